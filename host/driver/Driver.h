@@ -1,0 +1,174 @@
+// The host application's own API for driving the stand-in platform: load plug-in modules,
+// create nodes, set and read plugs by path, and run deform passes. Used by the command-line
+// runner and the tests; never by a plug-in.
+#pragma once
+
+#include <maya/MMatrix.h>
+#include <maya/MPxNode.h>
+#include <maya/MVector.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lidhost {
+class Node;
+class MeshData;
+class Plugin;
+} // namespace lidhost
+
+namespace lidhost::driver {
+
+// Everything the driver refuses comes as an Error whose text names the thing.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---- Modules
+
+class Module {
+public:
+    ~Module();
+    const std::string& path() const;
+    const std::string& apiVersion() const; // the exported version string
+    lidhost::Plugin* plugin() const { return m_plugin; }
+
+private:
+    friend Module* loadModule(const std::string& path);
+    friend void unloadModule(Module* module);
+    Module() = default;
+    lidhost::Plugin* m_plugin = nullptr;
+};
+
+// Loads by path as the application does: dlopen, MApiVersion, initializePlugin(MObject).
+Module* loadModule(const std::string& path);
+// Calls uninitializePlugin and closes the module; refused while nodes of its types exist.
+void unloadModule(Module* module);
+
+// ---- Schema, as the application would report it
+
+struct AttributeInfo {
+    std::string name, shortName;
+    std::string kind;     // typed, matrix, numeric, enum, compound
+    std::string dataType; // typed: mesh, any ...; numeric: double, float, double3 ...; matrix: double
+    double defaultValue = 0.0;
+    std::optional<double> min, max;
+    bool readable = true, writable = true, storable = true, array = false, keyable = false;
+    bool channelBox = false, hidden = false, usesArrayDataBuilder = false;
+    std::vector<std::string> children;
+    std::string parent;
+    std::vector<std::pair<std::string, short>> enumFields;
+    std::vector<std::string> affects; // what it affects
+};
+
+struct NodeTypeInfo {
+    std::string name;
+    unsigned int id = 0;
+    std::string kind; // deformer or dependency node
+    bool hasClassification = false;
+    std::string classification;
+    std::string vendor, version, requiredApiVersion;
+    std::vector<AttributeInfo> attributes; // the type's own, in the order they were added
+    std::vector<AttributeInfo> inherited;  // from the platform's base class
+    std::vector<std::pair<std::string, std::string>> affects; // in declaration order
+};
+
+std::vector<NodeTypeInfo> moduleNodeTypes(const Module& module);
+NodeTypeInfo nodeTypeInfo(const std::string& typeName);
+std::vector<std::string> registeredNodeTypes();
+
+// ---- Meshes
+
+class Mesh {
+public:
+    Mesh();
+    // Points are stored in single precision; every face index must name a point.
+    static Mesh fromPoints(const std::vector<std::array<double, 3>>& points,
+                           const std::vector<std::vector<int>>& faces = {});
+    int vertexCount() const;
+    std::vector<std::array<float, 3>> points() const;
+    std::vector<std::vector<int>> faces() const;
+    lidhost::MeshData* data() const;
+
+private:
+    struct Holder;
+    std::shared_ptr<Holder> m_holder;
+};
+
+// ---- Nodes and plugs
+
+class Node {
+public:
+    Node() = default;
+    explicit operator bool() const { return m_node != nullptr; }
+    lidhost::Node* get() const { return m_node; }
+    MPxNode* userNode() const;
+    std::string name() const;
+    std::string typeName() const;
+
+private:
+    friend Node createNode(const std::string& typeName, const std::string& nodeName);
+    friend void deleteNode(Node& node);
+    lidhost::Node* m_node = nullptr;
+};
+
+Node createNode(const std::string& typeName, const std::string& nodeName);
+void deleteNode(Node& node);
+
+enum class PlugKind { Number, Triple, Matrix, Mesh, Compound, Array };
+
+struct PlugInfo {
+    PlugKind kind = PlugKind::Number;
+    std::string attribute;    // long name of the last attribute on the path
+    std::string numericType;  // double, float, short (enum) ...
+    std::optional<double> min, max;
+    std::vector<std::pair<std::string, short>> enumFields;
+    bool isElement = false;   // the path ends in [index]
+};
+
+// Paths: attribute names long or short, logical indices in brackets, children after dots:
+// blend[0], b[0], inputTarget[1].inputMesh, it[1].tw[3], offsetIn[0].offsetInY, envelope.
+PlugInfo plugInfo(const Node& node, const std::string& path);
+
+// Setting creates missing elements; numbers beyond an attribute's hard limits are refused.
+void setNumber(Node& node, const std::string& path, double value);
+void setTriple(Node& node, const std::string& path, const MVector& value);
+void setMatrix(Node& node, const std::string& path, const MMatrix& value);
+void setMesh(Node& node, const std::string& path, const Mesh& mesh);
+// Makes the element exist holding the attribute's default (resets it when it exists).
+void createElement(Node& node, const std::string& path);
+// Removes an array element; false when there was none.
+bool removeElement(Node& node, const std::string& path);
+
+bool exists(const Node& node, const std::string& path);
+// Reading an absent plug gives the attribute's default.
+double getNumber(const Node& node, const std::string& path);
+MVector getTriple(const Node& node, const std::string& path);
+MMatrix getMatrix(const Node& node, const std::string& path);
+bool hasMesh(const Node& node, const std::string& path);
+std::vector<unsigned int> elementIndices(const Node& node, const std::string& arrayPath);
+
+// ---- Evaluation
+
+struct DeformResult {
+    MStatus status;
+    std::vector<std::array<float, 3>> points; // every vertex of the output, in id order
+};
+
+// One deform pass on a copy of the input mesh, visiting the members (all when empty
+// optional), ascending, duplicates ignored; members outside the mesh are an Error.
+DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
+                    const std::optional<std::vector<int>>& members, unsigned int multiIndex);
+
+// ---- Script output
+
+std::vector<std::string> takeMessages();
+void setMessageEcho(bool echo);
+// Data-handle accessors that did not match their attribute's type, since the start.
+int accessorMismatches();
+
+} // namespace lidhost::driver

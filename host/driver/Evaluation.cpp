@@ -1,0 +1,74 @@
+// Deform passes and the script output they leave.
+#include "Driver.h"
+#include "Model.h"
+
+#include <maya/MItGeometry.h>
+#include <maya/MPxDeformerNode.h>
+
+#include <algorithm>
+
+namespace lidhost::driver {
+
+namespace {
+// The group id the application gives a deformer's set on a geometry.
+constexpr unsigned int kMemberGroupId = 1;
+} // namespace
+
+DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
+                    const std::optional<std::vector<int>>& members, unsigned int multiIndex) {
+    lidhost::Node* node = handle.get();
+    if (!node) throw Error("no node");
+    if (node->type->kind != MPxNode::kDeformerNode) throw Error("node '" + node->name + "' is not a deformer");
+
+    // The output is a copy of the input; the iterator walks the copy.
+    Ref<MeshData> output(new MeshData(*input.data()));
+    output->groups.clear();
+    if (members) {
+        std::vector<int> ids = *members;
+        for (int id : ids) {
+            if (id < 0 || id >= output->vertexCount()) {
+                throw Error("member " + std::to_string(id) + " is not a vertex of the mesh (" +
+                            std::to_string(output->vertexCount()) + " vertices)");
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        output->groups[kMemberGroupId] = ids;
+    }
+
+    // The output lives on the node's outputGeom element, as the application keeps it.
+    Attribute* outputGeom = ObjectAccess::as<Attribute>(MPxDeformerNode::outputGeom);
+    Value* outputArray = node->topValue(outputGeom);
+    Value& element = outputArray->elements[multiIndex];
+    element = makeValue(*outputGeom, true);
+    element.mesh = output;
+
+    MDataHandle geometry = ObjectAccess::dataHandle(&element, outputGeom);
+    MStatus iteratorStatus;
+    MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
+                                   : MItGeometry(geometry, false, &iteratorStatus);
+    (void)iteratorStatus;
+
+    MDataBlock* block = ObjectAccess::newDataBlock(node);
+    auto* deformer = static_cast<MPxDeformerNode*>(node->user);
+    DeformResult result;
+    result.status = deformer->deform(*block, iterator, worldMatrix, multiIndex);
+    ObjectAccess::deleteDataBlock(block);
+
+    result.points.resize(static_cast<std::size_t>(output->vertexCount()));
+    for (std::size_t v = 0; v < result.points.size(); ++v) {
+        result.points[v] = {output->points[v * 3], output->points[v * 3 + 1], output->points[v * 3 + 2]};
+    }
+    return result;
+}
+
+std::vector<std::string> takeMessages() {
+    std::vector<std::string> messages;
+    messages.swap(Registry::instance().messages);
+    return messages;
+}
+
+void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
+int accessorMismatches() { return Registry::instance().accessorMismatches; }
+
+} // namespace lidhost::driver

@@ -1,0 +1,95 @@
+// Loading plug-in modules the way the application does on Linux.
+#include "Driver.h"
+#include "Model.h"
+
+#include <dlfcn.h>
+
+namespace lidhost::driver {
+
+namespace {
+// The entry points have C++ linkage: these are their mangled names for MStatus f(MObject).
+constexpr const char* kInitializeSymbol = "_Z16initializePlugin7MObject";
+constexpr const char* kUninitializeSymbol = "_Z18uninitializePlugin7MObject";
+using EntryPoint = MStatus (*)(MObject);
+
+std::string dlerrorText() {
+    const char* text = dlerror();
+    return text ? text : "unknown error";
+}
+
+std::string baseName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+} // namespace
+
+Module::~Module() = default;
+const std::string& Module::path() const { return m_plugin->path; }
+const std::string& Module::apiVersion() const { return m_plugin->apiVersion; }
+
+Module* loadModule(const std::string& path) {
+    dlerror();
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) throw Error("cannot load module " + path + ": " + dlerrorText());
+    const char* version = static_cast<const char*>(dlsym(library, "MApiVersion"));
+    auto initialize = reinterpret_cast<EntryPoint>(dlsym(library, kInitializeSymbol));
+    auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(library, kUninitializeSymbol));
+    if (!version || !initialize || !uninitialize) {
+        dlclose(library);
+        throw Error("module " + path + " does not export MApiVersion, initializePlugin(MObject) and "
+                    "uninitializePlugin(MObject)");
+    }
+    Ref<Plugin> plugin(new Plugin());
+    plugin->path = path;
+    plugin->name = baseName(path);
+    plugin->apiVersion = version;
+    plugin->library = library;
+
+    const MStatus status = initialize(ObjectAccess::make(plugin.get()));
+    if (!status) {
+        // What it registered before failing goes with it.
+        Registry& registry = Registry::instance();
+        for (const Ref<NodeType>& type : plugin->types) {
+            for (std::size_t r = 0; r < registry.types.size(); ++r) {
+                if (registry.types[r].get() == type.get()) {
+                    registry.types.erase(registry.types.begin() + static_cast<long>(r));
+                    break;
+                }
+            }
+        }
+        plugin->types.clear();
+        dlclose(library);
+        throw Error("initializePlugin of " + path + " failed: " + status.errorString().asChar());
+    }
+    Module* module = new Module();
+    module->m_plugin = plugin.get();
+    plugin->retain(); // the module keeps it
+    return module;
+}
+
+void unloadModule(Module* module) {
+    if (!module) return;
+    Plugin* plugin = module->m_plugin;
+    for (const Ref<NodeType>& type : plugin->types) {
+        if (type->liveNodes > 0) {
+            throw Error("cannot unload " + plugin->path + ": " + std::to_string(type->liveNodes) +
+                        " node(s) of type " + type->name + " exist");
+        }
+    }
+    auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(plugin->library, kUninitializeSymbol));
+    const MStatus status = uninitialize(ObjectAccess::make(plugin));
+    if (!status) {
+        throw Error("uninitializePlugin of " + plugin->path + " failed: " + status.errorString().asChar());
+    }
+    if (!plugin->types.empty()) {
+        throw Error("uninitializePlugin of " + plugin->path + " left node types registered");
+    }
+    void* library = plugin->library;
+    plugin->library = nullptr;
+    plugin->release();
+    delete module;
+    dlclose(library);
+}
+
+} // namespace lidhost::driver

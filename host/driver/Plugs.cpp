@@ -1,0 +1,360 @@
+// Nodes, meshes and plugs addressed by path, as the application's setAttr/getAttr do.
+#include "Driver.h"
+#include "Model.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace lidhost::driver {
+
+// ---- Mesh
+
+struct Mesh::Holder {
+    Ref<MeshData> data;
+};
+
+Mesh::Mesh() : m_holder(std::make_shared<Holder>()) { m_holder->data = Ref<MeshData>(new MeshData()); }
+
+Mesh Mesh::fromPoints(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& faces) {
+    Mesh mesh;
+    MeshData& data = *mesh.m_holder->data;
+    data.points.reserve(points.size() * 3);
+    for (const auto& p : points) {
+        for (double c : p) data.points.push_back(static_cast<float>(c));
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].size() < 3) throw Error("face " + std::to_string(f) + " has fewer than 3 points");
+        for (int index : faces[f]) {
+            if (index < 0 || static_cast<std::size_t>(index) >= points.size()) {
+                throw Error("face " + std::to_string(f) + " names point " + std::to_string(index) + " of " +
+                            std::to_string(points.size()));
+            }
+            data.polygonConnects.push_back(index);
+        }
+        data.polygonCounts.push_back(static_cast<int>(faces[f].size()));
+    }
+    return mesh;
+}
+
+int Mesh::vertexCount() const { return m_holder->data->vertexCount(); }
+lidhost::MeshData* Mesh::data() const { return m_holder->data.get(); }
+
+std::vector<std::array<float, 3>> Mesh::points() const {
+    const MeshData& data = *m_holder->data;
+    std::vector<std::array<float, 3>> result(static_cast<std::size_t>(data.vertexCount()));
+    for (std::size_t v = 0; v < result.size(); ++v) {
+        result[v] = {data.points[v * 3], data.points[v * 3 + 1], data.points[v * 3 + 2]};
+    }
+    return result;
+}
+
+std::vector<std::vector<int>> Mesh::faces() const {
+    const MeshData& data = *m_holder->data;
+    std::vector<std::vector<int>> result;
+    std::size_t at = 0;
+    for (int count : data.polygonCounts) {
+        result.emplace_back(data.polygonConnects.begin() + static_cast<long>(at),
+                            data.polygonConnects.begin() + static_cast<long>(at + static_cast<std::size_t>(count)));
+        at += static_cast<std::size_t>(count);
+    }
+    return result;
+}
+
+// ---- Node
+
+MPxNode* Node::userNode() const { return m_node ? m_node->user : nullptr; }
+std::string Node::name() const { return m_node ? m_node->name : std::string(); }
+std::string Node::typeName() const { return m_node ? m_node->type->name : std::string(); }
+
+Node createNode(const std::string& typeName, const std::string& nodeName) {
+    Registry& registry = Registry::instance();
+    NodeType* type = registry.typeByName(typeName);
+    if (!type) throw Error("unknown node type '" + typeName + "'");
+    if (nodeName.empty()) throw Error("a node needs a name");
+    Ref<lidhost::Node> node(new lidhost::Node());
+    node->type = Ref<NodeType>(type);
+    node->name = nodeName;
+    // Creators return the new object as void*; the platform's base sits at its start.
+    node->user = static_cast<MPxNode*>(type->creator());
+    if (!node->user) throw Error("the creator of '" + typeName + "' returned no node");
+    ObjectAccess::bind(*node->user, node.get());
+    node->user->postConstructor();
+    ++type->liveNodes;
+    Node handle;
+    handle.m_node = node.get();
+    node->retain(); // the handle keeps it until deleteNode
+    return handle;
+}
+
+void deleteNode(Node& handle) {
+    lidhost::Node* node = handle.m_node;
+    if (!node) return;
+    handle.m_node = nullptr;
+    delete node->user; // through the virtual destructor
+    node->user = nullptr;
+    --node->type->liveNodes;
+    node->values.clear();
+    node->release();
+}
+
+// ---- Paths
+
+namespace {
+
+struct Parsed {
+    PlugPath path;
+    Attribute* last = nullptr;
+    bool lastIndexed = false;
+};
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+    throw Error("plug '" + path + "': " + what);
+}
+
+Attribute* childNamed(const Attribute& parent, const std::string& name) {
+    for (const Ref<Attribute>& c : parent.children) {
+        if (c->name == name || c->shortName == name) return c.get();
+    }
+    return nullptr;
+}
+
+Attribute* topNamed(const NodeType& type, const std::string& name) {
+    for (const auto* list : {&type.added, &type.inherited}) {
+        for (const Ref<Attribute>& a : *list) {
+            if (!a->parent && (a->name == name || a->shortName == name)) return a.get();
+        }
+    }
+    return nullptr;
+}
+
+Parsed parse(const lidhost::Node& node, const std::string& text) {
+    Parsed parsed;
+    parsed.path.node = Ref<lidhost::Node>(const_cast<lidhost::Node*>(&node));
+    std::size_t at = 0;
+    Attribute* previous = nullptr;
+    bool previousIndexed = false;
+    while (true) {
+        std::size_t end = at;
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+        const std::string name = text.substr(at, end - at);
+        if (name.empty()) fail(text, "expected an attribute name at character " + std::to_string(at + 1));
+        Attribute* attribute = nullptr;
+        if (!previous) {
+            attribute = topNamed(*node.type, name);
+            if (!attribute) {
+                Attribute* anywhere = node.type->find(name);
+                if (anywhere && anywhere->parent) {
+                    fail(text, "'" + name + "' is a child of '" + anywhere->parent->name + "'; write " +
+                                   anywhere->parent->name + (anywhere->parent->array ? "[i]" : "") + "." + name);
+                }
+                fail(text, "unknown attribute '" + name + "'");
+            }
+        } else {
+            if (previous->array && !previousIndexed) {
+                fail(text, "'" + previous->name + "' is an array: give an element index, as in " + previous->name + "[0]");
+            }
+            attribute = childNamed(*previous, name);
+            if (!attribute) fail(text, "'" + previous->name + "' has no child '" + name + "'");
+        }
+        long index = -1;
+        at = end;
+        if (at < text.size() && text[at] == '[') {
+            std::size_t close = text.find(']', at);
+            const std::string digits = close == std::string::npos ? "" : text.substr(at + 1, close - at - 1);
+            if (digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string::npos) {
+                fail(text, "an index must be a whole number in brackets, as in " + attribute->name + "[0]");
+            }
+            if (!attribute->array) fail(text, "'" + attribute->name + "' is not an array");
+            index = std::stol(digits);
+            at = close + 1;
+        }
+        parsed.path.steps.push_back(PlugStep{attribute, index});
+        previous = attribute;
+        previousIndexed = index >= 0;
+        if (at == text.size()) break;
+        if (text[at] != '.') fail(text, "unexpected '" + std::string(1, text[at]) + "' at character " + std::to_string(at + 1));
+        ++at;
+    }
+    parsed.last = previous;
+    parsed.lastIndexed = previousIndexed;
+    return parsed;
+}
+
+Parsed parseValuePlug(const Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    if (parsed.last->array && !parsed.lastIndexed) {
+        fail(text, "'" + parsed.last->name + "' is an array: give an element index, as in " + parsed.last->name + "[0]");
+    }
+    return parsed;
+}
+
+PlugKind kindOf(const Attribute& a, bool indexed) {
+    if (a.array && !indexed) return PlugKind::Array;
+    switch (a.kind) {
+    case AttributeKind::Typed: return PlugKind::Mesh;
+    case AttributeKind::Matrix: return PlugKind::Matrix;
+    case AttributeKind::Compound: return PlugKind::Compound;
+    case AttributeKind::Enum: return PlugKind::Number;
+    case AttributeKind::Numeric: return a.isNumericCompound() ? PlugKind::Triple : PlugKind::Number;
+    }
+    return PlugKind::Number;
+}
+
+// The component of a triple named through its parent: (parent path, component).
+bool splitComponent(Parsed& parsed, PlugPath& parent, int& component) {
+    Attribute* a = parsed.last;
+    if (!a->parent || !a->parent->isNumericCompound()) return false;
+    parent = parsed.path;
+    parent.steps.pop_back();
+    component = a->parent->childIndex(a);
+    return true;
+}
+
+double& componentOf(Value& v, int component) { return component == 0 ? v.vec.x : component == 1 ? v.vec.y : v.vec.z; }
+
+void requireKind(const Parsed& parsed, const std::string& text, PlugKind wanted, const char* what) {
+    if (kindOf(*parsed.last, parsed.lastIndexed) != wanted) fail(text, std::string("'") + parsed.last->name + "' does not hold " + what);
+}
+
+} // namespace
+
+PlugInfo plugInfo(const Node& node, const std::string& path) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), path);
+    PlugInfo info;
+    const Attribute& a = *parsed.last;
+    info.kind = kindOf(a, parsed.lastIndexed);
+    info.attribute = a.name;
+    info.isElement = parsed.lastIndexed;
+    if (a.kind == AttributeKind::Enum) {
+        info.numericType = "short";
+    } else if (a.kind == AttributeKind::Numeric && !a.isNumericCompound()) {
+        info.numericType = a.numericType == MFnNumericData::kFloat ? "float" : a.numericType == MFnNumericData::kDouble ? "double" : "integer";
+    }
+    if (a.hasMin) info.min = a.minValue;
+    if (a.hasMax) info.max = a.maxValue;
+    info.enumFields = a.enumFields;
+    return info;
+}
+
+void setNumber(Node& node, const std::string& text, double value) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Number, "a number");
+    const Attribute& a = *parsed.last;
+    if (!withinLimits(a, value)) {
+        std::string range;
+        if (a.hasMin) range += "minimum " + std::to_string(a.minValue);
+        if (a.hasMax) range += std::string(range.empty() ? "" : ", ") + "maximum " + std::to_string(a.maxValue);
+        fail(text, "value " + std::to_string(value) + " is beyond the attribute's hard limits (" + range + ")");
+    }
+    if (a.kind == AttributeKind::Enum) {
+        bool known = false;
+        for (const auto& field : a.enumFields) known = known || (field.second == value);
+        if (!known) fail(text, "no enum field has the value " + std::to_string(value));
+    } else if (a.numericType != MFnNumericData::kFloat && a.numericType != MFnNumericData::kDouble &&
+               value != std::floor(value)) {
+        fail(text, "the attribute holds whole numbers");
+    }
+    PlugPath parent;
+    int component = 0;
+    if (splitComponent(parsed, parent, component)) {
+        componentOf(*resolve(parent, true), component) = value;
+        return;
+    }
+    storeNumber(*resolve(parsed.path, true), a, value);
+}
+
+void setTriple(Node& node, const std::string& text, const MVector& value) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Triple, "three numbers");
+    resolve(parsed.path, true)->vec = value;
+}
+
+void setMatrix(Node& node, const std::string& text, const MMatrix& value) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Matrix, "a matrix");
+    resolve(parsed.path, true)->matrix = value;
+}
+
+void setMesh(Node& node, const std::string& text, const Mesh& mesh) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Mesh, "a mesh");
+    resolve(parsed.path, true)->mesh = Ref<MeshData>(mesh.data());
+}
+
+void createElement(Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    if (!parsed.lastIndexed) fail(text, "name an array element, as in " + parsed.last->name + "[0]");
+    Value* value = resolve(parsed.path, true);
+    *value = makeValue(*parsed.last, true);
+}
+
+bool removeElement(Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    if (!parsed.lastIndexed) fail(text, "name an array element, as in " + parsed.last->name + "[0]");
+    PlugPath array = parsed.path;
+    const unsigned int index = static_cast<unsigned int>(array.steps.back().index);
+    array.steps.back().index = -1;
+    Value* value = resolve(array, false);
+    return value && value->elements.erase(index) > 0;
+}
+
+bool exists(const Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    PlugPath parent;
+    int component = 0;
+    if (splitComponent(parsed, parent, component)) return resolve(parent, false) != nullptr;
+    return resolve(parsed.path, false) != nullptr;
+}
+
+double getNumber(const Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Number, "a number");
+    PlugPath parent;
+    int component = 0;
+    if (splitComponent(parsed, parent, component)) {
+        Value* v = resolve(parent, false);
+        return v ? componentOf(*v, component) : parsed.last->defaultValue;
+    }
+    Value* v = resolve(parsed.path, false);
+    return v ? loadNumber(*v, *parsed.last) : loadNumber(makeValue(*parsed.last, true), *parsed.last);
+}
+
+MVector getTriple(const Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Triple, "three numbers");
+    Value* v = resolve(parsed.path, false);
+    return v ? v->vec : makeValue(*parsed.last, true).vec;
+}
+
+MMatrix getMatrix(const Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Matrix, "a matrix");
+    Value* v = resolve(parsed.path, false);
+    return v ? v->matrix : parsed.last->defaultMatrix;
+}
+
+bool hasMesh(const Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Mesh, "a mesh");
+    Value* v = resolve(parsed.path, false);
+    return v && v->mesh;
+}
+
+std::vector<unsigned int> elementIndices(const Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    if (!parsed.last->array || parsed.lastIndexed) fail(text, "'" + parsed.last->name + "' is not an array plug");
+    std::vector<unsigned int> indices;
+    if (Value* v = resolve(parsed.path, false)) {
+        for (const auto& element : v->elements) indices.push_back(element.first);
+    }
+    return indices;
+}
+
+} // namespace lidhost::driver

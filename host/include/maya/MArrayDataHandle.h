@@ -1,0 +1,37 @@
+// Handle on an array value in a data block: sparse elements keyed by logical index.
+// A fresh handle stands on its first element.
+#ifndef LIDHOST_MAYA_MARRAYDATAHANDLE_H
+#define LIDHOST_MAYA_MARRAYDATAHANDLE_H
+
+#include <maya/MTypes.h>
+#include <maya/MDataHandle.h>
+#include <maya/MStatus.h>
+
+class LIDHOST_API MArrayDataHandle {
+public:
+    MArrayDataHandle(const MDataHandle& in, MStatus* ReturnStatus = NULL);
+    MArrayDataHandle(const MArrayDataHandle& other);
+    MArrayDataHandle& operator=(const MArrayDataHandle& other);
+
+    unsigned int elementCount(MStatus* ReturnStatus = NULL);
+    MStatus next();
+    unsigned int elementIndex(MStatus* ReturnStatus = NULL);
+    MStatus jumpToElement(unsigned int index);
+    MStatus jumpToArrayElement(unsigned int position);
+    MDataHandle inputValue(MStatus* ReturnStatus = NULL);
+    MDataHandle outputValue(MStatus* ReturnStatus = NULL);
+    MArrayDataHandle inputArrayValue(MStatus* ReturnStatus = NULL);
+    MArrayDataHandle outputArrayValue(MStatus* ReturnStatus = NULL);
+    MStatus setClean();
+    MStatus setAllClean();
+
+private:
+    MArrayDataHandle();
+    friend struct lidhost::ObjectAccess;
+    lidhost::Value* m_array;
+    lidhost::Attribute* m_attribute;
+    unsigned int m_index;
+    bool m_onElement;
+};
+
+#endif

@@ -1,0 +1,18 @@
+// Application-wide services; here, the script output.
+#ifndef LIDHOST_MAYA_MGLOBAL_H
+#define LIDHOST_MAYA_MGLOBAL_H
+
+#include <maya/MTypes.h>
+#include <maya/MString.h>
+
+class LIDHOST_API MGlobal {
+public:
+    static void displayInfo(const MString& theMessage);
+    static void displayWarning(const MString& theWarning);
+    static void displayError(const MString& theError);
+
+private:
+    MGlobal();
+};
+
+#endif

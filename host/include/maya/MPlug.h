@@ -1,0 +1,46 @@
+// A connection point on a node: an attribute, or an element of an array attribute.
+#ifndef LIDHOST_MAYA_MPLUG_H
+#define LIDHOST_MAYA_MPLUG_H
+
+#include <maya/MTypes.h>
+#include <maya/MObject.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+
+namespace lidhost {
+struct PlugPath;
+}
+
+class LIDHOST_API MPlug {
+public:
+    MPlug();
+    MPlug(const MPlug& other);
+    MPlug(const MObject& node, const MObject& attribute);
+    ~MPlug();
+    MPlug& operator=(const MPlug& other);
+
+    MPlug elementByLogicalIndex(unsigned int logicalIndex, MStatus* ReturnStatus = NULL) const;
+    MPlug child(MObject& attr, MStatus* ReturnStatus = NULL) const;
+    MPlug child(unsigned int index, MStatus* ReturnStatus = NULL) const;
+
+    MStatus setValue(double value);
+    MStatus setValue(float value);
+    MStatus setValue(int value);
+    MStatus setValue(short value);
+    MStatus setValue(bool value);
+
+    MObject attribute(MStatus* ReturnStatus = NULL) const;
+    MObject node(MStatus* ReturnStatus = NULL) const;
+    unsigned int logicalIndex(MStatus* ReturnStatus = NULL) const;
+    bool isNull(MStatus* ReturnStatus = NULL) const;
+    bool isArray(MStatus* ReturnStatus = NULL) const;
+    bool isElement(MStatus* ReturnStatus = NULL) const;
+    unsigned int numElements(MStatus* ReturnStatus = NULL) const;
+    MString name(MStatus* ReturnStatus = NULL) const;
+
+private:
+    friend struct lidhost::ObjectAccess;
+    lidhost::PlugPath* m_path;
+};
+
+#endif

@@ -1,0 +1,69 @@
+// Base class of user-defined dependency nodes.
+#ifndef LIDHOST_MAYA_MPXNODE_H
+#define LIDHOST_MAYA_MPXNODE_H
+
+#include <maya/MTypes.h>
+#include <maya/MObject.h>
+#include <maya/MString.h>
+#include <maya/MStatus.h>
+#include <maya/MTypeId.h>
+#include <maya/MPlug.h>
+#include <maya/MDataBlock.h>
+
+class LIDHOST_API MPxNode {
+public:
+    enum Type {
+        kDependNode,
+        kLocatorNode,
+        kDeformerNode,
+        kManipContainer,
+        kSurfaceShape,
+        kFieldNode,
+        kEmitterNode,
+        kSpringNode,
+        kIkSolverNode,
+        kHardwareShader,
+        kHwShaderNode,
+        kTransformNode,
+        kObjectSet,
+        kFluidEmitterNode,
+        kImagePlaneNode,
+        kParticleAttributeMapperNode,
+        kCameraSetNode,
+        kConstraintNode,
+        kManipulatorNode,
+        kMotionPathNode,
+        kClientDeviceNode,
+        kThreadedDeviceNode,
+        kAssembly,
+        kSkinCluster,
+        kGeometryFilter,
+        kBlendShape,
+        kLast
+    };
+
+    MPxNode();
+    virtual ~MPxNode();
+    virtual void postConstructor();
+    virtual MStatus compute(const MPlug& plug, MDataBlock& dataBlock);
+
+    virtual Type type() const;
+    virtual MString name() const;
+    virtual MObject thisMObject() const;
+    virtual MTypeId typeId() const;
+    virtual MString typeName() const;
+
+    static MStatus addAttribute(const MObject& attr);
+    static MStatus attributeAffects(const MObject& whenChanges, const MObject& isAffected);
+
+protected:
+    virtual void setMPSafe(bool flag);
+
+private:
+    MPxNode(const MPxNode&);
+    MPxNode& operator=(const MPxNode&);
+    friend struct lidhost::ObjectAccess;
+    lidhost::Object* m_node;
+};
+
+#endif

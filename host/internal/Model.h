@@ -1,0 +1,184 @@
+// The stand-in's object model: attributes, node types, nodes and their stored values,
+// mesh data and loaded plug-ins. Everything the public classes hand out points in here.
+#pragma once
+
+#include "Object.h"
+
+#include <maya/MFnData.h>
+#include <maya/MFnMatrixAttribute.h>
+#include <maya/MFnNumericData.h>
+#include <maya/MMatrix.h>
+#include <maya/MPxNode.h>
+#include <maya/MTypeId.h>
+#include <maya/MVector.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lidhost {
+
+enum class AttributeKind { Typed, Matrix, Numeric, Enum, Compound };
+
+LIDHOST_API const char* kindName(AttributeKind kind);
+
+class NodeType;
+
+class LIDHOST_API Attribute : public Object {
+public:
+    MFn::Type apiType() const override;
+    const char* apiTypeStr() const override { return "kAttribute"; }
+
+    std::string name;
+    std::string shortName;
+    AttributeKind kind = AttributeKind::Numeric;
+    MFnData::Type dataType = MFnData::kInvalid;                // typed
+    MFnNumericData::Type numericType = MFnNumericData::kInvalid; // numeric (k3Double for a triple)
+    MFnMatrixAttribute::Type matrixType = MFnMatrixAttribute::kDouble;
+    double defaultValue = 0.0;                                 // numeric and enum
+    MMatrix defaultMatrix;                                     // matrix
+    bool hasMin = false, hasMax = false, hasSoftMin = false, hasSoftMax = false;
+    double minValue = 0.0, maxValue = 0.0, softMin = 0.0, softMax = 0.0;
+
+    bool readable = true, writable = true, connectable = true, storable = true, cached = true;
+    bool array = false, indexMatters = true, keyable = false, channelBox = false, hidden = false;
+    bool usesArrayDataBuilder = false, usedAsColor = false, internal = false;
+
+    std::vector<Ref<Attribute>> children;
+    Attribute* parent = nullptr;
+    std::vector<std::pair<std::string, short>> enumFields;
+
+    // Set when a node type takes it; one attribute object serves one type (and its
+    // inherited attributes every type of the kind).
+    NodeType* owner = nullptr;
+
+    bool isNumericCompound() const { return kind == AttributeKind::Numeric && !children.empty(); }
+    int childIndex(const Attribute* child) const;
+};
+
+class LIDHOST_API MeshData : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kMeshData; }
+    const char* apiTypeStr() const override { return "kMeshData"; }
+
+    std::vector<float> points; // x y z per vertex: meshes store single precision
+    std::vector<int> polygonCounts;
+    std::vector<int> polygonConnects;
+    // Component groups by group id: the vertex ids a deformer's set holds, ascending.
+    std::map<unsigned int, std::vector<int>> groups;
+
+    int vertexCount() const { return static_cast<int>(points.size() / 3); }
+};
+
+// One stored value of an attribute: a scalar, a triple, a matrix, a mesh, a compound
+// (children by child index) or a sparse array of elements.
+struct LIDHOST_API Value {
+    bool isArray = false;
+    std::map<unsigned int, Value> elements;
+
+    double d = 0.0;
+    float f = 0.0f;
+    short s = 0;
+    int i = 0;
+    bool b = false;
+    char c = 0;
+    MVector vec;
+    MMatrix matrix;
+    Ref<MeshData> mesh;
+    std::vector<Value> children;
+};
+
+// A value as the attribute's default: arrays empty, elements and single values at the default.
+LIDHOST_API Value makeValue(const Attribute& attribute, bool asElement);
+LIDHOST_API void storeNumber(Value& value, const Attribute& attribute, double number);
+LIDHOST_API double loadNumber(const Value& value, const Attribute& attribute);
+// The platform refuses values beyond an attribute's hard limits (no clamping).
+LIDHOST_API bool withinLimits(const Attribute& attribute, double number);
+
+class Plugin;
+
+class LIDHOST_API NodeType : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kBase; }
+    const char* apiTypeStr() const override { return "kBase"; }
+
+    std::string name;
+    MTypeId id;
+    MCreatorFunction creator = nullptr;
+    MPxNode::Type kind = MPxNode::kDependNode;
+    std::string classification;
+    bool hasClassification = false;
+    Plugin* plugin = nullptr;
+    std::string vendor, version, requiredApiVersion;
+
+    std::vector<Ref<Attribute>> inherited; // from the platform's base class
+    std::vector<Ref<Attribute>> added;     // in the order addAttribute took them
+    std::vector<std::pair<Ref<Attribute>, Ref<Attribute>>> affects;
+    int liveNodes = 0;
+
+    bool has(const Attribute* attribute) const;
+    // By long or short name, top level or child.
+    Attribute* find(const std::string& name) const;
+};
+
+class LIDHOST_API Node : public Object {
+public:
+    ~Node() override;
+    MFn::Type apiType() const override;
+    const char* apiTypeStr() const override { return "kPluginDeformerNode"; }
+
+    Ref<NodeType> type;
+    std::string name;
+    MPxNode* user = nullptr;
+    std::map<const Attribute*, Value> values; // top-level attributes only
+
+    // The stored value of a top-level attribute, created at its default on first use.
+    Value* topValue(Attribute* attribute);
+};
+
+class LIDHOST_API Plugin : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kPlugin; }
+    const char* apiTypeStr() const override { return "kPlugin"; }
+
+    std::string path;
+    std::string name;
+    std::string apiVersion; // what the module exports
+    std::string vendor = "Unknown", version = "Unknown", requiredApiVersion = "Any";
+    void* library = nullptr;
+    std::vector<Ref<NodeType>> types;
+};
+
+// A path from a node to one plug: top-level attribute, then (index | child) steps.
+struct PlugStep {
+    Attribute* attribute;
+    long index; // -1: the attribute itself (array plug or single value)
+};
+
+struct LIDHOST_API PlugPath {
+    Ref<Node> node;
+    std::vector<PlugStep> steps;
+};
+
+// Resolve a path to its stored value, creating missing elements when asked.
+LIDHOST_API Value* resolve(PlugPath& path, bool create);
+
+class LIDHOST_API Registry {
+public:
+    static Registry& instance();
+
+    std::vector<Ref<NodeType>> types;
+    NodeType* registering = nullptr;
+    std::vector<Ref<Attribute>> deformerAttributes; // inherited by every deformer type
+    std::vector<std::string> messages;
+    bool echoMessages = true;
+    int accessorMismatches = 0;
+
+    NodeType* typeByName(const std::string& name) const;
+    NodeType* typeById(unsigned int id) const;
+    void accessorMismatch(const Attribute* attribute, const char* accessor);
+};
+
+} // namespace lidhost

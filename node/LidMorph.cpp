@@ -1,0 +1,64 @@
+#include "node/LidMorph.h"
+
+#include "shaping/DisplacementMeasure.h"
+#include "shaping/FalloffTable.h"
+#include "shaping/FollowEasing.h"
+
+MTypeId lidMorph::id(362500);
+
+MObject lidMorph::inputTarget;
+MObject lidMorph::inputMesh;
+MObject lidMorph::inputOppositeMesh;
+MObject lidMorph::inputMatrix;
+MObject lidMorph::eyeMatrix;
+MObject lidMorph::eyeParentMatrix;
+MObject lidMorph::targetWeights;
+
+MObject lidMorph::blend;
+MObject lidMorph::twist;
+MObject lidMorph::offsetIn;
+MObject lidMorph::offsetMid;
+MObject lidMorph::offsetOut;
+MObject lidMorph::blink;
+MObject lidMorph::blinkBias;
+MObject lidMorph::follow;
+MObject lidMorph::followMaxAngle;
+MObject lidMorph::followOpen;
+MObject lidMorph::followClose;
+MObject lidMorph::offsetInfluenceAngle;
+MObject lidMorph::maxDisplacement;
+MObject lidMorph::bulgeDisplacement;
+MObject lidMorph::bulgeRadius;
+
+MObject lidMorph::computeDisplacements;
+
+MObject lidMorph::offsetInX;
+MObject lidMorph::offsetInY;
+MObject lidMorph::offsetInZ;
+MObject lidMorph::offsetMidX;
+MObject lidMorph::offsetMidY;
+MObject lidMorph::offsetMidZ;
+MObject lidMorph::offsetOutX;
+MObject lidMorph::offsetOutY;
+MObject lidMorph::offsetOutZ;
+
+lidMorph::lidMorph() : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable) {
+    initOffsetKnots(m_knots);
+}
+
+lidMorph::~lidMorph() {}
+
+void* lidMorph::creator() { return new lidMorph(); }
+
+double lidMorph::followEasing(double ratio, double open, double close, bool side, double weight) const {
+    return ::followEasing(ratio, open, close, side, weight);
+}
+
+void lidMorph::fitOffsetCurve(double in, double mid, double out, OffsetCurve& curve) {
+    ::fitOffsetCurve(m_knots, in, mid, out, curve);
+}
+
+double lidMorph::measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& inverseFrame,
+                                        MDataHandle& handle) const {
+    return ::measureMaxDisplacement(iter, target, inverseFrame, handle);
+}

@@ -1,0 +1,97 @@
+#ifndef LIDMORPH_NODE_LIDMORPH_H
+#define LIDMORPH_NODE_LIDMORPH_H
+
+// The lidMorph deformer: moves eyelid vertices toward target meshes along arcs about each
+// target's X axis, with blink, eye follow, twist, offset profiles and a bulge over the eye.
+
+#include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
+#include <maya/MFnMesh.h>
+#include <maya/MItGeometry.h>
+#include <maya/MMatrix.h>
+#include <maya/MObject.h>
+#include <maya/MPointArray.h>
+#include <maya/MPxDeformerNode.h>
+#include <maya/MStatus.h>
+#include <maya/MTypeId.h>
+#include <maya/MVectorArray.h>
+
+#include "shaping/OffsetCurve.h"
+
+#if __cplusplus >= 201103L
+#define LIDMORPH_OVERRIDE override
+#else
+#define LIDMORPH_OVERRIDE
+#endif
+
+class lidMorph : public MPxDeformerNode {
+public:
+    lidMorph();
+    virtual ~lidMorph() LIDMORPH_OVERRIDE;
+
+    static void* creator();
+    static MStatus initialize();
+
+    virtual MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat,
+                           unsigned int multiIndex) LIDMORPH_OVERRIDE;
+
+    double followEasing(double ratio, double open, double close, bool side, double weight) const;
+    // Rewrites the node's knot values.
+    void fitOffsetCurve(double in, double mid, double out, OffsetCurve& curve);
+    double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& inverseFrame,
+                                  MDataHandle& handle) const;
+
+    // The working state, for inspection.
+    const MPointArray& pointBuffer() const { return m_points; }
+    const MVectorArray& deltaBuffer() const { return m_deltas; }
+    double falloffStep() const { return m_falloffStep; }
+    const double* falloffTable() const { return m_falloffTable; }
+    const OffsetKnots& offsetKnots() const { return m_knots; }
+
+    static MTypeId id;
+
+    static MObject inputTarget;
+    static MObject inputMesh;
+    static MObject inputOppositeMesh;
+    static MObject inputMatrix;
+    static MObject eyeMatrix;
+    static MObject eyeParentMatrix;
+    static MObject targetWeights;
+
+    static MObject blend;
+    static MObject twist;
+    static MObject offsetIn;
+    static MObject offsetMid;
+    static MObject offsetOut;
+    static MObject blink;
+    static MObject blinkBias;
+    static MObject follow;
+    static MObject followMaxAngle;
+    static MObject followOpen;
+    static MObject followClose;
+    static MObject offsetInfluenceAngle;
+    static MObject maxDisplacement;
+    static MObject bulgeDisplacement;
+    static MObject bulgeRadius;
+
+    static MObject computeDisplacements;
+
+    static MObject offsetInX;
+    static MObject offsetInY;
+    static MObject offsetInZ;
+    static MObject offsetMidX;
+    static MObject offsetMidY;
+    static MObject offsetMidZ;
+    static MObject offsetOutX;
+    static MObject offsetOutY;
+    static MObject offsetOutZ;
+
+private:
+    MVectorArray m_deltas;
+    MPointArray m_points;
+    double m_falloffStep;
+    const double* m_falloffTable;
+    OffsetKnots m_knots;
+};
+
+#endif
