@@ -1,0 +1,66 @@
+// Loading the module registers exactly the lidMorph deformer; failures come back unchanged.
+#include <gtest/gtest.h>
+
+#include "support/Module.h"
+
+using namespace testing_support;
+
+TEST(Registration, LoadingAddsOneDeformerType) {
+    driver::Module& m = module();
+    EXPECT_EQ(m.apiVersion(), "201350");
+    const auto types = driver::moduleNodeTypes(m);
+    ASSERT_EQ(types.size(), 1u);
+    const driver::NodeTypeInfo& type = types.front();
+    EXPECT_EQ(type.name, "lidMorph");
+    EXPECT_EQ(type.kind, "deformer");
+    EXPECT_EQ(type.id, 362500u);
+    EXPECT_EQ(type.version, "3.0.0");
+    EXPECT_EQ(type.requiredApiVersion, "Any");
+    EXPECT_FALSE(type.hasClassification);
+    EXPECT_NE(type.vendor, "Unknown");
+}
+
+TEST(Registration, TakenTypeFailsUnchangedAndPrintsNothing) {
+    module();
+    driver::takeMessages();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    // Loading the same file again runs initializePlugin again: the name and id are taken.
+    try {
+        driver::loadModule(LIDMORPH_MODULE_PATH);
+        ADD_FAILURE() << "a second registration of lidMorph succeeded";
+    } catch (const driver::Error& error) {
+        EXPECT_NE(std::string(error.what()).find("kFailure"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(driver::takeMessages().empty());
+    // The first registration is untouched.
+    EXPECT_EQ(driver::registeredNodeTypes(), std::vector<std::string>{"lidMorph"});
+    ScopedNode node;
+    EXPECT_EQ(node->typeName(), "lidMorph");
+}
+
+TEST(Registration, UnloadIsRefusedWhileNodesExistAndReloadRebuilds) {
+    driver::Module*& m = loadedModule();
+    module();
+    {
+        ScopedNode node;
+        EXPECT_THROW(driver::unloadModule(m), driver::Error);
+    }
+    const driver::NodeTypeInfo before = driver::nodeTypeInfo("lidMorph");
+    driver::unloadModule(m);
+    m = nullptr;
+    EXPECT_TRUE(driver::registeredNodeTypes().empty());
+
+    const driver::NodeTypeInfo after = driver::moduleNodeTypes(module()).front();
+    ASSERT_EQ(after.attributes.size(), before.attributes.size());
+    for (std::size_t i = 0; i < after.attributes.size(); ++i) {
+        EXPECT_EQ(after.attributes[i].name, before.attributes[i].name);
+        EXPECT_EQ(after.attributes[i].defaultValue, before.attributes[i].defaultValue);
+    }
+    EXPECT_EQ(after.affects, before.affects);
+    ScopedNode node;
+    driver::setNumber(*node, "blend[0]", 0.5);
+    EXPECT_EQ(driver::getNumber(*node, "b[0]"), 0.5);
+}
