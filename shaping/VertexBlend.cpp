@@ -1,6 +1,7 @@
 #include "shaping/VertexBlend.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "shaping/OffsetCurve.h"
 

@@ -3,6 +3,8 @@
 
 // One vertex's move toward its target, along arcs about the X axis of the target frame.
 
+#include <cstddef>
+
 #include <maya/MMatrix.h>
 #include <maya/MPoint.h>
 #include <maya/MVector.h>
