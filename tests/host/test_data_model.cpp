@@ -1,0 +1,139 @@
+// The data block, handles, plugs and geometry as a node sees them during a pass.
+#include <gtest/gtest.h>
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFnMesh.h>
+#include <maya/MItGeometry.h>
+#include <maya/MPlug.h>
+
+#include <memory>
+
+#include "GeometryIterator.h"
+#include "Model.h"
+#include "support/Module.h"
+
+using namespace testing_support;
+using lidhost::ObjectAccess;
+
+namespace {
+
+MObject attribute(const char* name) {
+    return ObjectAccess::make(lidhost::Registry::instance().typeByName("lidMorph")->find(name));
+}
+
+struct Block {
+    explicit Block(driver::Node& node) : block(ObjectAccess::newDataBlock(node.get())) {}
+    ~Block() { ObjectAccess::deleteDataBlock(block); }
+    MDataBlock* operator->() { return block; }
+    MDataBlock* block;
+};
+
+} // namespace
+
+TEST(DataModel, SparseArraysWalkInIndexOrderAndJumpOnlyToPresentElements) {
+    ScopedNode node;
+    driver::setNumber(*node, "blend[7]", 0.7);
+    driver::setNumber(*node, "blend[2]", 0.2);
+    driver::createElement(*node, "blend[4]");
+    Block block(*node);
+    MArrayDataHandle blend = block->inputArrayValue(attribute("blend"));
+    EXPECT_EQ(blend.elementCount(), 3u);
+    std::vector<unsigned int> visited;
+    std::vector<double> values;
+    do {
+        visited.push_back(blend.elementIndex());
+        values.push_back(blend.inputValue().asDouble());
+    } while (blend.next());
+    EXPECT_EQ(visited, (std::vector<unsigned int>{2, 4, 7}));
+    EXPECT_EQ(values, (std::vector<double>{0.2, -1000.0, 0.7}));
+    EXPECT_EQ(blend.jumpToElement(5), MStatus::kInvalidParameter);
+    EXPECT_EQ(blend.jumpToElement(4), MStatus::kSuccess);
+    EXPECT_EQ(blend.inputValue().asDouble(), -1000.0);
+    // Writing through a handle stays on the node.
+    blend.inputValue().set(0.4);
+    EXPECT_EQ(driver::getNumber(*node, "blend[4]"), 0.4);
+}
+
+TEST(DataModel, PlugWriteIsSeenByAHandleOpenedEarlier) {
+    ScopedNode node;
+    Block block(*node);
+    MArrayDataHandle md = block->inputArrayValue(attribute("maxDisplacement"));
+    EXPECT_EQ(md.elementCount(), 0u);
+    EXPECT_FALSE(md.jumpToElement(3));
+    MPlug plug(node->userNode()->thisMObject(), attribute("maxDisplacement"));
+    EXPECT_TRUE(plug.elementByLogicalIndex(3).setValue(-1.0));
+    ASSERT_EQ(md.jumpToElement(3), MStatus::kSuccess);
+    EXPECT_EQ(md.inputValue().asDouble(), -1.0);
+    EXPECT_EQ(md.elementCount(), 1u);
+    // Hard limits refuse a plug value without clamping.
+    MPlug radius(node->userNode()->thisMObject(), attribute("bulgeRadius"));
+    EXPECT_FALSE(radius.elementByLogicalIndex(1).setValue(120.0));
+    EXPECT_EQ(driver::getNumber(*node, "br[1]"), -1000.0);
+}
+
+TEST(DataModel, CompoundElementsHoldChildrenAndNestedArrays) {
+    ScopedNode node;
+    driver::setNumber(*node, "it[1].tw[3]", 0.25);
+    driver::setMesh(*node, "inputTarget[3].inputMesh", driver::Mesh::fromPoints({{0, 0, 0}}));
+    driver::setTriple(*node, "offsetIn[0]", MVector(1, 2, 3));
+    driver::setNumber(*node, "offsetIn[0].offsetInY", 5.0);
+    Block block(*node);
+    MArrayDataHandle targets = block->inputArrayValue(attribute("inputTarget"));
+    ASSERT_EQ(targets.elementCount(), 2u);
+    MDataHandle first = targets.inputValue();
+    EXPECT_EQ(first.child(attribute("inputMesh")).type(), MFnData::kInvalid);
+    EXPECT_TRUE(first.child(attribute("inputMesh")).asMesh().isNull());
+    EXPECT_EQ(first.child(attribute("eyeMatrix")).asMatrix(), MMatrix());
+    MArrayDataHandle weights(first.child(attribute("targetWeights")));
+    ASSERT_TRUE(weights.jumpToElement(3));
+    EXPECT_EQ(weights.inputValue().asFloat(), 0.25f);
+    EXPECT_FALSE(weights.jumpToElement(0));
+    ASSERT_TRUE(targets.next());
+    EXPECT_EQ(targets.inputValue().child(attribute("inputMesh")).type(), MFnData::kMesh);
+    MArrayDataHandle offsets = block->inputArrayValue(attribute("offsetIn"));
+    EXPECT_EQ(offsets.inputValue().asVector(), MVector(1, 5, 3));
+}
+
+TEST(DataModel, MeshesStoreSinglePrecisionAndIteratorsVisitMembersById) {
+    const driver::Mesh mesh = driver::Mesh::fromPoints({{0.1, 0.2, 0.3}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}});
+    lidhost::Ref<lidhost::MeshData> data(new lidhost::MeshData(*mesh.data()));
+    data->groups[1] = {5, 1, 3};
+    MObject object = ObjectAccess::make(data.get());
+    MFnMesh fn(object);
+    MPoint p;
+    ASSERT_TRUE(fn.getPoint(0, p));
+    EXPECT_EQ(p.x, static_cast<double>(0.1f));
+    EXPECT_EQ(fn.getPoint(6, p), MStatus::kInvalidParameter);
+
+    lidhost::Value value;
+    value.mesh = data;
+    MDataHandle handle = ObjectAccess::dataHandle(&value, nullptr);
+    MItGeometry it(handle, 1u, false);
+    std::vector<int> ids;
+    for (; !it.isDone(); it.next()) ids.push_back(it.index());
+    EXPECT_EQ(ids, (std::vector<int>{1, 3, 5}));
+    it.reset();
+    EXPECT_EQ(it.index(), 1);
+    MPointArray points;
+    ASSERT_TRUE(it.allPositions(points));
+    ASSERT_EQ(points.length(), 3u);
+    EXPECT_EQ(points[2], MPoint(5, 5, 5));
+    points[0] = MPoint(0.7, 0.0, 0.0);
+    ASSERT_TRUE(it.setAllPositions(points));
+    ASSERT_TRUE(fn.getPoint(1, p));
+    EXPECT_EQ(p.x, static_cast<double>(0.7f));
+    EXPECT_EQ(it.allPositions(points, MSpace::kWorld), MStatus::kInvalidParameter);
+}
+
+TEST(DataModel, MismatchedAccessorIsCountedNotObeyed) {
+    ScopedNode node;
+    Block block(*node);
+    const int before = driver::accessorMismatches();
+    testing::internal::CaptureStderr();
+    MDataHandle envelope = block->inputValue(attribute("envelope"));
+    EXPECT_EQ(envelope.asFloat(), 1.0f);
+    EXPECT_EQ(envelope.asDouble(), 0.0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(driver::accessorMismatches(), before + 1);
+}
