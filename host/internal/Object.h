@@ -16,6 +16,10 @@ namespace lidhost {
 
 class LIDHOST_API Object {
 public:
+    Object() = default;
+    // A copy is a new object: nothing refers to it yet.
+    Object(const Object&) : m_refs(0) {}
+    Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
     virtual MFn::Type apiType() const = 0;
     virtual const char* apiTypeStr() const = 0;
