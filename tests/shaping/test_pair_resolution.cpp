@@ -226,6 +226,10 @@ TEST(PairResolution, EyeAngleIsTheXAngleOfAZYXRotation)
     EXPECT_NEAR(eyeAngleDegrees(eye), rx * 57.29577951, 1e-9);
     EXPECT_NEAR(eyeAngleDegrees(rotation(0, -0.7)), -0.7 * 57.29577951, 1e-9);
     EXPECT_EQ(eyeAngleDegrees(MMatrix()), 0.0);
+    // A flattened eye has no rotation to read: no follow rather than a made-up angle.
+    MMatrix flat = rotation(0, 0.5);
+    flat.matrix[2][0] = flat.matrix[2][1] = flat.matrix[2][2] = 0.0;
+    EXPECT_EQ(eyeAngleDegrees(flat), 0.0);
 }
 
 }  // namespace
