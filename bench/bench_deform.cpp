@@ -17,7 +17,8 @@ Points shell(int side) {
         for (int j = 0; j < side; ++j) {
             const double across = -0.8 + 1.6 * i / (side - 1);
             const double sweep = 0.1 + 0.9 * j / (side - 1);
-            points.push_back({std::sin(across), std::cos(across) * std::sin(sweep), std::cos(across) * std::cos(sweep)});
+            points.push_back(
+                {std::sin(across), std::cos(across) * std::sin(sweep), std::cos(across) * std::cos(sweep)});
         }
     }
     return points;

@@ -129,10 +129,14 @@ MStatus lidMorph::initialize() {
     compound.setUsesArrayDataBuilder(true);
     addAttribute(inputTarget);
 
-    const MObject* affecting[] = {&blend,          &twist,          &offsetIn,         &offsetMid,
-                                  &offsetOut,      &blink,          &blinkBias,        &follow,
-                                  &followMaxAngle, &followOpen,     &followClose,      &offsetInfluenceAngle,
-                                  &maxDisplacement, &bulgeDisplacement, &bulgeRadius,  &computeDisplacements,
+    const MObject* affecting[] = {&blend,           &twist,
+                                  &offsetIn,        &offsetMid,
+                                  &offsetOut,       &blink,
+                                  &blinkBias,       &follow,
+                                  &followMaxAngle,  &followOpen,
+                                  &followClose,     &offsetInfluenceAngle,
+                                  &maxDisplacement, &bulgeDisplacement,
+                                  &bulgeRadius,     &computeDisplacements,
                                   &inputTarget};
     for (unsigned int i = 0; i < sizeof(affecting) / sizeof(affecting[0]); ++i) {
         attributeAffects(*affecting[i], outputGeom);

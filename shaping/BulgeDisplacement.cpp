@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength,
-                       double weight, double radius, const double* table, double step, MVector& D)
-{
+bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength, double weight,
+                       double radius, const double* table, double step, MVector& D) {
     MVector v(p * Kinv);
     // The eye's own position has no direction to push along.
     if (v.x == 0.0 && v.y == 0.0 && v.z == 0.0) {

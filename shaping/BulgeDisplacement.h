@@ -12,7 +12,7 @@
 // normalised cone angle (kBulgeFalloffTable, kFalloffStep).
 // Returns false, leaving D alone, outside the cone and at the frame's origin; otherwise writes
 // the object-space displacement, strength * weight * falloff along the vertex's direction.
-bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength,
-                       double weight, double radius, const double* table, double step, MVector& D);
+bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength, double weight,
+                       double radius, const double* table, double step, MVector& D);
 
 #endif

@@ -5,9 +5,8 @@
 #include "shaping/BulgeDisplacement.h"
 
 void applyBulge(MDataBlock& block, const BulgeAttributes& attributes, unsigned int elementCount,
-                MArrayDataHandle& strengths, MArrayDataHandle& radii, double envelope,
-                const MMatrix& inverseWorld, MItGeometry& iter, const MPointArray& points,
-                MVectorArray& deltas, const double* table, double step) {
+                MArrayDataHandle& strengths, MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld,
+                MItGeometry& iter, const MPointArray& points, MVectorArray& deltas, const double* table, double step) {
     MArrayDataHandle targets = block.inputArrayValue(attributes.inputTarget);
     MVector D;
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {

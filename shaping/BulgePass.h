@@ -23,8 +23,7 @@ struct BulgeAttributes {
 // elementCount: the inputTarget elements counted at the start of the pass. strengths and
 // radii: the bulgeDisplacement and bulgeRadius array handles. points are only read.
 void applyBulge(MDataBlock& block, const BulgeAttributes& attributes, unsigned int elementCount,
-                MArrayDataHandle& strengths, MArrayDataHandle& radii, double envelope,
-                const MMatrix& inverseWorld, MItGeometry& iter, const MPointArray& points,
-                MVectorArray& deltas, const double* table, double step);
+                MArrayDataHandle& strengths, MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld,
+                MItGeometry& iter, const MPointArray& points, MVectorArray& deltas, const double* table, double step);
 
 #endif

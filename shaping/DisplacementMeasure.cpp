@@ -12,8 +12,7 @@ double sweepChange(const MPoint& P, const MPoint& T, const MMatrix& Finv) {
     return std::fabs(std::atan2(t.y, t.z) - std::atan2(p.y, p.z));
 }
 
-double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& Finv,
-                              MDataHandle& handle) {
+double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& Finv, MDataHandle& handle) {
     double maximum = -1.0;
     while (!iter.isDone()) {
         const int id = iter.index();

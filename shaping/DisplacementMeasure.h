@@ -16,7 +16,6 @@ double sweepChange(const MPoint& P, const MPoint& T, const MMatrix& Finv);
 
 // Walks the iterator (leaving it reset), writes the result through handle and returns it;
 // -1.0 when no vertex moves. A vertex the target mesh has no point for does not move.
-double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& Finv,
-                              MDataHandle& handle);
+double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& Finv, MDataHandle& handle);
 
 #endif

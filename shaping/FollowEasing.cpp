@@ -7,8 +7,7 @@ struct CurvePoint {
     double y;
 };
 
-CurvePoint curvePoint(double x, double y)
-{
+CurvePoint curvePoint(double x, double y) {
     CurvePoint p;
     p.x = x;
     p.y = y;
@@ -16,16 +15,14 @@ CurvePoint curvePoint(double x, double y)
 }
 
 // The cubic Bezier at t, the P0 term first; rigs are tuned against these exact roundings.
-double bezier(double t, double p0, double p1, double p2, double p3)
-{
+double bezier(double t, double p0, double p1, double p2, double p3) {
     double s = 1.0 - t;
     return s * s * s * p0 + (3.0 * t) * s * s * p1 + (3.0 * t) * t * s * p2 + t * t * t * p3;
 }
 
-}  // namespace
+} // namespace
 
-double followEasing(double ratio, double open, double close, bool side, double weight)
-{
+double followEasing(double ratio, double open, double close, bool side, double weight) {
     if (weight == 0.0) {
         return 0.0;
     }

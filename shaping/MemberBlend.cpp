@@ -2,10 +2,9 @@
 
 #include "shaping/VertexBlend.h"
 
-void blendMember(MItGeometry& iter, const MPointArray& points, MVectorArray& deltas,
-                 const MFnMesh& target, const MFnMesh& opposite, bool hasOpposite, const MMatrix& F,
-                 const MMatrix& Finv, const LidParameters& lid, double offsetInfluenceAngle,
-                 double maxDisplacement) {
+void blendMember(MItGeometry& iter, const MPointArray& points, MVectorArray& deltas, const MFnMesh& target,
+                 const MFnMesh& opposite, bool hasOpposite, const MMatrix& F, const MMatrix& Finv,
+                 const LidParameters& lid, double offsetInfluenceAngle, double maxDisplacement) {
     unsigned int i = 0;
     MPoint T;
     MPoint O;

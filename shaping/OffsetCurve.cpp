@@ -6,19 +6,17 @@ namespace {
 const double kThird = 0.33333333;
 const double kTwoThirds = 0.66666667;
 
-}  // namespace
+} // namespace
 
-void initOffsetKnots(OffsetKnots& knots)
-{
-    const double abscissae[7] = { -1.0, -kTwoThirds, -kThird, 0.0, kThird, kTwoThirds, 1.0 };
+void initOffsetKnots(OffsetKnots& knots) {
+    const double abscissae[7] = {-1.0, -kTwoThirds, -kThird, 0.0, kThird, kTwoThirds, 1.0};
     for (int i = 0; i < 7; ++i) {
         knots.k[i].x = abscissae[i];
         knots.k[i].v = 0.0;
     }
 }
 
-void fitOffsetCurve(OffsetKnots& knots, double in, double mid, double out, OffsetCurve& curve)
-{
+void fitOffsetCurve(OffsetKnots& knots, double in, double mid, double out, OffsetCurve& curve) {
     OffsetKnot* k = knots.k;
     k[0].v = in;
     k[1].v = in;
@@ -43,8 +41,7 @@ void fitOffsetCurve(OffsetKnots& knots, double in, double mid, double out, Offse
     }
 }
 
-double evaluateOffsetCurve(const OffsetCurve& curve, double u)
-{
+double evaluateOffsetCurve(const OffsetCurve& curve, double u) {
     double t = (u > 1.0) ? 1.0 : u;
     if (t < -1.0) {
         t = -1.0;

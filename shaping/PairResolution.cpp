@@ -7,8 +7,7 @@
 
 namespace {
 
-double followRatio(double eyeAngle, double maxAngle)
-{
+double followRatio(double eyeAngle, double maxAngle) {
     if (maxAngle == 0.0) {
         return 0.0;
     }
@@ -22,34 +21,25 @@ double followRatio(double eyeAngle, double maxAngle)
     return q;
 }
 
-double towards(double own, double target, double blink)
-{
-    return own + (target - own) * blink;
-}
+double towards(double own, double target, double blink) { return own + (target - own) * blink; }
 
 // The offset both members meet at; one component.
-double sharedOffset(double even, double odd, double bias)
-{
-    return (odd - even) * bias + even;
-}
+double sharedOffset(double even, double odd, double bias) { return (odd - even) * bias + even; }
 
-MVector blinkOffset(const MVector& own, const MVector& even, const MVector& odd, double bias,
-                    double blink)
-{
+MVector blinkOffset(const MVector& own, const MVector& even, const MVector& odd, double bias, double blink) {
     return MVector(towards(own.x, sharedOffset(even.x, odd.x, bias), blink),
                    towards(own.y, sharedOffset(even.y, odd.y, bias), blink),
                    towards(own.z, sharedOffset(even.z, odd.z, bias), blink));
 }
 
-}  // namespace
+} // namespace
 
-double eyeAngleDegrees(const MMatrix& eyeMatrix)
-{
+double eyeAngleDegrees(const MMatrix& eyeMatrix) {
     MTransformationMatrix tm;
     tm = eyeMatrix;
     MTransformationMatrix::RotationOrder order = MTransformationMatrix::kZYX;
     tm.reorderRotation(order);
-    double rotation[3] = { 0.0, 0.0, 0.0 };
+    double rotation[3] = {0.0, 0.0, 0.0};
     MStatus status = tm.getRotation(rotation, order);
     if (status != MS::kSuccess) {
         return 0.0;
@@ -57,18 +47,15 @@ double eyeAngleDegrees(const MMatrix& eyeMatrix)
     return rotation[0] * 57.29577951;
 }
 
-void resolveLidParameters(bool oddMember, const PairInputs& inputs, double eyeAngle,
-                          OffsetKnots& knots, LidParameters& out)
-{
+void resolveLidParameters(bool oddMember, const PairInputs& inputs, double eyeAngle, OffsetKnots& knots,
+                          LidParameters& out) {
     const MemberInputs& even = inputs.even;
     const MemberInputs& odd = inputs.odd;
 
     const double evenRatio = followRatio(eyeAngle, even.followMaxAngle);
     const double oddRatio = followRatio(eyeAngle, odd.followMaxAngle);
-    const double xe =
-        even.blend + followEasing(evenRatio, even.followOpen, even.followClose, false, even.follow);
-    const double xo =
-        odd.blend + followEasing(oddRatio, odd.followOpen, odd.followClose, true, odd.follow);
+    const double xe = even.blend + followEasing(evenRatio, even.followOpen, even.followClose, false, even.follow);
+    const double xo = odd.blend + followEasing(oddRatio, odd.followOpen, odd.followClose, true, odd.follow);
 
     const MemberInputs& own = oddMember ? odd : even;
     const double ownBlend = oddMember ? xo : xe;

@@ -34,7 +34,7 @@ struct LidParameters {
 double eyeAngleDegrees(const MMatrix& eyeMatrix);
 
 // Fills out for the even (oddMember false) or odd member; the fits leave their knots in knots.
-void resolveLidParameters(bool oddMember, const PairInputs& inputs, double eyeAngle,
-                          OffsetKnots& knots, LidParameters& out);
+void resolveLidParameters(bool oddMember, const PairInputs& inputs, double eyeAngle, OffsetKnots& knots,
+                          LidParameters& out);
 
 #endif

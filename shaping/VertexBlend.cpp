@@ -13,8 +13,7 @@ const double kTwoPi = 6.28318531;
 const double kChangeTolerance = 0.0001;
 
 // Strict, so a NaN difference never counts as a change.
-bool differs(const MPoint& a, const MPoint& b)
-{
+bool differs(const MPoint& a, const MPoint& b) {
     return std::fabs(a.x - b.x) > kChangeTolerance || std::fabs(a.y - b.y) > kChangeTolerance ||
            std::fabs(a.z - b.z) > kChangeTolerance;
 }
@@ -25,8 +24,7 @@ struct Spherical {
     double theta;
 };
 
-Spherical sphericalAboutX(const MPoint& q)
-{
+Spherical sphericalAboutX(const MPoint& q) {
     Spherical s;
     s.r = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     s.phi = std::atan2(q.y, q.z);
@@ -35,11 +33,10 @@ Spherical sphericalAboutX(const MPoint& q)
     return s;
 }
 
-}  // namespace
+} // namespace
 
-bool vertexBlend(const MPoint& P, const MPoint& T, const MPoint* O, const MMatrix& F,
-                 const MMatrix& Finv, const LidParameters& lid, double A, double M, MVector& D)
-{
+bool vertexBlend(const MPoint& P, const MPoint& T, const MPoint* O, const MMatrix& F, const MMatrix& Finv,
+                 const LidParameters& lid, double A, double M, MVector& D) {
     // Tested on the raw points first: most vertices of a target stay put and cost nothing more.
     if (!differs(T, P) && !(O != NULL && differs(*O, P))) {
         return false;

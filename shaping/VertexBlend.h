@@ -16,7 +16,7 @@
 // offset influence angle in radians; M: the target's maximum sweep displacement.
 // Returns false, leaving D alone, when neither T nor O differs from P by more than 0.0001 on
 // some axis; otherwise writes the object-space displacement to D.
-bool vertexBlend(const MPoint& P, const MPoint& T, const MPoint* O, const MMatrix& F,
-                 const MMatrix& Finv, const LidParameters& lid, double A, double M, MVector& D);
+bool vertexBlend(const MPoint& P, const MPoint& T, const MPoint* O, const MMatrix& F, const MMatrix& Finv,
+                 const LidParameters& lid, double A, double M, MVector& D);
 
 #endif

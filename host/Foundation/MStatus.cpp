@@ -22,15 +22,24 @@ void MStatus::clear() { m_code = kSuccess; }
 
 MString MStatus::errorString() const {
     switch (m_code) {
-    case kSuccess: return "(kSuccess): No error";
-    case kFailure: return "(kFailure): Unexpected Internal Failure";
-    case kInsufficientMemory: return "(kInsufficientMemory): Insufficient Memory";
-    case kInvalidParameter: return "(kInvalidParameter): Object does not exist";
-    case kLicenseFailure: return "(kLicenseFailure): License Failure";
-    case kUnknownParameter: return "(kUnknownParameter): Unknown Parameter";
-    case kNotImplemented: return "(kNotImplemented): Not Implemented";
-    case kNotFound: return "(kNotFound): Not Found";
-    case kEndOfFile: return "(kEndOfFile): End of File";
+    case kSuccess:
+        return "(kSuccess): No error";
+    case kFailure:
+        return "(kFailure): Unexpected Internal Failure";
+    case kInsufficientMemory:
+        return "(kInsufficientMemory): Insufficient Memory";
+    case kInvalidParameter:
+        return "(kInvalidParameter): Object does not exist";
+    case kLicenseFailure:
+        return "(kLicenseFailure): License Failure";
+    case kUnknownParameter:
+        return "(kUnknownParameter): Unknown Parameter";
+    case kNotImplemented:
+        return "(kNotImplemented): Not Implemented";
+    case kNotFound:
+        return "(kNotFound): Not Found";
+    case kEndOfFile:
+        return "(kEndOfFile): End of File";
     }
     return "(unknown status)";
 }

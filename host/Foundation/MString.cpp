@@ -31,9 +31,7 @@ MString::MString(const char* text, int length) : m_data(nullptr), m_length(0) {
     assign(text ? text : "", (text && length > 0) ? static_cast<unsigned int>(length) : 0u);
 }
 
-MString::MString(const MString& other) : m_data(nullptr), m_length(0) {
-    assign(other.m_data, other.m_length);
-}
+MString::MString(const MString& other) : m_data(nullptr), m_length(0) { assign(other.m_data, other.m_length); }
 
 MString::~MString() { std::free(m_data); }
 

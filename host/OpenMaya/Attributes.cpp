@@ -54,15 +54,13 @@ bool MFnBase::accepts(const MObject& object) const { return !object.isNull(); }
 
 // ---- MFnAttribute
 
-#define LIDHOST_BIND_CTORS(Class)                                                                  \
-    Class::Class() {}                                                                              \
-    Class::Class(MObject& object, MStatus* ReturnStatus) {                                         \
-        setStatus(ReturnStatus, setObject(object).statusCode());                                   \
-    }                                                                                              \
-    Class::Class(const MObject& object, MStatus* ReturnStatus) {                                   \
-        MObject copy(object);                                                                      \
-        setStatus(ReturnStatus, setObject(copy).statusCode());                                     \
-    }                                                                                              \
+#define LIDHOST_BIND_CTORS(Class)                                                                                      \
+    Class::Class() {}                                                                                                  \
+    Class::Class(MObject& object, MStatus* ReturnStatus) { setStatus(ReturnStatus, setObject(object).statusCode()); }  \
+    Class::Class(const MObject& object, MStatus* ReturnStatus) {                                                       \
+        MObject copy(object);                                                                                          \
+        setStatus(ReturnStatus, setObject(copy).statusCode());                                                         \
+    }                                                                                                                  \
     Class::~Class() {}
 
 LIDHOST_BIND_CTORS(MFnAttribute)
@@ -84,11 +82,9 @@ bool getFlag(const MObject& bound, bool Attribute::*flag, MStatus* status) {
 }
 } // namespace
 
-#define LIDHOST_FLAG(Setter, Getter, Field)                                                        \
-    MStatus MFnAttribute::Setter(bool state) { return setFlag(m_bound, &Attribute::Field, state); } \
-    bool MFnAttribute::Getter(MStatus* ReturnStatus) const {                                       \
-        return getFlag(m_bound, &Attribute::Field, ReturnStatus);                                  \
-    }
+#define LIDHOST_FLAG(Setter, Getter, Field)                                                                            \
+    MStatus MFnAttribute::Setter(bool state) { return setFlag(m_bound, &Attribute::Field, state); }                    \
+    bool MFnAttribute::Getter(MStatus* ReturnStatus) const { return getFlag(m_bound, &Attribute::Field, ReturnStatus); }
 
 LIDHOST_FLAG(setReadable, isReadable, readable)
 LIDHOST_FLAG(setWritable, isWritable, writable)
@@ -203,8 +199,8 @@ bool MFnNumericAttribute::accepts(const MObject& object) const {
     return a && a->kind == AttributeKind::Numeric;
 }
 
-MObject MFnNumericAttribute::create(const MString& fullName, const MString& briefName,
-                                    MFnNumericData::Type unitType, double defaultValue, MStatus* ReturnStatus) {
+MObject MFnNumericAttribute::create(const MString& fullName, const MString& briefName, MFnNumericData::Type unitType,
+                                    double defaultValue, MStatus* ReturnStatus) {
     MObject attr = newAttribute(fullName, briefName, AttributeKind::Numeric);
     Attribute* a = attributeOf(attr);
     a->numericType = unitType;
@@ -238,11 +234,21 @@ MObject MFnNumericAttribute::create(const MString& fullName, const MString& brie
     const MFnNumericData::Type base = children.front()->numericType;
     const bool three = children.size() == 3;
     switch (base) {
-    case MFnNumericData::kDouble: a->numericType = three ? MFnNumericData::k3Double : MFnNumericData::k2Double; break;
-    case MFnNumericData::kFloat: a->numericType = three ? MFnNumericData::k3Float : MFnNumericData::k2Float; break;
-    case MFnNumericData::kInt: a->numericType = three ? MFnNumericData::k3Int : MFnNumericData::k2Int; break;
-    case MFnNumericData::kShort: a->numericType = three ? MFnNumericData::k3Short : MFnNumericData::k2Short; break;
-    default: a->numericType = MFnNumericData::kInvalid; break;
+    case MFnNumericData::kDouble:
+        a->numericType = three ? MFnNumericData::k3Double : MFnNumericData::k2Double;
+        break;
+    case MFnNumericData::kFloat:
+        a->numericType = three ? MFnNumericData::k3Float : MFnNumericData::k2Float;
+        break;
+    case MFnNumericData::kInt:
+        a->numericType = three ? MFnNumericData::k3Int : MFnNumericData::k2Int;
+        break;
+    case MFnNumericData::kShort:
+        a->numericType = three ? MFnNumericData::k3Short : MFnNumericData::k2Short;
+        break;
+    default:
+        a->numericType = MFnNumericData::kInvalid;
+        break;
     }
     for (Attribute* c : children) {
         c->parent = a;
@@ -279,7 +285,9 @@ MStatus setLimit(const MObject& bound, bool Attribute::*has, double Attribute::*
 }
 } // namespace
 
-MStatus MFnNumericAttribute::setMin(double min1) { return setLimit(m_bound, &Attribute::hasMin, &Attribute::minValue, &min1, 1); }
+MStatus MFnNumericAttribute::setMin(double min1) {
+    return setLimit(m_bound, &Attribute::hasMin, &Attribute::minValue, &min1, 1);
+}
 MStatus MFnNumericAttribute::setMin(double min1, double min2) {
     const double v[2] = {min1, min2};
     return setLimit(m_bound, &Attribute::hasMin, &Attribute::minValue, v, 2);
@@ -288,7 +296,9 @@ MStatus MFnNumericAttribute::setMin(double min1, double min2, double min3) {
     const double v[3] = {min1, min2, min3};
     return setLimit(m_bound, &Attribute::hasMin, &Attribute::minValue, v, 3);
 }
-MStatus MFnNumericAttribute::setMax(double max1) { return setLimit(m_bound, &Attribute::hasMax, &Attribute::maxValue, &max1, 1); }
+MStatus MFnNumericAttribute::setMax(double max1) {
+    return setLimit(m_bound, &Attribute::hasMax, &Attribute::maxValue, &max1, 1);
+}
 MStatus MFnNumericAttribute::setMax(double max1, double max2) {
     const double v[2] = {max1, max2};
     return setLimit(m_bound, &Attribute::hasMax, &Attribute::maxValue, v, 2);
@@ -404,14 +414,16 @@ MStatus MFnEnumAttribute::getMin(short& minValue) const {
     Attribute* a = attributeOf(m_bound);
     if (!a || a->enumFields.empty()) return MStatus::kFailure;
     minValue = a->enumFields.front().second;
-    for (const auto& field : a->enumFields) if (field.second < minValue) minValue = field.second;
+    for (const auto& field : a->enumFields)
+        if (field.second < minValue) minValue = field.second;
     return MStatus::kSuccess;
 }
 MStatus MFnEnumAttribute::getMax(short& maxValue) const {
     Attribute* a = attributeOf(m_bound);
     if (!a || a->enumFields.empty()) return MStatus::kFailure;
     maxValue = a->enumFields.front().second;
-    for (const auto& field : a->enumFields) if (field.second > maxValue) maxValue = field.second;
+    for (const auto& field : a->enumFields)
+        if (field.second > maxValue) maxValue = field.second;
     return MStatus::kSuccess;
 }
 MStatus MFnEnumAttribute::setDefault(short index) {

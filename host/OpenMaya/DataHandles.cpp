@@ -40,12 +40,15 @@ MFnData::Type MDataHandle::type() const {
     if (m_value->isArray) return MFnData::kInvalid;
     switch (m_attribute->kind) {
     case AttributeKind::Numeric:
-    case AttributeKind::Enum: return MFnData::kNumeric;
-    case AttributeKind::Matrix: return MFnData::kMatrix;
+    case AttributeKind::Enum:
+        return MFnData::kNumeric;
+    case AttributeKind::Matrix:
+        return MFnData::kMatrix;
     case AttributeKind::Typed:
         // No data in a typed attribute reads as an invalid type, with a null mesh.
         return m_value->mesh ? MFnData::kMesh : MFnData::kInvalid;
-    case AttributeKind::Compound: return MFnData::kInvalid;
+    case AttributeKind::Compound:
+        return MFnData::kInvalid;
     }
     return MFnData::kInvalid;
 }
@@ -72,21 +75,21 @@ MStatus MDataHandle::copy(const MDataHandle& src) {
 
 void MDataHandle::setClean() {}
 
-#define LIDHOST_SCALAR_READER(Type, Accessor, Field, Numeric)                                       \
-    Type& MDataHandle::Accessor() const {                                                           \
-        if (m_value && m_component < 0 && isScalar(m_attribute) &&                                  \
-            (m_attribute->kind == AttributeKind::Enum ? (Numeric) == MFnNumericData::kShort         \
-                                                      : m_attribute->numericType == (Numeric))) {   \
-            return m_value->Field;                                                                  \
-        }                                                                                           \
-        if (m_value && m_component >= 0 && (Numeric) == MFnNumericData::kDouble &&                  \
-            m_attribute->numericType == MFnNumericData::kDouble) {                                  \
-            return *reinterpret_cast<Type*>(m_component == 0   ? &m_value->vec.x                   \
-                                            : m_component == 1 ? &m_value->vec.y                   \
-                                                               : &m_value->vec.z);                 \
-        }                                                                                           \
-        Registry::instance().accessorMismatch(m_attribute, #Accessor);                              \
-        return scratch<Type>();                                                                     \
+#define LIDHOST_SCALAR_READER(Type, Accessor, Field, Numeric)                                                          \
+    Type& MDataHandle::Accessor() const {                                                                              \
+        if (m_value && m_component < 0 && isScalar(m_attribute) &&                                                     \
+            (m_attribute->kind == AttributeKind::Enum ? (Numeric) == MFnNumericData::kShort                            \
+                                                      : m_attribute->numericType == (Numeric))) {                      \
+            return m_value->Field;                                                                                     \
+        }                                                                                                              \
+        if (m_value && m_component >= 0 && (Numeric) == MFnNumericData::kDouble &&                                     \
+            m_attribute->numericType == MFnNumericData::kDouble) {                                                     \
+            return *reinterpret_cast<Type*>(m_component == 0   ? &m_value->vec.x                                       \
+                                            : m_component == 1 ? &m_value->vec.y                                       \
+                                                               : &m_value->vec.z);                                     \
+        }                                                                                                              \
+        Registry::instance().accessorMismatch(m_attribute, #Accessor);                                                 \
+        return scratch<Type>();                                                                                        \
     }
 
 LIDHOST_SCALAR_READER(bool, asBool, b, MFnNumericData::kBoolean)
@@ -144,18 +147,31 @@ void setNumber(Value* value, Attribute* attribute, int component, double number,
         Registry::instance().accessorMismatch(attribute, what);
         return;
     }
-    const MFnNumericData::Type own = attribute->kind == AttributeKind::Enum ? MFnNumericData::kShort : attribute->numericType;
+    const MFnNumericData::Type own =
+        attribute->kind == AttributeKind::Enum ? MFnNumericData::kShort : attribute->numericType;
     if (own != given) Registry::instance().accessorMismatch(attribute, what);
     lidhost::storeNumber(*value, *attribute, number);
 }
 } // namespace
 
-void MDataHandle::set(bool value) { setNumber(m_value, m_attribute, m_component, value ? 1.0 : 0.0, MFnNumericData::kBoolean, "set(bool)"); }
-void MDataHandle::set(char value) { setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kChar, "set(char)"); }
-void MDataHandle::set(short value) { setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kShort, "set(short)"); }
-void MDataHandle::set(int value) { setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kInt, "set(int)"); }
-void MDataHandle::set(float value) { setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kFloat, "set(float)"); }
-void MDataHandle::set(double value) { setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kDouble, "set(double)"); }
+void MDataHandle::set(bool value) {
+    setNumber(m_value, m_attribute, m_component, value ? 1.0 : 0.0, MFnNumericData::kBoolean, "set(bool)");
+}
+void MDataHandle::set(char value) {
+    setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kChar, "set(char)");
+}
+void MDataHandle::set(short value) {
+    setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kShort, "set(short)");
+}
+void MDataHandle::set(int value) {
+    setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kInt, "set(int)");
+}
+void MDataHandle::set(float value) {
+    setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kFloat, "set(float)");
+}
+void MDataHandle::set(double value) {
+    setNumber(m_value, m_attribute, m_component, value, MFnNumericData::kDouble, "set(double)");
+}
 
 void MDataHandle::set(const MMatrix& value) {
     if (m_value && m_attribute && m_attribute->kind == AttributeKind::Matrix) {
@@ -324,7 +340,9 @@ MDataHandle MDataBlock::inputValue(const MPlug& plug, MStatus* ReturnStatus) {
     return value ? ObjectAccess::dataHandle(value, path->steps.back().attribute) : MDataHandle();
 }
 
-MDataHandle MDataBlock::outputValue(const MObject& attribute, MStatus* ReturnStatus) { return inputValue(attribute, ReturnStatus); }
+MDataHandle MDataBlock::outputValue(const MObject& attribute, MStatus* ReturnStatus) {
+    return inputValue(attribute, ReturnStatus);
+}
 MDataHandle MDataBlock::outputValue(const MPlug& plug, MStatus* ReturnStatus) { return inputValue(plug, ReturnStatus); }
 
 MArrayDataHandle MDataBlock::inputArrayValue(const MObject& attribute, MStatus* ReturnStatus) {

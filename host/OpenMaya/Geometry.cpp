@@ -50,9 +50,9 @@ GeometryIterator* makeIterator(MDataHandle& handle, const unsigned int* groupId,
         std::sort(it->ids.begin(), it->ids.end());
         it->ids.erase(std::unique(it->ids.begin(), it->ids.end()), it->ids.end());
         // A member beyond the mesh is not a point of it.
-        it->ids.erase(std::remove_if(it->ids.begin(), it->ids.end(),
-                                     [&](int id) { return id < 0 || id >= mesh.vertexCount(); }),
-                      it->ids.end());
+        it->ids.erase(
+            std::remove_if(it->ids.begin(), it->ids.end(), [&](int id) { return id < 0 || id >= mesh.vertexCount(); }),
+            it->ids.end());
     } else {
         it->ids.resize(static_cast<std::size_t>(mesh.vertexCount()));
         for (std::size_t i = 0; i < it->ids.size(); ++i) it->ids[i] = static_cast<int>(i);
@@ -247,7 +247,8 @@ MStatus MFnMesh::getPoints(MFloatPointArray& vertexArray, MSpace::Space space) c
     vertexArray.setLength(static_cast<unsigned int>(mesh->vertexCount()));
     for (int v = 0; v < mesh->vertexCount(); ++v) {
         const std::size_t at = static_cast<std::size_t>(v) * 3u;
-        vertexArray[static_cast<unsigned int>(v)] = MFloatPoint(mesh->points[at], mesh->points[at + 1], mesh->points[at + 2]);
+        vertexArray[static_cast<unsigned int>(v)] =
+            MFloatPoint(mesh->points[at], mesh->points[at + 1], mesh->points[at + 2]);
     }
     return MStatus::kSuccess;
 }

@@ -83,8 +83,7 @@ void decomposeRotation(const double r[3][3], MEulerRotation::RotationOrder order
 
 MEulerRotation::MEulerRotation() : x(0.0), y(0.0), z(0.0), order(kXYZ) {}
 
-MEulerRotation::MEulerRotation(double xx, double yy, double zz, RotationOrder ord)
-    : x(xx), y(yy), z(zz), order(ord) {}
+MEulerRotation::MEulerRotation(double xx, double yy, double zz, RotationOrder ord) : x(xx), y(yy), z(zz), order(ord) {}
 
 MMatrix MEulerRotation::asMatrix() const {
     const double angles[3] = {x, y, z};

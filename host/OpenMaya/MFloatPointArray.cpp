@@ -4,7 +4,9 @@
 
 MFloatPointArray::MFloatPointArray() : m_data(NULL), m_length(0), m_capacity(0) {}
 
-MFloatPointArray::MFloatPointArray(const MFloatPointArray& other) : m_data(NULL), m_length(0), m_capacity(0) { copy(other); }
+MFloatPointArray::MFloatPointArray(const MFloatPointArray& other) : m_data(NULL), m_length(0), m_capacity(0) {
+    copy(other);
+}
 
 MFloatPointArray::MFloatPointArray(unsigned int initialSize, const MFloatPoint& initialValue)
     : m_data(NULL), m_length(0), m_capacity(0) {
@@ -13,13 +15,15 @@ MFloatPointArray::MFloatPointArray(unsigned int initialSize, const MFloatPoint& 
     m_length = initialSize;
 }
 
-MFloatPointArray::MFloatPointArray(const MFloatPoint src[], unsigned int count) : m_data(NULL), m_length(0), m_capacity(0) {
+MFloatPointArray::MFloatPointArray(const MFloatPoint src[], unsigned int count)
+    : m_data(NULL), m_length(0), m_capacity(0) {
     reserve(count);
     std::copy(src, src + count, m_data);
     m_length = count;
 }
 
-MFloatPointArray::MFloatPointArray(const float src[][4], unsigned int count) : m_data(NULL), m_length(0), m_capacity(0) {
+MFloatPointArray::MFloatPointArray(const float src[][4], unsigned int count)
+    : m_data(NULL), m_length(0), m_capacity(0) {
     reserve(count);
     for (unsigned int i = 0; i < count; ++i) m_data[i] = MFloatPoint(src[i]);
     m_length = count;

@@ -6,8 +6,7 @@ MIntArray::MIntArray() : m_data(NULL), m_length(0), m_capacity(0) {}
 
 MIntArray::MIntArray(const MIntArray& other) : m_data(NULL), m_length(0), m_capacity(0) { copy(other); }
 
-MIntArray::MIntArray(unsigned int initialSize, int initialValue)
-    : m_data(NULL), m_length(0), m_capacity(0) {
+MIntArray::MIntArray(unsigned int initialSize, int initialValue) : m_data(NULL), m_length(0), m_capacity(0) {
     reserve(initialSize);
     std::fill(m_data, m_data + initialSize, initialValue);
     m_length = initialSize;

@@ -131,7 +131,7 @@ MMatrix MMatrix::inverse() const {
     double a[4][4];
     get(a);
     MMatrix result;
-    double (*inv)[4] = result.matrix;
+    double(*inv)[4] = result.matrix;
     for (int col = 0; col < 4; ++col) {
         int pivot = col;
         for (int r = col + 1; r < 4; ++r)
@@ -205,7 +205,7 @@ MMatrix MMatrix::homogenize() const {
 double MMatrix::det4x4() const { return determinant(matrix); }
 
 double MMatrix::det3x3() const {
-    const double (*m)[4] = matrix;
+    const double(*m)[4] = matrix;
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }

@@ -60,11 +60,10 @@ MPoint& MPoint::operator-=(const MVector& vector) {
 }
 
 MPoint MPoint::operator*(const MMatrix& right) const {
-    const double (*m)[4] = right.matrix;
-    return MPoint(x * m[0][0] + y * m[1][0] + z * m[2][0] + w * m[3][0],
-                  x * m[0][1] + y * m[1][1] + z * m[2][1] + w * m[3][1],
-                  x * m[0][2] + y * m[1][2] + z * m[2][2] + w * m[3][2],
-                  x * m[0][3] + y * m[1][3] + z * m[2][3] + w * m[3][3]);
+    const double(*m)[4] = right.matrix;
+    return MPoint(
+        x * m[0][0] + y * m[1][0] + z * m[2][0] + w * m[3][0], x * m[0][1] + y * m[1][1] + z * m[2][1] + w * m[3][1],
+        x * m[0][2] + y * m[1][2] + z * m[2][2] + w * m[3][2], x * m[0][3] + y * m[1][3] + z * m[2][3] + w * m[3][3]);
 }
 
 MPoint& MPoint::operator*=(const MMatrix& right) { return *this = *this * right; }
@@ -112,7 +111,7 @@ MPoint& MPoint::homogenize() {
 double MPoint::distanceTo(const MPoint& other) const { return (*this - other).length(); }
 
 MPoint operator*(const MMatrix& left, const MPoint& right) {
-    const double (*m)[4] = left.matrix;
+    const double(*m)[4] = left.matrix;
     return MPoint(m[0][0] * right.x + m[0][1] * right.y + m[0][2] * right.z + m[0][3] * right.w,
                   m[1][0] * right.x + m[1][1] * right.y + m[1][2] * right.z + m[1][3] * right.w,
                   m[2][0] * right.x + m[2][1] * right.y + m[2][2] * right.z + m[2][3] * right.w,

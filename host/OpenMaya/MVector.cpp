@@ -87,7 +87,7 @@ MVector& MVector::operator-=(const MVector& right) {
 MVector MVector::operator-() const { return MVector(-x, -y, -z); }
 
 MVector MVector::operator*(const MMatrix& right) const {
-    const double (*m)[4] = right.matrix;
+    const double(*m)[4] = right.matrix;
     return MVector(x * m[0][0] + y * m[1][0] + z * m[2][0], x * m[0][1] + y * m[1][1] + z * m[2][1],
                    x * m[0][2] + y * m[1][2] + z * m[2][2]);
 }
@@ -105,7 +105,7 @@ bool MVector::isEquivalent(const MVector& other, double tolerance) const {
 MVector operator*(double scalar, const MVector& right) { return right * scalar; }
 
 MVector operator*(const MMatrix& left, const MVector& right) {
-    const double (*m)[4] = left.matrix;
+    const double(*m)[4] = left.matrix;
     return MVector(m[0][0] * right.x + m[0][1] * right.y + m[0][2] * right.z,
                    m[1][0] * right.x + m[1][1] * right.y + m[1][2] * right.z,
                    m[2][0] * right.x + m[2][1] * right.y + m[2][2] * right.z);

@@ -7,22 +7,32 @@ namespace lidhost {
 
 const char* kindName(AttributeKind kind) {
     switch (kind) {
-    case AttributeKind::Typed: return "typed";
-    case AttributeKind::Matrix: return "matrix";
-    case AttributeKind::Numeric: return "numeric";
-    case AttributeKind::Enum: return "enum";
-    case AttributeKind::Compound: return "compound";
+    case AttributeKind::Typed:
+        return "typed";
+    case AttributeKind::Matrix:
+        return "matrix";
+    case AttributeKind::Numeric:
+        return "numeric";
+    case AttributeKind::Enum:
+        return "enum";
+    case AttributeKind::Compound:
+        return "compound";
     }
     return "unknown";
 }
 
 MFn::Type Attribute::apiType() const {
     switch (kind) {
-    case AttributeKind::Typed: return MFn::kTypedAttribute;
-    case AttributeKind::Matrix: return MFn::kMatrixAttribute;
-    case AttributeKind::Numeric: return MFn::kNumericAttribute;
-    case AttributeKind::Enum: return MFn::kEnumAttribute;
-    case AttributeKind::Compound: return MFn::kCompoundAttribute;
+    case AttributeKind::Typed:
+        return MFn::kTypedAttribute;
+    case AttributeKind::Matrix:
+        return MFn::kMatrixAttribute;
+    case AttributeKind::Numeric:
+        return MFn::kNumericAttribute;
+    case AttributeKind::Enum:
+        return MFn::kEnumAttribute;
+    case AttributeKind::Compound:
+        return MFn::kCompoundAttribute;
     }
     return MFn::kAttribute;
 }
@@ -50,9 +60,14 @@ Value makeValue(const Attribute& attribute, bool asElement) {
             storeNumber(value, attribute, attribute.defaultValue);
         }
         break;
-    case AttributeKind::Enum: storeNumber(value, attribute, attribute.defaultValue); break;
-    case AttributeKind::Matrix: value.matrix = attribute.defaultMatrix; break;
-    case AttributeKind::Typed: break; // no default data: no mesh
+    case AttributeKind::Enum:
+        storeNumber(value, attribute, attribute.defaultValue);
+        break;
+    case AttributeKind::Matrix:
+        value.matrix = attribute.defaultMatrix;
+        break;
+    case AttributeKind::Typed:
+        break; // no default data: no mesh
     case AttributeKind::Compound:
         value.children.reserve(attribute.children.size());
         for (const Ref<Attribute>& child : attribute.children) {
@@ -69,26 +84,44 @@ void storeNumber(Value& value, const Attribute& attribute, double number) {
         return;
     }
     switch (attribute.numericType) {
-    case MFnNumericData::kBoolean: value.b = number != 0.0; break;
+    case MFnNumericData::kBoolean:
+        value.b = number != 0.0;
+        break;
     case MFnNumericData::kByte:
-    case MFnNumericData::kChar: value.c = static_cast<char>(number); break;
-    case MFnNumericData::kShort: value.s = static_cast<short>(number); break;
-    case MFnNumericData::kInt: value.i = static_cast<int>(number); break;
-    case MFnNumericData::kFloat: value.f = static_cast<float>(number); break;
-    default: value.d = number; break;
+    case MFnNumericData::kChar:
+        value.c = static_cast<char>(number);
+        break;
+    case MFnNumericData::kShort:
+        value.s = static_cast<short>(number);
+        break;
+    case MFnNumericData::kInt:
+        value.i = static_cast<int>(number);
+        break;
+    case MFnNumericData::kFloat:
+        value.f = static_cast<float>(number);
+        break;
+    default:
+        value.d = number;
+        break;
     }
 }
 
 double loadNumber(const Value& value, const Attribute& attribute) {
     if (attribute.kind == AttributeKind::Enum) return value.s;
     switch (attribute.numericType) {
-    case MFnNumericData::kBoolean: return value.b ? 1.0 : 0.0;
+    case MFnNumericData::kBoolean:
+        return value.b ? 1.0 : 0.0;
     case MFnNumericData::kByte:
-    case MFnNumericData::kChar: return value.c;
-    case MFnNumericData::kShort: return value.s;
-    case MFnNumericData::kInt: return value.i;
-    case MFnNumericData::kFloat: return value.f;
-    default: return value.d;
+    case MFnNumericData::kChar:
+        return value.c;
+    case MFnNumericData::kShort:
+        return value.s;
+    case MFnNumericData::kInt:
+        return value.i;
+    case MFnNumericData::kFloat:
+        return value.f;
+    default:
+        return value.d;
     }
 }
 
@@ -100,8 +133,10 @@ bool withinLimits(const Attribute& attribute, double number) {
 }
 
 bool NodeType::has(const Attribute* attribute) const {
-    for (const Ref<Attribute>& a : inherited) if (a.get() == attribute) return true;
-    for (const Ref<Attribute>& a : added) if (a.get() == attribute) return true;
+    for (const Ref<Attribute>& a : inherited)
+        if (a.get() == attribute) return true;
+    for (const Ref<Attribute>& a : added)
+        if (a.get() == attribute) return true;
     return false;
 }
 
@@ -176,12 +211,14 @@ Registry& Registry::instance() {
 }
 
 NodeType* Registry::typeByName(const std::string& name) const {
-    for (const Ref<NodeType>& t : types) if (t->name == name) return t.get();
+    for (const Ref<NodeType>& t : types)
+        if (t->name == name) return t.get();
     return nullptr;
 }
 
 NodeType* Registry::typeById(unsigned int id) const {
-    for (const Ref<NodeType>& t : types) if (t->id.id() == id) return t.get();
+    for (const Ref<NodeType>& t : types)
+        if (t->id.id() == id) return t.get();
     return nullptr;
 }
 

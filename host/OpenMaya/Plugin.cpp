@@ -36,8 +36,7 @@ MFn::Type MFnPlugin::type() const { return MFn::kPlugin; }
 bool MFnPlugin::accepts(const MObject& object) const { return pluginOf(object) != nullptr; }
 
 MStatus MFnPlugin::registerNode(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
-                                MInitializeFunction initFunction, MPxNode::Type type,
-                                const MString* classification) {
+                                MInitializeFunction initFunction, MPxNode::Type type, const MString* classification) {
     Plugin* plugin = pluginOf(m_bound);
     Registry& registry = Registry::instance();
     if (!plugin || !creatorFunction || registry.registering) return MStatus::kFailure;
@@ -91,11 +90,11 @@ MStatus MFnPlugin::deregisterNode(const MTypeId& typeId) {
     return MStatus::kFailure;
 }
 
-#define LIDHOST_PLUGIN_FIELD(Getter, Field)                                                          \
-    MString MFnPlugin::Getter(MStatus* ReturnStatus) const {                                         \
-        Plugin* plugin = pluginOf(m_bound);                                                          \
-        setStatus(ReturnStatus, plugin ? MStatus::kSuccess : MStatus::kInvalidParameter);            \
-        return plugin ? MString(plugin->Field.c_str()) : MString();                                  \
+#define LIDHOST_PLUGIN_FIELD(Getter, Field)                                                                            \
+    MString MFnPlugin::Getter(MStatus* ReturnStatus) const {                                                           \
+        Plugin* plugin = pluginOf(m_bound);                                                                            \
+        setStatus(ReturnStatus, plugin ? MStatus::kSuccess : MStatus::kInvalidParameter);                              \
+        return plugin ? MString(plugin->Field.c_str()) : MString();                                                    \
     }
 
 LIDHOST_PLUGIN_FIELD(vendor, vendor)

@@ -45,9 +45,10 @@ struct DeformerAttributes {
         compound.setArray(true);
 
         std::vector<lidhost::Ref<lidhost::Attribute>>& list = lidhost::Registry::instance().deformerAttributes;
-        const MObject* tops[] = {&MPxDeformerNode::input, &MPxDeformerNode::inputGeom, &MPxDeformerNode::groupId,
-                                 &MPxDeformerNode::outputGeom, &MPxDeformerNode::envelope,
-                                 &MPxDeformerNode::weightList, &MPxDeformerNode::weights};
+        const MObject* tops[] = {&MPxDeformerNode::input,    &MPxDeformerNode::inputGeom,
+                                 &MPxDeformerNode::groupId,  &MPxDeformerNode::outputGeom,
+                                 &MPxDeformerNode::envelope, &MPxDeformerNode::weightList,
+                                 &MPxDeformerNode::weights};
         for (const MObject* attribute : tops) {
             list.push_back(lidhost::Ref<lidhost::Attribute>(lidhost::ObjectAccess::as<lidhost::Attribute>(*attribute)));
         }

@@ -72,8 +72,8 @@ struct NodeTypeInfo {
     bool hasClassification = false;
     std::string classification;
     std::string vendor, version, requiredApiVersion;
-    std::vector<AttributeInfo> attributes; // the type's own, in the order they were added
-    std::vector<AttributeInfo> inherited;  // from the platform's base class
+    std::vector<AttributeInfo> attributes;                    // the type's own, in the order they were added
+    std::vector<AttributeInfo> inherited;                     // from the platform's base class
     std::vector<std::pair<std::string, std::string>> affects; // in declaration order
 };
 
@@ -123,11 +123,11 @@ enum class PlugKind { Number, Triple, Matrix, Mesh, Compound, Array };
 
 struct PlugInfo {
     PlugKind kind = PlugKind::Number;
-    std::string attribute;    // long name of the last attribute on the path
-    std::string numericType;  // double, float, short (enum) ...
+    std::string attribute;   // long name of the last attribute on the path
+    std::string numericType; // double, float, short (enum) ...
     std::optional<double> min, max;
     std::vector<std::pair<std::string, short>> enumFields;
-    bool isElement = false;   // the path ends in [index]
+    bool isElement = false; // the path ends in [index]
 };
 
 // Paths: attribute names long or short, logical indices in brackets, children after dots:

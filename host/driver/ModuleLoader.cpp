@@ -37,7 +37,8 @@ Module* loadModule(const std::string& path) {
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(library, kUninitializeSymbol));
     if (!version || !initialize || !uninitialize) {
         dlclose(library);
-        throw Error("module " + path + " does not export MApiVersion, initializePlugin(MObject) and "
+        throw Error("module " + path +
+                    " does not export MApiVersion, initializePlugin(MObject) and "
                     "uninitializePlugin(MObject)");
     }
     Ref<Plugin> plugin(new Plugin());
@@ -73,8 +74,8 @@ void unloadModule(Module* module) {
     Plugin* plugin = module->m_plugin;
     for (const Ref<NodeType>& type : plugin->types) {
         if (type->liveNodes > 0) {
-            throw Error("cannot unload " + plugin->path + ": " + std::to_string(type->liveNodes) +
-                        " node(s) of type " + type->name + " exist");
+            throw Error("cannot unload " + plugin->path + ": " + std::to_string(type->liveNodes) + " node(s) of type " +
+                        type->name + " exist");
         }
     }
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(plugin->library, kUninitializeSymbol));

@@ -151,7 +151,8 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
             }
         } else {
             if (previous->array && !previousIndexed) {
-                fail(text, "'" + previous->name + "' is an array: give an element index, as in " + previous->name + "[0]");
+                fail(text,
+                     "'" + previous->name + "' is an array: give an element index, as in " + previous->name + "[0]");
             }
             attribute = childNamed(*previous, name);
             if (!attribute) fail(text, "'" + previous->name + "' has no child '" + name + "'");
@@ -161,8 +162,7 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
         if (at < text.size() && text[at] == '[') {
             std::size_t close = text.find(']', at);
             const std::string digits = close == std::string::npos ? "" : text.substr(at + 1, close - at - 1);
-            if (digits.empty() || digits.size() > 9 ||
-                digits.find_first_not_of("0123456789") != std::string::npos) {
+            if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
                 fail(text, "an index must be a whole number in brackets, as in " + attribute->name + "[0]");
             }
             if (!attribute->array) fail(text, "'" + attribute->name + "' is not an array");
@@ -173,7 +173,8 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
         previous = attribute;
         previousIndexed = index >= 0;
         if (at == text.size()) break;
-        if (text[at] != '.') fail(text, "unexpected '" + std::string(1, text[at]) + "' at character " + std::to_string(at + 1));
+        if (text[at] != '.')
+            fail(text, "unexpected '" + std::string(1, text[at]) + "' at character " + std::to_string(at + 1));
         ++at;
     }
     parsed.last = previous;
@@ -185,7 +186,8 @@ Parsed parseValuePlug(const Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);
     if (parsed.last->array && !parsed.lastIndexed) {
-        fail(text, "'" + parsed.last->name + "' is an array: give an element index, as in " + parsed.last->name + "[0]");
+        fail(text,
+             "'" + parsed.last->name + "' is an array: give an element index, as in " + parsed.last->name + "[0]");
     }
     return parsed;
 }
@@ -193,11 +195,16 @@ Parsed parseValuePlug(const Node& node, const std::string& text) {
 PlugKind kindOf(const Attribute& a, bool indexed) {
     if (a.array && !indexed) return PlugKind::Array;
     switch (a.kind) {
-    case AttributeKind::Typed: return PlugKind::Mesh;
-    case AttributeKind::Matrix: return PlugKind::Matrix;
-    case AttributeKind::Compound: return PlugKind::Compound;
-    case AttributeKind::Enum: return PlugKind::Number;
-    case AttributeKind::Numeric: return a.isNumericCompound() ? PlugKind::Triple : PlugKind::Number;
+    case AttributeKind::Typed:
+        return PlugKind::Mesh;
+    case AttributeKind::Matrix:
+        return PlugKind::Matrix;
+    case AttributeKind::Compound:
+        return PlugKind::Compound;
+    case AttributeKind::Enum:
+        return PlugKind::Number;
+    case AttributeKind::Numeric:
+        return a.isNumericCompound() ? PlugKind::Triple : PlugKind::Number;
     }
     return PlugKind::Number;
 }
@@ -215,7 +222,8 @@ bool splitComponent(Parsed& parsed, PlugPath& parent, int& component) {
 double& componentOf(Value& v, int component) { return component == 0 ? v.vec.x : component == 1 ? v.vec.y : v.vec.z; }
 
 void requireKind(const Parsed& parsed, const std::string& text, PlugKind wanted, const char* what) {
-    if (kindOf(*parsed.last, parsed.lastIndexed) != wanted) fail(text, std::string("'") + parsed.last->name + "' does not hold " + what);
+    if (kindOf(*parsed.last, parsed.lastIndexed) != wanted)
+        fail(text, std::string("'") + parsed.last->name + "' does not hold " + what);
 }
 
 } // namespace
@@ -231,7 +239,9 @@ PlugInfo plugInfo(const Node& node, const std::string& path) {
     if (a.kind == AttributeKind::Enum) {
         info.numericType = "short";
     } else if (a.kind == AttributeKind::Numeric && !a.isNumericCompound()) {
-        info.numericType = a.numericType == MFnNumericData::kFloat ? "float" : a.numericType == MFnNumericData::kDouble ? "double" : "integer";
+        info.numericType = a.numericType == MFnNumericData::kFloat    ? "float"
+                           : a.numericType == MFnNumericData::kDouble ? "double"
+                                                                      : "integer";
     }
     if (a.hasMin) info.min = a.minValue;
     if (a.hasMax) info.max = a.maxValue;

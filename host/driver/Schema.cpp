@@ -10,28 +10,47 @@ std::string dataTypeName(const Attribute& a) {
     switch (a.kind) {
     case AttributeKind::Typed:
         switch (a.dataType) {
-        case MFnData::kMesh: return "mesh";
-        case MFnData::kAny: return "any";
-        case MFnData::kPlugin: return "plugin";
-        default: return "data";
+        case MFnData::kMesh:
+            return "mesh";
+        case MFnData::kAny:
+            return "any";
+        case MFnData::kPlugin:
+            return "plugin";
+        default:
+            return "data";
         }
-    case AttributeKind::Matrix: return a.matrixType == MFnMatrixAttribute::kDouble ? "double" : "float";
-    case AttributeKind::Enum: return "short";
-    case AttributeKind::Compound: return "";
+    case AttributeKind::Matrix:
+        return a.matrixType == MFnMatrixAttribute::kDouble ? "double" : "float";
+    case AttributeKind::Enum:
+        return "short";
+    case AttributeKind::Compound:
+        return "";
     case AttributeKind::Numeric:
         switch (a.numericType) {
-        case MFnNumericData::kBoolean: return "bool";
-        case MFnNumericData::kByte: return "byte";
-        case MFnNumericData::kChar: return "char";
-        case MFnNumericData::kShort: return "short";
-        case MFnNumericData::kInt: return "int";
-        case MFnNumericData::kFloat: return "float";
-        case MFnNumericData::kDouble: return "double";
-        case MFnNumericData::k2Double: return "double2";
-        case MFnNumericData::k3Double: return "double3";
-        case MFnNumericData::k2Float: return "float2";
-        case MFnNumericData::k3Float: return "float3";
-        default: return "numeric";
+        case MFnNumericData::kBoolean:
+            return "bool";
+        case MFnNumericData::kByte:
+            return "byte";
+        case MFnNumericData::kChar:
+            return "char";
+        case MFnNumericData::kShort:
+            return "short";
+        case MFnNumericData::kInt:
+            return "int";
+        case MFnNumericData::kFloat:
+            return "float";
+        case MFnNumericData::kDouble:
+            return "double";
+        case MFnNumericData::k2Double:
+            return "double2";
+        case MFnNumericData::k3Double:
+            return "double3";
+        case MFnNumericData::k2Float:
+            return "float2";
+        case MFnNumericData::k3Float:
+            return "float3";
+        default:
+            return "numeric";
         }
     }
     return "";

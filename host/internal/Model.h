@@ -34,11 +34,11 @@ public:
     std::string name;
     std::string shortName;
     AttributeKind kind = AttributeKind::Numeric;
-    MFnData::Type dataType = MFnData::kInvalid;                // typed
+    MFnData::Type dataType = MFnData::kInvalid;                  // typed
     MFnNumericData::Type numericType = MFnNumericData::kInvalid; // numeric (k3Double for a triple)
     MFnMatrixAttribute::Type matrixType = MFnMatrixAttribute::kDouble;
-    double defaultValue = 0.0;                                 // numeric and enum
-    MMatrix defaultMatrix;                                     // matrix
+    double defaultValue = 0.0; // numeric and enum
+    MMatrix defaultMatrix;     // matrix
     bool hasMin = false, hasMax = false, hasSoftMin = false, hasSoftMax = false;
     double minValue = 0.0, maxValue = 0.0, softMin = 0.0, softMax = 0.0;
 

@@ -39,11 +39,18 @@ private:
 template <class T> class Ref {
 public:
     Ref() = default;
-    Ref(T* object) : m_object(object) { if (m_object) m_object->retain(); }
+    Ref(T* object) : m_object(object) {
+        if (m_object) m_object->retain();
+    }
     Ref(const Ref& other) : Ref(other.m_object) {}
     Ref(Ref&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    ~Ref() { if (m_object) m_object->release(); }
-    Ref& operator=(Ref other) noexcept { std::swap(m_object, other.m_object); return *this; }
+    ~Ref() {
+        if (m_object) m_object->release();
+    }
+    Ref& operator=(Ref other) noexcept {
+        std::swap(m_object, other.m_object);
+        return *this;
+    }
     T* get() const { return m_object; }
     T* operator->() const { return m_object; }
     T& operator*() const { return *m_object; }
@@ -62,9 +69,7 @@ struct LIDHOST_API ObjectAccess {
     static Object* get(const MObject& handle) { return handle.m_object; }
     static MObject make(Object* object);
 
-    template <class T> static T* as(const MObject& handle) {
-        return dynamic_cast<T*>(handle.m_object);
-    }
+    template <class T> static T* as(const MObject& handle) { return dynamic_cast<T*>(handle.m_object); }
 
     static Node* node(const MPxNode& node);
     static void bind(MPxNode& user, Node* node) { user.m_node = reinterpret_cast<Object*>(node); }

@@ -96,7 +96,8 @@ TEST(DataModel, CompoundElementsHoldChildrenAndNestedArrays) {
 }
 
 TEST(DataModel, MeshesStoreSinglePrecisionAndIteratorsVisitMembersById) {
-    const driver::Mesh mesh = driver::Mesh::fromPoints({{0.1, 0.2, 0.3}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}});
+    const driver::Mesh mesh =
+        driver::Mesh::fromPoints({{0.1, 0.2, 0.3}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}});
     lidhost::Ref<lidhost::MeshData> data(new lidhost::MeshData(*mesh.data()));
     data->groups[1] = {5, 1, 3};
     MObject object = ObjectAccess::make(data.get());

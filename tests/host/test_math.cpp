@@ -84,8 +84,8 @@ TEST(MMatrixTest, InverseAndAdjointOfEveryKindOfMatrix) {
         {"translation", translation(1.5, -2.0, 7.0), 1.0},
         {"rotation", axisRotation(0, 0.7) * axisRotation(2, -1.1), 1.0},
         {"non-uniform scale", scaling(2.0, 0.5, 3.0), 3.0},
-        {"scale, rotation, translation",
-         scaling(2.0, 0.5, 3.0) * axisRotation(1, 2.2) * translation(4.0, 5.0, -6.0), 3.0},
+        {"scale, rotation, translation", scaling(2.0, 0.5, 3.0) * axisRotation(1, 2.2) * translation(4.0, 5.0, -6.0),
+         3.0},
         {"general, not affine", fromRows(general), 575.0 / 8.0},
         {"zero diagonal, needs pivoting", fromRows(permutation), 1.0},
     };
@@ -238,8 +238,8 @@ TEST(MTransformationMatrixTest, GimbalLockGivesFiniteAnglesOfTheSameRotation) {
             EXPECT_TRUE(near(composeRotation(o, rotation), rotate, 1e-9));
 
             const MEulerRotation euler(angles[0], angles[1], angles[2], MEulerRotation::kXYZ);
-            EXPECT_TRUE(near(euler.reorder(MEulerRotation::RotationOrder(o.order - 1)).asMatrix(), euler.asMatrix(),
-                             1e-9));
+            EXPECT_TRUE(
+                near(euler.reorder(MEulerRotation::RotationOrder(o.order - 1)).asMatrix(), euler.asMatrix(), 1e-9));
         }
     }
 }

@@ -93,18 +93,23 @@ TEST(Schema, CompoundStructureAndEnumFields) {
         return driver::AttributeInfo{};
     };
     EXPECT_EQ(find("inputTarget").children,
-              (std::vector<std::string>{"inputMesh", "inputOppositeMesh", "inputMatrix", "eyeMatrix",
-                                        "eyeParentMatrix", "targetWeights"}));
+              (std::vector<std::string>{"inputMesh", "inputOppositeMesh", "inputMatrix", "eyeMatrix", "eyeParentMatrix",
+                                        "targetWeights"}));
     EXPECT_EQ(find("inputMesh").parent, "inputTarget");
     EXPECT_EQ(find("offsetMid").children, (std::vector<std::string>{"offsetMidX", "offsetMidY", "offsetMidZ"}));
     EXPECT_EQ(find("computeDisplacements").enumFields,
               (std::vector<std::pair<std::string, short>>{{"Run", 0}, {"Stored", 1}}));
     // Seventeen dependencies, all on the deformed output, in declaration order.
     ASSERT_EQ(type.affects.size(), 17u);
-    const char* order[] = {"blend", "twist", "offsetIn", "offsetMid", "offsetOut", "blink",
-                           "blinkBias", "follow", "followMaxAngle", "followOpen", "followClose",
-                           "offsetInfluenceAngle", "maxDisplacement", "bulgeDisplacement", "bulgeRadius",
-                           "computeDisplacements", "inputTarget"};
+    const char* order[] = {"blend",           "twist",
+                           "offsetIn",        "offsetMid",
+                           "offsetOut",       "blink",
+                           "blinkBias",       "follow",
+                           "followMaxAngle",  "followOpen",
+                           "followClose",     "offsetInfluenceAngle",
+                           "maxDisplacement", "bulgeDisplacement",
+                           "bulgeRadius",     "computeDisplacements",
+                           "inputTarget"};
     for (std::size_t i = 0; i < 17; ++i) {
         EXPECT_EQ(type.affects[i].first, order[i]);
         EXPECT_EQ(type.affects[i].second, "outputGeometry");

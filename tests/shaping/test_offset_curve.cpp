@@ -13,8 +13,7 @@ class OffsetCurveTest : public ::testing::Test {
 protected:
     OffsetCurveTest() { initOffsetKnots(knots); }
 
-    OffsetCurve fit(double in, double mid, double out)
-    {
+    OffsetCurve fit(double in, double mid, double out) {
         OffsetCurve curve;
         fitOffsetCurve(knots, in, mid, out, curve);
         return curve;
@@ -23,30 +22,26 @@ protected:
     OffsetKnots knots;
 };
 
-double slope(const OffsetCurve& curve, double a, double b)
-{
+double slope(const OffsetCurve& curve, double a, double b) {
     return (evaluateOffsetCurve(curve, b) - evaluateOffsetCurve(curve, a)) / (b - a);
 }
 
-TEST_F(OffsetCurveTest, KnotsStartAtEightDecimalThirdsWithZeroValues)
-{
-    const double x[7] = { -1.0, -0.66666667, -0.33333333, 0.0, 0.33333333, 0.66666667, 1.0 };
+TEST_F(OffsetCurveTest, KnotsStartAtEightDecimalThirdsWithZeroValues) {
+    const double x[7] = {-1.0, -0.66666667, -0.33333333, 0.0, 0.33333333, 0.66666667, 1.0};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(knots.k[i].x, x[i]) << "knot " << i;
         EXPECT_EQ(knots.k[i].v, 0.0) << "knot " << i;
     }
 }
 
-TEST_F(OffsetCurveTest, BumpFitLeavesKnotsAndHalvedLeadingCoefficients)
-{
+TEST_F(OffsetCurveTest, BumpFitLeavesKnotsAndHalvedLeadingCoefficients) {
     const OffsetCurve curve = fit(0.0, 1.0, 0.0);
 
-    const double v[7] = { 0.0, 0.0, 0.5, 1.0, 0.5, 0.0, 0.0 };
+    const double v[7] = {0.0, 0.0, 0.5, 1.0, 0.5, 0.0, 0.0};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(knots.k[i].v, v[i]) << "knot " << i;
     }
-    const double c[9] = { 9.0 / 8,  9.0 / 4, 9.0 / 8, -9.0 / 4, 0.0,
-                          3.0 / 4,  9.0 / 8, -9.0 / 4, 9.0 / 8 };
+    const double c[9] = {9.0 / 8, 9.0 / 4, 9.0 / 8, -9.0 / 4, 0.0, 3.0 / 4, 9.0 / 8, -9.0 / 4, 9.0 / 8};
     for (int i = 0; i < 9; ++i) {
         EXPECT_NEAR(curve.c[i], c[i], 1e-7) << "coefficient " << i;
     }
@@ -60,9 +55,8 @@ TEST_F(OffsetCurveTest, BumpFitLeavesKnotsAndHalvedLeadingCoefficients)
     EXPECT_EQ(evaluateOffsetCurve(curve, 0.0), 0.75);
 }
 
-TEST_F(OffsetCurveTest, EqualValuesGiveAConstantCurve)
-{
-    const double values[] = { 0.0, 0.3, -2.5, 1000.0 };
+TEST_F(OffsetCurveTest, EqualValuesGiveAConstantCurve) {
+    const double values[] = {0.0, 0.3, -2.5, 1000.0};
     for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); ++i) {
         const double v = values[i];
         const OffsetCurve curve = fit(v, v, v);
@@ -74,8 +68,7 @@ TEST_F(OffsetCurveTest, EqualValuesGiveAConstantCurve)
     }
 }
 
-TEST_F(OffsetCurveTest, RampKeepsAStraightMiddleButFlattensTheEnds)
-{
+TEST_F(OffsetCurveTest, RampKeepsAStraightMiddleButFlattensTheEnds) {
     const OffsetCurve curve = fit(1.0, 2.0, 3.0);
     EXPECT_EQ(curve.c[3], 0.0);
     EXPECT_NEAR(curve.c[4], 1.5, 1e-7);
@@ -83,13 +76,12 @@ TEST_F(OffsetCurveTest, RampKeepsAStraightMiddleButFlattensTheEnds)
     EXPECT_NEAR(evaluateOffsetCurve(curve, -0.66666667), 9.0 / 8, 1e-8);
 }
 
-TEST_F(OffsetCurveTest, ShapeFollowsTheKnotsAsQuadraticBeziers)
-{
+TEST_F(OffsetCurveTest, ShapeFollowsTheKnotsAsQuadraticBeziers) {
     // Ends at in and out with zero slope, joins at the averages, (in + 6 mid + out) / 8 at 0.
     struct Case {
         double in, mid, out;
     };
-    const Case cases[] = { { 1.0, -2.0, 5.0 }, { -0.4, 0.1, 0.9 }, { 3.0, 3.0, -7.0 } };
+    const Case cases[] = {{1.0, -2.0, 5.0}, {-0.4, 0.1, 0.9}, {3.0, 3.0, -7.0}};
     const double h = 1e-4;
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -99,26 +91,23 @@ TEST_F(OffsetCurveTest, ShapeFollowsTheKnotsAsQuadraticBeziers)
         EXPECT_NEAR(evaluateOffsetCurve(curve, 1.0), c.out, tol) << "case " << i;
         EXPECT_NEAR(evaluateOffsetCurve(curve, -kThird), (c.in + c.mid) / 2, tol) << "case " << i;
         EXPECT_NEAR(evaluateOffsetCurve(curve, kThird), (c.mid + c.out) / 2, tol) << "case " << i;
-        EXPECT_NEAR(evaluateOffsetCurve(curve, 0.0), (c.in + 6 * c.mid + c.out) / 8, tol)
-            << "case " << i;
+        EXPECT_NEAR(evaluateOffsetCurve(curve, 0.0), (c.in + 6 * c.mid + c.out) / 8, tol) << "case " << i;
         // Slopes, by difference quotients: flat at the ends, continuous across the joins.
         const double slopeTol = 1e-3 * (std::fabs(c.in) + std::fabs(c.mid) + std::fabs(c.out));
         EXPECT_NEAR(slope(curve, -1.0, -1.0 + h), 0.0, slopeTol) << "case " << i;
         EXPECT_NEAR(slope(curve, 1.0 - h, 1.0), 0.0, slopeTol) << "case " << i;
         for (int side = -1; side <= 1; side += 2) {
             const double j = side * kThird;
-            EXPECT_NEAR(slope(curve, j - 2 * h, j - h), slope(curve, j + h, j + 2 * h),
-                        4 * slopeTol)
+            EXPECT_NEAR(slope(curve, j - 2 * h, j - h), slope(curve, j + h, j + 2 * h), 4 * slopeTol)
                 << "case " << i << ", join " << j;
         }
     }
 }
 
-TEST_F(OffsetCurveTest, ArgumentIsClampedToTheEnds)
-{
+TEST_F(OffsetCurveTest, ArgumentIsClampedToTheEnds) {
     const OffsetCurve curve = fit(1.0, 0.0, 0.0);
-    const double below[] = { -1.0, -1.0000001, -5.0, -std::numeric_limits<double>::infinity() };
-    const double above[] = { 1.0, 1.0000001, 2.0, std::numeric_limits<double>::infinity() };
+    const double below[] = {-1.0, -1.0000001, -5.0, -std::numeric_limits<double>::infinity()};
+    const double above[] = {1.0, 1.0000001, 2.0, std::numeric_limits<double>::infinity()};
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(evaluateOffsetCurve(curve, below[i]), 1.0, 1e-7) << "u " << below[i];
         EXPECT_EQ(evaluateOffsetCurve(curve, below[i]), evaluateOffsetCurve(curve, -1.0));
@@ -127,8 +116,7 @@ TEST_F(OffsetCurveTest, ArgumentIsClampedToTheEnds)
     }
 }
 
-TEST_F(OffsetCurveTest, SegmentsSwitchExactlyOnTheThresholdKnots)
-{
+TEST_F(OffsetCurveTest, SegmentsSwitchExactlyOnTheThresholdKnots) {
     // A curve whose neighbouring segments round differently at both joins.
     const OffsetCurve curve = fit(0.3, -1.7, 2.9);
     struct Case {
@@ -136,13 +124,7 @@ TEST_F(OffsetCurveTest, SegmentsSwitchExactlyOnTheThresholdKnots)
         int segment;
     };
     const Case cases[] = {
-        { -1.0, 0 },
-        { -0.33333334, 0 },
-        { -kThird, 1 },
-        { 0.0, 1 },
-        { 0.33333332, 1 },
-        { kThird, 2 },
-        { 1.0, 2 },
+        {-1.0, 0}, {-0.33333334, 0}, {-kThird, 1}, {0.0, 1}, {0.33333332, 1}, {kThird, 2}, {1.0, 2},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const double u = cases[i].u;
@@ -161,8 +143,7 @@ TEST_F(OffsetCurveTest, SegmentsSwitchExactlyOnTheThresholdKnots)
     }
 }
 
-TEST_F(OffsetCurveTest, NaNPropagates)
-{
+TEST_F(OffsetCurveTest, NaNPropagates) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(std::isnan(evaluateOffsetCurve(fit(1.0, 2.0, 3.0), nan)));
     const OffsetCurve bad = fit(nan, 0.0, 0.0);
@@ -170,4 +151,4 @@ TEST_F(OffsetCurveTest, NaNPropagates)
     EXPECT_TRUE(std::isnan(evaluateOffsetCurve(bad, 0.0)));
 }
 
-}  // namespace
+} // namespace

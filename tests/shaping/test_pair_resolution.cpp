@@ -12,8 +12,7 @@
 namespace {
 
 // A pair with distinct values everywhere, no follow and no blink.
-PairInputs distinctPair()
-{
+PairInputs distinctPair() {
     PairInputs in = PairInputs();
     in.even.blend = 0.2;
     in.even.twist = 0.3;
@@ -28,8 +27,7 @@ PairInputs distinctPair()
     return in;
 }
 
-LidParameters resolve(bool oddMember, const PairInputs& in, double eyeAngle = 0.0)
-{
+LidParameters resolve(bool oddMember, const PairInputs& in, double eyeAngle = 0.0) {
     OffsetKnots knots;
     initOffsetKnots(knots);
     LidParameters out;
@@ -37,20 +35,15 @@ LidParameters resolve(bool oddMember, const PairInputs& in, double eyeAngle = 0.
     return out;
 }
 
-MVector mirrored(const MVector& v)
-{
-    return MVector(v.x, -v.y, v.z);
-}
+MVector mirrored(const MVector& v) { return MVector(v.x, -v.y, v.z); }
 
-void expectNear(const MVector& actual, const MVector& expected, const char* what)
-{
+void expectNear(const MVector& actual, const MVector& expected, const char* what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-12) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-12) << what;
     EXPECT_NEAR(actual.z, expected.z, 1e-12) << what;
 }
 
-TEST(PairResolution, BlinkDrawsTheMembersTogether)
-{
+TEST(PairResolution, BlinkDrawsTheMembersTogether) {
     const PairInputs base = distinctPair();
     const MemberInputs& e = base.even;
     const MemberInputs& o = base.odd;
@@ -58,21 +51,21 @@ TEST(PairResolution, BlinkDrawsTheMembersTogether)
         double blink, bias;
         bool oddMember;
         double blend, twist;
-        const MemberInputs* offsets;  // whose offsets the member ends with
+        const MemberInputs* offsets; // whose offsets the member ends with
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         // no blink: each member keeps its own values
-        { 0.0, 0.7, false, e.blend, e.twist, &e },
-        { 0.0, 0.7, true, o.blend, o.twist, &o },
-        { -1.0, 0.7, true, o.blend, o.twist, &o },
-        { nan, 0.7, false, e.blend, e.twist, &e },
+        {0.0, 0.7, false, e.blend, e.twist, &e},
+        {0.0, 0.7, true, o.blend, o.twist, &o},
+        {-1.0, 0.7, true, o.blend, o.twist, &o},
+        {nan, 0.7, false, e.blend, e.twist, &e},
         // full blink, bias 0: the odd member meets the even one
-        { 1.0, 0.0, false, e.blend, e.twist, &e },
-        { 1.0, 0.0, true, 1.0 - e.blend, -e.twist, &e },
+        {1.0, 0.0, false, e.blend, e.twist, &e},
+        {1.0, 0.0, true, 1.0 - e.blend, -e.twist, &e},
         // full blink, bias 1: the even member meets the odd one
-        { 1.0, 1.0, false, 1.0 - o.blend, -o.twist, &o },
-        { 1.0, 1.0, true, o.blend, o.twist, &o },
+        {1.0, 1.0, false, 1.0 - o.blend, -o.twist, &o},
+        {1.0, 1.0, true, o.blend, o.twist, &o},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -91,8 +84,7 @@ TEST(PairResolution, BlinkDrawsTheMembersTogether)
     }
 }
 
-TEST(PairResolution, HalfBlinkGoesHalfWayToTheTargets)
-{
+TEST(PairResolution, HalfBlinkGoesHalfWayToTheTargets) {
     PairInputs in = distinctPair();
     in.blink = 0.5;
     in.blinkBias = 0.5;
@@ -104,19 +96,18 @@ TEST(PairResolution, HalfBlinkGoesHalfWayToTheTargets)
     EXPECT_NEAR(resolve(true, in).offsetMid.z, (in.odd.offsetMid.z + shared) / 2, 1e-12);
 }
 
-TEST(PairResolution, FollowComesFromTheEyeAngle)
-{
+TEST(PairResolution, FollowComesFromTheEyeAngle) {
     struct Case {
         double eyeAngle, evenMaxAngle, oddMaxAngle;
-        double evenGain, oddGain;  // expected blend gains, to two decimals
+        double evenGain, oddGain; // expected blend gains, to two decimals
     };
     // Both members: followOpen 0.8, followClose 0.6, follow 0.5 (even) and followOpen 0.3,
     // followClose 0.9, follow 2 (odd); at full ratio the gains are -open*follow and close*follow.
     const Case cases[] = {
-        { 90.0, 45.0, 45.0, -0.8 * 0.5, 0.9 * 2.0 },  // ratios clamped to 1
-        { -90.0, 45.0, 45.0, 0.6 * 0.5, -0.3 * 2.0 },  // and to -1
-        { 50.0, 0.0, 10.0, 0.0, 0.9 * 2.0 },  // no max angle, no follow
-        { 50.0, 10.0, 0.0, -0.8 * 0.5, 0.0 },
+        {90.0, 45.0, 45.0, -0.8 * 0.5, 0.9 * 2.0},  // ratios clamped to 1
+        {-90.0, 45.0, 45.0, 0.6 * 0.5, -0.3 * 2.0}, // and to -1
+        {50.0, 0.0, 10.0, 0.0, 0.9 * 2.0},          // no max angle, no follow
+        {50.0, 10.0, 0.0, -0.8 * 0.5, 0.0},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -135,7 +126,7 @@ TEST(PairResolution, FollowComesFromTheEyeAngle)
     }
 
     // Equal settings: the two sides follow in opposite directions.
-    const double angles[] = { 30.0, -30.0 };
+    const double angles[] = {30.0, -30.0};
     for (int i = 0; i < 2; ++i) {
         PairInputs in = PairInputs();
         in.even.followMaxAngle = in.odd.followMaxAngle = 60.0;
@@ -148,8 +139,7 @@ TEST(PairResolution, FollowComesFromTheEyeAngle)
     }
 }
 
-TEST(PairResolution, FollowFeedsTheBlinkTargets)
-{
+TEST(PairResolution, FollowFeedsTheBlinkTargets) {
     // Blink at bias 0 takes the odd member to 1 - Xe, with Xe including the even follow gain.
     PairInputs in = distinctPair();
     in.even.followMaxAngle = 45.0;
@@ -160,8 +150,7 @@ TEST(PairResolution, FollowFeedsTheBlinkTargets)
     EXPECT_NEAR(resolve(true, in, 90.0).blend, 1.0 - (in.even.blend - 0.8 * 0.5), 1e-9);
 }
 
-TEST(PairResolution, CurvesAreFittedPerComponentFromTheResolvedOffsets)
-{
+TEST(PairResolution, CurvesAreFittedPerComponentFromTheResolvedOffsets) {
     const PairInputs in = distinctPair();
     OffsetKnots knots;
     initOffsetKnots(knots);
@@ -186,8 +175,7 @@ TEST(PairResolution, CurvesAreFittedPerComponentFromTheResolvedOffsets)
     }
 }
 
-TEST(PairResolution, ZeroOffsetsGiveZeroCurvesWhateverTheBlink)
-{
+TEST(PairResolution, ZeroOffsetsGiveZeroCurvesWhateverTheBlink) {
     PairInputs in = PairInputs();
     in.even.blend = 0.3;
     in.odd.twist = 0.2;
@@ -204,8 +192,7 @@ TEST(PairResolution, ZeroOffsetsGiveZeroCurvesWhateverTheBlink)
 }
 
 // Row-vector rotations about X, Y and Z.
-MMatrix rotation(int axis, double angle)
-{
+MMatrix rotation(int axis, double angle) {
     MMatrix m;
     const double c = std::cos(angle), s = std::sin(angle);
     const int a = (axis + 1) % 3, b = (axis + 2) % 3;
@@ -216,8 +203,7 @@ MMatrix rotation(int axis, double angle)
     return m;
 }
 
-TEST(PairResolution, EyeAngleIsTheXAngleOfAZYXRotation)
-{
+TEST(PairResolution, EyeAngleIsTheXAngleOfAZYXRotation) {
     const double rx = 0.5, ry = 0.2, rz = -0.3;
     // Z applied first, X last; the translation plays no part.
     MMatrix eye = rotation(2, rz) * rotation(1, ry) * rotation(0, rx);
@@ -232,4 +218,4 @@ TEST(PairResolution, EyeAngleIsTheXAngleOfAZYXRotation)
     EXPECT_EQ(eyeAngleDegrees(flat), 0.0);
 }
 
-}  // namespace
+} // namespace

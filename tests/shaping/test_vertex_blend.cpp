@@ -15,8 +15,7 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-MMatrix translation(double x, double y, double z)
-{
+MMatrix translation(double x, double y, double z) {
     MMatrix m;
     m.matrix[3][0] = x;
     m.matrix[3][1] = y;
@@ -25,8 +24,7 @@ MMatrix translation(double x, double y, double z)
 }
 
 // A frame turned about two axes and moved, so that frame and object space really differ.
-MMatrix tiltedFrame()
-{
+MMatrix tiltedFrame() {
     const double a = 0.6, b = -0.4;
     MMatrix rx, rz;
     rx.matrix[1][1] = std::cos(a);
@@ -41,14 +39,11 @@ MMatrix tiltedFrame()
 }
 
 // The point with spherical coordinates (r, sweep, polar) about the frame's X axis.
-MPoint spherical(double r, double phi, double theta)
-{
-    return MPoint(r * std::cos(theta), r * std::sin(theta) * std::sin(phi),
-                  r * std::sin(theta) * std::cos(phi));
+MPoint spherical(double r, double phi, double theta) {
+    return MPoint(r * std::cos(theta), r * std::sin(theta) * std::sin(phi), r * std::sin(theta) * std::cos(phi));
 }
 
-OffsetCurve constantCurve(double value)
-{
+OffsetCurve constantCurve(double value) {
     OffsetKnots knots;
     initOffsetKnots(knots);
     OffsetCurve curve;
@@ -56,9 +51,7 @@ OffsetCurve constantCurve(double value)
     return curve;
 }
 
-LidParameters lid(double blend, double twist = 0.0, double cx = 0.0, double cy = 0.0,
-                  double cz = 0.0)
-{
+LidParameters lid(double blend, double twist = 0.0, double cx = 0.0, double cy = 0.0, double cz = 0.0) {
     LidParameters p = LidParameters();
     p.blend = blend;
     p.twist = twist;
@@ -68,20 +61,15 @@ LidParameters lid(double blend, double twist = 0.0, double cx = 0.0, double cy =
     return p;
 }
 
-void expectNear(const MPoint& actual, const MPoint& expected, double tol)
-{
+void expectNear(const MPoint& actual, const MPoint& expected, double tol) {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
-bool finite(const MVector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool finite(const MVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-TEST(VertexBlend, FullWeightLandsOnTheGoal)
-{
+TEST(VertexBlend, FullWeightLandsOnTheGoal) {
     const MMatrix tilted = tiltedFrame();
     const MMatrix shift = translation(0.5, 1.0, -2.0);
     const MPoint P = spherical(2.0, 0.4, 1.0) * tilted;
@@ -97,16 +85,15 @@ TEST(VertexBlend, FullWeightLandsOnTheGoal)
         MPoint expected;
     };
     const Case cases[] = {
-        { "blend 1", &tilted, P, T, false, lid(1.0), T },
-        { "blend 1 beside an opposite mesh", &tilted, P, T, true, lid(1.0), T },
-        { "twist against latitude", &tilted, P, T, false, lid(1.0 + 0.5 * latitude, 0.5), T },
-        { "Y offset fills the blend", &tilted, P, T, false, lid(0.25, 0.0, 0.0, 0.75), T },
-        { "negative blend takes the opposite mesh", &tilted, P, T, true, lid(-1.0), O },
-        { "negative blend without one moves away", &tilted, P, spherical(3.0, 0.4, 1.0) * tilted,
-          false, lid(-1.0), spherical(1.0, 0.4, 1.0) * tilted },
-        { "base at the frame origin", &shift, MPoint(0.5, 1.0, -2.0), T, false, lid(1.0), T },
-        { "goal at the frame origin", &shift, P, MPoint(0.5, 1.0, -2.0), false, lid(1.0),
-          MPoint(0.5, 1.0, -2.0) },
+        {"blend 1", &tilted, P, T, false, lid(1.0), T},
+        {"blend 1 beside an opposite mesh", &tilted, P, T, true, lid(1.0), T},
+        {"twist against latitude", &tilted, P, T, false, lid(1.0 + 0.5 * latitude, 0.5), T},
+        {"Y offset fills the blend", &tilted, P, T, false, lid(0.25, 0.0, 0.0, 0.75), T},
+        {"negative blend takes the opposite mesh", &tilted, P, T, true, lid(-1.0), O},
+        {"negative blend without one moves away", &tilted, P, spherical(3.0, 0.4, 1.0) * tilted, false, lid(-1.0),
+         spherical(1.0, 0.4, 1.0) * tilted},
+        {"base at the frame origin", &shift, MPoint(0.5, 1.0, -2.0), T, false, lid(1.0), T},
+        {"goal at the frame origin", &shift, P, MPoint(0.5, 1.0, -2.0), false, lid(1.0), MPoint(0.5, 1.0, -2.0)},
     };
     // The origin cases need a frame whose inverse maps its origin to exact zeros.
     ASSERT_TRUE(MPoint(0.5, 1.0, -2.0) * shift.inverse() == MPoint(0.0, 0.0, 0.0));
@@ -114,15 +101,13 @@ TEST(VertexBlend, FullWeightLandsOnTheGoal)
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         MVector D;
-        ASSERT_TRUE(vertexBlend(c.P, c.T, c.hasOpposite ? &O : NULL, *c.F, c.F->inverse(), c.lid,
-                                0.8, 1.0, D));
+        ASSERT_TRUE(vertexBlend(c.P, c.T, c.hasOpposite ? &O : NULL, *c.F, c.F->inverse(), c.lid, 0.8, 1.0, D));
         ASSERT_TRUE(finite(D));
         expectNear(c.P + D, c.expected, 1e-9);
     }
 }
 
-TEST(VertexBlend, ChangeTestIsStrictPerCoordinate)
-{
+TEST(VertexBlend, ChangeTestIsStrictPerCoordinate) {
     const MPoint P(0.0, 0.0, 0.0);
     struct Case {
         MPoint T;
@@ -131,25 +116,25 @@ TEST(VertexBlend, ChangeTestIsStrictPerCoordinate)
         bool processed;
     };
     const Case cases[] = {
-        { MPoint(0.0001, 0.0, 0.0), false, P, false },
-        { MPoint(0.0, -0.0001, 0.0), false, P, false },
-        { MPoint(0.0001, 0.0001, 0.0001), false, P, false },
-        { MPoint(0.00010001, 0.0, 0.0), false, P, true },
-        { MPoint(0.0, 0.0, -0.00010001), false, P, true },
-        { MPoint(kNaN, kNaN, kNaN), false, P, false },
-        { P, false, P, false },
+        {MPoint(0.0001, 0.0, 0.0), false, P, false},
+        {MPoint(0.0, -0.0001, 0.0), false, P, false},
+        {MPoint(0.0001, 0.0001, 0.0001), false, P, false},
+        {MPoint(0.00010001, 0.0, 0.0), false, P, true},
+        {MPoint(0.0, 0.0, -0.00010001), false, P, true},
+        {MPoint(kNaN, kNaN, kNaN), false, P, false},
+        {P, false, P, false},
         // an opposite mesh counts only when there is one
-        { P, true, MPoint(0.0, 0.0002, 0.0), true },
-        { P, true, MPoint(0.0001, -0.0001, 0.0001), false },
-        { MPoint(0.0, 0.0, 0.0002), true, P, true },
+        {P, true, MPoint(0.0, 0.0002, 0.0), true},
+        {P, true, MPoint(0.0001, -0.0001, 0.0001), false},
+        {MPoint(0.0, 0.0, 0.0002), true, P, true},
     };
     const MMatrix F = tiltedFrame();
     const MVector untouched(7.0, 8.0, 9.0);
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
         MVector D = untouched;
-        const bool processed = vertexBlend(P, c.T, c.hasOpposite ? &c.O : NULL, F, F.inverse(),
-                                           lid(0.5, 1.0, 0.3, 0.3, 0.3), 0.8, 1.0, D);
+        const bool processed =
+            vertexBlend(P, c.T, c.hasOpposite ? &c.O : NULL, F, F.inverse(), lid(0.5, 1.0, 0.3, 0.3, 0.3), 0.8, 1.0, D);
         EXPECT_EQ(processed, c.processed) << "case " << i;
         if (!c.processed) {
             EXPECT_TRUE(D == untouched) << "case " << i;
@@ -157,8 +142,7 @@ TEST(VertexBlend, ChangeTestIsStrictPerCoordinate)
     }
 }
 
-TEST(VertexBlend, SweepTakesTheShortWayButScalesByTheRawDifference)
-{
+TEST(VertexBlend, SweepTakesTheShortWayButScalesByTheRawDifference) {
     // d = -6.0 wraps to 0.28318531; s = |d| / M = 6.0 / 12.0 = 0.5 moves polar angle and radius.
     const MMatrix F;
     const MPoint P = spherical(1.0, 3.0, 1.2);
@@ -169,8 +153,7 @@ TEST(VertexBlend, SweepTakesTheShortWayButScalesByTheRawDifference)
 }
 
 // A y for which atan2(y, -1) is exactly 3.14159265, if this platform's atan2 has one nearby.
-bool exactHalfTurn(double& y)
-{
+bool exactHalfTurn(double& y) {
     const double y0 = 3.141592653589793 - 3.14159265;
     for (int k = -200; k <= 200; ++k) {
         y = y0 + k * 1e-17;
@@ -181,24 +164,23 @@ bool exactHalfTurn(double& y)
     return false;
 }
 
-TEST(VertexBlend, ExactHalfTurnIsNotCorrected)
-{
+TEST(VertexBlend, ExactHalfTurnIsNotCorrected) {
     double y;
     if (!exactHalfTurn(y)) {
         GTEST_SKIP() << "no exact half-turn sweep found near the literal";
     }
     // Half way from sweep 0 to sweep 3.14159265 as given ends on +Y; a corrected sweep, on -Y.
     const MMatrix F;
-    const MPoint front(0.0, 0.0, 1.0);  // sweep 0
+    const MPoint front(0.0, 0.0, 1.0); // sweep 0
     struct Case {
         const char* name;
         MPoint P, T;
         double sideOfY;
     };
     const Case cases[] = {
-        { "d = 3.14159265", front, MPoint(0.0, y, -1.0), 1.0 },
-        { "d = -3.14159265", MPoint(0.0, y, -1.0), front, 1.0 },
-        { "d just beyond", front, MPoint(0.0, 1e-9, -1.0), -1.0 },
+        {"d = 3.14159265", front, MPoint(0.0, y, -1.0), 1.0},
+        {"d = -3.14159265", MPoint(0.0, y, -1.0), front, 1.0},
+        {"d just beyond", front, MPoint(0.0, 1e-9, -1.0), -1.0},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
@@ -208,44 +190,37 @@ TEST(VertexBlend, ExactHalfTurnIsNotCorrected)
     }
 }
 
-TEST(VertexBlend, ZeroMaximumDisplacementDisablesTheScaledOffsets)
-{
+TEST(VertexBlend, ZeroMaximumDisplacementDisablesTheScaledOffsets) {
     const MMatrix F;
     const MPoint P = spherical(2.0, 0.4, 1.0);
     const MPoint goals[] = {
-        spherical(2.5, -0.9, 1.3),              // |d| / 0 would be infinite
-        MPoint(P.x * 2.0, P.y * 2.0, P.z * 2.0),  // and 0 / 0 here
+        spherical(2.5, -0.9, 1.3),               // |d| / 0 would be infinite
+        MPoint(P.x * 2.0, P.y * 2.0, P.z * 2.0), // and 0 / 0 here
     };
     for (int i = 0; i < 2; ++i) {
         MVector plain, offset;
         ASSERT_TRUE(vertexBlend(P, goals[i], NULL, F, F, lid(0.5), 0.8, 0.0, plain));
-        ASSERT_TRUE(vertexBlend(P, goals[i], NULL, F, F, lid(0.5, 0.0, 0.3, 0.0, -0.7), 0.8, 0.0,
-                                offset));
+        ASSERT_TRUE(vertexBlend(P, goals[i], NULL, F, F, lid(0.5, 0.0, 0.3, 0.0, -0.7), 0.8, 0.0, offset));
         EXPECT_TRUE(finite(offset)) << "goal " << i;
         EXPECT_TRUE(offset == plain) << "goal " << i;
     }
 }
 
-TEST(VertexBlend, NegativeMaximumDisplacementReversesTheScaledOffsets)
-{
+TEST(VertexBlend, NegativeMaximumDisplacementReversesTheScaledOffsets) {
     // Moved through the opposite point only, as when the target matched everywhere (M = -1).
     const MMatrix F = tiltedFrame();
     const MPoint P = spherical(2.0, 0.4, 1.0) * F;
     const MPoint O = spherical(1.8, 1.1, 1.2) * F;
     MVector reversed, mirroredCurves, forward;
-    ASSERT_TRUE(vertexBlend(P, P, &O, F, F.inverse(), lid(-0.5, 0.0, 0.3, 0.0, 0.2), 0.8, -1.0,
-                            reversed));
-    ASSERT_TRUE(vertexBlend(P, P, &O, F, F.inverse(), lid(-0.5, 0.0, -0.3, 0.0, -0.2), 0.8, 1.0,
-                            mirroredCurves));
-    ASSERT_TRUE(vertexBlend(P, P, &O, F, F.inverse(), lid(-0.5, 0.0, 0.3, 0.0, 0.2), 0.8, 1.0,
-                            forward));
+    ASSERT_TRUE(vertexBlend(P, P, &O, F, F.inverse(), lid(-0.5, 0.0, 0.3, 0.0, 0.2), 0.8, -1.0, reversed));
+    ASSERT_TRUE(vertexBlend(P, P, &O, F, F.inverse(), lid(-0.5, 0.0, -0.3, 0.0, -0.2), 0.8, 1.0, mirroredCurves));
+    ASSERT_TRUE(vertexBlend(P, P, &O, F, F.inverse(), lid(-0.5, 0.0, 0.3, 0.0, 0.2), 0.8, 1.0, forward));
     EXPECT_TRUE(reversed == mirroredCurves);
     EXPECT_FALSE(reversed.isEquivalent(forward, 1e-6));
 }
 
 // An x for which acos(x) is exactly 1.57079633, so that the latitude is exactly 0.
-bool exactEquator(double& x)
-{
+bool exactEquator(double& x) {
     const double x0 = std::cos(1.57079633);
     for (int k = -200; k <= 200; ++k) {
         x = x0 + k * 1e-17;
@@ -256,8 +231,7 @@ bool exactEquator(double& x)
     return false;
 }
 
-TEST(VertexBlend, LidCoordinateIsLatitudeOverHalfTheInfluenceAngle)
-{
+TEST(VertexBlend, LidCoordinateIsLatitudeOverHalfTheInfluenceAngle) {
     double x;
     if (!exactEquator(x)) {
         GTEST_SKIP() << "no exact equator found near the literal";
@@ -276,19 +250,19 @@ TEST(VertexBlend, LidCoordinateIsLatitudeOverHalfTheInfluenceAngle)
         double A, growth;
     };
     const Case cases[] = {
-        { "u = 0.5", MPoint(0.1, 0.0, 1.0), 4.0 * latitude, 1.28125 },
-        { "u = -0.25", MPoint(-0.1, 0.0, 1.0), 8.0 * latitude, 1.609375 },
+        {"u = 0.5", MPoint(0.1, 0.0, 1.0), 4.0 * latitude, 1.28125},
+        {"u = -0.25", MPoint(-0.1, 0.0, 1.0), 8.0 * latitude, 1.609375},
         // With no influence angle each hemisphere reads one end of the curves, the equator
         // their middle.
-        { "A = 0 on the equator", MPoint(x, 0.0, 1.0), 0.0, 1.75 },
-        { "A = 0 above it", MPoint(0.1, 0.0, 1.0), 0.0, 1.0 },
-        { "A = 0 below it", MPoint(-0.1, 0.0, 1.0), 0.0, 1.0 },
-        { "A = 0 at the origin", MPoint(0.0, 0.0, 0.0), 0.0, 1.0 },
+        {"A = 0 on the equator", MPoint(x, 0.0, 1.0), 0.0, 1.75},
+        {"A = 0 above it", MPoint(0.1, 0.0, 1.0), 0.0, 1.0},
+        {"A = 0 below it", MPoint(-0.1, 0.0, 1.0), 0.0, 1.0},
+        {"A = 0 at the origin", MPoint(0.0, 0.0, 0.0), 0.0, 1.0},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         const Case& c = cases[i];
         const MPoint T(c.P.x * 2.0, c.P.y * 2.0, c.P.z * 2.0);
-        const MPoint O(1.0, 1.0, 1.0);  // keeps the origin vertex moving
+        const MPoint O(1.0, 1.0, 1.0); // keeps the origin vertex moving
         MVector D;
         ASSERT_TRUE(vertexBlend(c.P, T, &O, F, F, bump, c.A, 1.0, D)) << c.name;
         ASSERT_TRUE(finite(D)) << c.name;
@@ -296,8 +270,7 @@ TEST(VertexBlend, LidCoordinateIsLatitudeOverHalfTheInfluenceAngle)
     }
 }
 
-TEST(VertexBlend, ZeroWeightKeepsTheTargetAsGoalForTheScaledOffsets)
-{
+TEST(VertexBlend, ZeroWeightKeepsTheTargetAsGoalForTheScaledOffsets) {
     // Y = 0 is not negative: the opposite point is not taken, and the X and Z offsets, scaled by
     // the target's sweep difference, still move the vertex.
     const MMatrix F;
@@ -312,4 +285,4 @@ TEST(VertexBlend, ZeroWeightKeepsTheTargetAsGoalForTheScaledOffsets)
     expectNear(P + withOpposite, spherical(2.0 + 0.5 * 0.3, 0.4, 1.0 - 0.2 * 0.5), 1e-9);
 }
 
-}  // namespace
+} // namespace

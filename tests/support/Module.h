@@ -52,8 +52,8 @@ inline Points lidShell() {
     for (double sweep : {0.3, 0.6}) {
         for (double across : {-0.6, -0.2, 0.2, 0.6}) {
             const double r = 1.0;
-            points.push_back({r * std::sin(across), r * std::cos(across) * std::sin(sweep),
-                              r * std::cos(across) * std::cos(sweep)});
+            points.push_back(
+                {r * std::sin(across), r * std::cos(across) * std::sin(sweep), r * std::cos(across) * std::cos(sweep)});
         }
     }
     return points;

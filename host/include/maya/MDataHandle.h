@@ -17,7 +17,7 @@ class MPlug;
 namespace lidhost {
 struct Value;
 class Attribute;
-}
+} // namespace lidhost
 
 class LIDHOST_API MDataHandle {
 public:

@@ -18,9 +18,9 @@ public:
     MObject create(int numVertices, int numPolygons, const MFloatPointArray& vertexArray,
                    const MIntArray& polygonCounts, const MIntArray& polygonConnects,
                    MObject parentOrOwner = MObject::kNullObj, MStatus* ReturnStatus = NULL);
-    MObject create(int numVertices, int numPolygons, const MPointArray& vertexArray,
-                   const MIntArray& polygonCounts, const MIntArray& polygonConnects,
-                   MObject parentOrOwner = MObject::kNullObj, MStatus* ReturnStatus = NULL);
+    MObject create(int numVertices, int numPolygons, const MPointArray& vertexArray, const MIntArray& polygonCounts,
+                   const MIntArray& polygonConnects, MObject parentOrOwner = MObject::kNullObj,
+                   MStatus* ReturnStatus = NULL);
 
     int numVertices(MStatus* ReturnStatus = NULL) const;
     int numPolygons(MStatus* ReturnStatus = NULL) const;

@@ -15,9 +15,8 @@ public:
 
     MObject create(const MString& fullName, const MString& briefName, MFnNumericData::Type unitType,
                    double defaultValue = 0, MStatus* ReturnStatus = NULL);
-    MObject create(const MString& fullName, const MString& briefName, const MObject& child1,
-                   const MObject& child2, const MObject& child3 = MObject::kNullObj,
-                   MStatus* ReturnStatus = NULL);
+    MObject create(const MString& fullName, const MString& briefName, const MObject& child1, const MObject& child2,
+                   const MObject& child3 = MObject::kNullObj, MStatus* ReturnStatus = NULL);
 
     MFnNumericData::Type unitType(MStatus* ReturnStatus = NULL) const;
 

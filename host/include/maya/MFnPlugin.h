@@ -17,9 +17,8 @@ public:
     virtual ~MFnPlugin();
     virtual MFn::Type type() const;
 
-    MStatus registerNode(const MString& typeName, const MTypeId& typeId,
-                         MCreatorFunction creatorFunction, MInitializeFunction initFunction,
-                         MPxNode::Type type = MPxNode::kDependNode,
+    MStatus registerNode(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
+                         MInitializeFunction initFunction, MPxNode::Type type = MPxNode::kDependNode,
                          const MString* classification = NULL);
     MStatus deregisterNode(const MTypeId& typeId);
 

@@ -19,8 +19,7 @@ public:
     MObject create(const MString& fullName, const MString& briefName, const MTypeId& id,
                    MObject defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
     // Obsolete form kept by the platform: no default data.
-    MObject create(const MString& fullName, const MString& briefName, MFnData::Type type,
-                   MStatus* ReturnStatus);
+    MObject create(const MString& fullName, const MString& briefName, MFnData::Type type, MStatus* ReturnStatus);
 
     MFnData::Type attrType(MStatus* ReturnStatus = NULL) const;
     MStatus getDefault(MObject& defaultData);

@@ -15,8 +15,7 @@ class GeometryIterator;
 
 class LIDHOST_API MItGeometry {
 public:
-    MItGeometry(MDataHandle& dataHandle, unsigned int groupId, bool readOnly = true,
-                MStatus* ReturnStatus = NULL);
+    MItGeometry(MDataHandle& dataHandle, unsigned int groupId, bool readOnly = true, MStatus* ReturnStatus = NULL);
     MItGeometry(MDataHandle& dataHandle, bool readOnly = true, MStatus* ReturnStatus = NULL);
     virtual ~MItGeometry();
 

@@ -9,7 +9,7 @@
 namespace lidhost {
 class Object;
 struct ObjectAccess;
-}
+} // namespace lidhost
 
 class LIDHOST_API MObject {
 public:

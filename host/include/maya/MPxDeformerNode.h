@@ -13,8 +13,7 @@ public:
     MPxDeformerNode();
     virtual ~MPxDeformerNode();
     virtual MPxNode::Type type() const;
-    virtual MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat,
-                           unsigned int multiIndex);
+    virtual MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat, unsigned int multiIndex);
 
     static MObject input;
     static MObject inputGeom;

@@ -45,21 +45,21 @@ LIDHOST_API bool operator!=(const MStatus::MStatusCode code, const MStatus& stat
 
 typedef MStatus MS;
 
-#define CHECK_MSTATUS(_status)                                                      \
-    do {                                                                            \
-        MStatus _check_status = (_status);                                          \
-        if (_check_status != MStatus::kSuccess) {                                   \
-            _check_status.perror(__FILE__);                                         \
-        }                                                                           \
+#define CHECK_MSTATUS(_status)                                                                                         \
+    do {                                                                                                               \
+        MStatus _check_status = (_status);                                                                             \
+        if (_check_status != MStatus::kSuccess) {                                                                      \
+            _check_status.perror(__FILE__);                                                                            \
+        }                                                                                                              \
     } while (0)
 
-#define CHECK_MSTATUS_AND_RETURN(_status, _retVal)                                  \
-    do {                                                                            \
-        MStatus _check_status = (_status);                                          \
-        if (_check_status != MStatus::kSuccess) {                                   \
-            _check_status.perror(__FILE__);                                         \
-            return (_retVal);                                                       \
-        }                                                                           \
+#define CHECK_MSTATUS_AND_RETURN(_status, _retVal)                                                                     \
+    do {                                                                                                               \
+        MStatus _check_status = (_status);                                                                             \
+        if (_check_status != MStatus::kSuccess) {                                                                      \
+            _check_status.perror(__FILE__);                                                                            \
+            return (_retVal);                                                                                          \
+        }                                                                                                              \
     } while (0)
 
 #define CHECK_MSTATUS_AND_RETURN_IT(_status) CHECK_MSTATUS_AND_RETURN((_status), (_status))

@@ -30,7 +30,7 @@ public:
     MVector normal() const;
     double length() const;
 
-    double operator*(const MVector& right) const; // dot
+    double operator*(const MVector& right) const;  // dot
     MVector operator^(const MVector& right) const; // cross
     MVector operator*(double scalar) const;
     MVector& operator*=(double scalar);
