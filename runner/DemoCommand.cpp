@@ -1,0 +1,97 @@
+#include "DemoCommand.h"
+
+#include "DemoRig.h"
+#include "Errors.h"
+#include "MeshIO.h"
+#include "Module.h"
+#include "Preview.h"
+#include "RunCommand.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+namespace runner {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The frames on the contact sheet: open, closing, closed, opening, looking up, looking down.
+const int kSheetFrames[] = {1, 4, 8, 13, 21, 25, 36, 40};
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error(path.string() + ": cannot write the file");
+}
+
+void writeMesh(OutputFolder& out, const DemoMesh& mesh) {
+    const fs::path path = out.stage("rig/" + mesh.file);
+    std::ofstream file(path, std::ios::binary);
+    writeObj(file, "lidmorph demo: " + mesh.file, mesh.points, mesh.faces);
+    file.close();
+    if (!file) throw std::runtime_error(path.string() + ": cannot write the file");
+}
+
+std::string caption(const DemoFrame& frame) {
+    char text[64];
+    if (frame.eyeAngle == 0.0) {
+        std::snprintf(text, sizeof text, "blink %.2f", frame.blink);
+    } else {
+        std::snprintf(text, sizeof text, "eye %s %.0f deg", frame.eyeAngle < 0.0 ? "up" : "down",
+                      std::fabs(frame.eyeAngle));
+    }
+    return text;
+}
+
+} // namespace
+
+int demoCommand(const std::string& outFolder, const std::string& plugin) {
+    LoadedModule module(plugin);
+    checkOutputPath(outFolder);
+    const DemoRig rig = buildDemoRig();
+    OutputFolder out(outFolder);
+
+    // The rig goes out as files and is read back through the scene reader, so that what
+    // the demo plays is what `lidmorph run` plays from the same scene.
+    writeMesh(out, rig.lids);
+    for (const DemoMesh& target : rig.targets) writeMesh(out, target);
+    writeMesh(out, rig.eye);
+    const fs::path scenePath = out.stage("rig/scene.json");
+    writeFile(scenePath, readableJson(rig.scene) + "\n");
+    const Scene scene = loadScene(scenePath.string());
+
+    std::map<int, std::vector<std::array<float, 3>>> sheet;
+    for (int f : kSheetFrames) sheet[f];
+    const int frames =
+        playToFolder(scene, {1, static_cast<int>(scene.frames.size())}, false, out, [&](const FrameResult& frame) {
+            if (sheet.count(frame.frame)) sheet[frame.frame] = frame.points[0];
+        });
+
+    PreviewInput preview;
+    preview.title = "lidMorph demo: a blink (frames 1-16), then the eye looks up and down (17-48) and the lids follow";
+    preview.layout = rig.layout;
+    preview.eye = rig.eye;
+    preview.lidRest = rig.lids.points;
+    preview.lidFaces = rig.lids.faces;
+    for (const auto& [frame, points] : sheet) {
+        const DemoFrame& animation = rig.frames[static_cast<std::size_t>(frame - 1)];
+        preview.frames.push_back({frame, caption(animation), animation.eyeAngle, points});
+    }
+    drawPreview(out.stage("preview.png"), preview);
+    out.commit();
+
+    const fs::path folder(outFolder);
+    std::cout << "lidmorph demo: " << frames << " frames written to " << outFolder << "\n"
+              << "  pictures: " << (folder / "preview.png").string() << "\n"
+              << "  the rig:  " << (folder / "rig" / "scene.json").string() << " (lidmorph run "
+              << (folder / "rig" / "scene.json").string() << " --out DIR plays it again)\n";
+    return kExitSuccess;
+}
+
+} // namespace runner

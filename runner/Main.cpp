@@ -1,0 +1,64 @@
+// lidmorph: evaluates lidMorph deformer scenes outside the host application, through the
+// host driver, loading the plug-in module by path as the application does.
+#include "DemoCommand.h"
+#include "Errors.h"
+#include "InfoCommand.h"
+#include "RunCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
+
+namespace {
+
+int fail(runner::ExitStatus status, const std::string& message) {
+    std::cerr << "lidmorph: error: " << message << '\n';
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"lidmorph: runs lidMorph deformer scenes outside the host application.\n"
+                 "Exit status: 0 done, 1 the command failed (module, disk, a failed pass), 2 bad input."};
+    app.require_subcommand(1);
+
+    runner::RunOptions run;
+    CLI::App* runCommand =
+        app.add_subcommand("run", "Evaluate a scene: one OBJ per geometry and frame, and report.json");
+    runCommand->add_option("scene", run.scene, "The scene file (lidmorph-scene/1)")->required();
+    runCommand->add_option("--out", run.out, "The folder to write to (created when missing)")->required();
+    runCommand->add_flag("--points", run.points, "Also list every deformed point in the report");
+    runCommand->add_option("--plugin", run.plugin, "The plug-in module to load (default: the one built with lidmorph)");
+    runCommand->add_option("--frames", run.frames, "Report only frames A to B (from 1); earlier frames still play")
+        ->type_name("A:B");
+
+    std::string demoOut = "lidmorph-demo", demoPlugin;
+    CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
+    demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
+    demoCommand->add_option("--plugin", demoPlugin, "The plug-in module to load");
+
+    std::string infoPlugin;
+    bool infoJson = false;
+    CLI::App* infoCommand = app.add_subcommand("info", "Describe the module's node type and attributes");
+    infoCommand->add_option("--plugin", infoPlugin, "The plug-in module to load");
+    infoCommand->add_flag("--json", infoJson, "Print JSON");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e); // --help
+        return fail(runner::kExitBadInput, std::string(e.what()) + " (see lidmorph --help)");
+    }
+
+    try {
+        if (runCommand->parsed()) return runner::runCommand(run);
+        if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
+        return runner::infoCommand(infoPlugin, infoJson);
+    } catch (const runner::InputError& e) {
+        return fail(runner::kExitBadInput, e.source() + ": " + e.what());
+    } catch (const std::exception& e) {
+        return fail(runner::kExitFailure, e.what());
+    }
+}

@@ -1,0 +1,34 @@
+// Meshes in and out: Wavefront OBJ files (read with tinyobjloader) and the inline meshes of
+// a scene, turned into the driver's single-precision meshes.
+#pragma once
+
+#include "Driver.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+// The mesh file could not be opened at all; the scene that names it reports that.
+class MeshFileUnreadable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads an OBJ file; problems in it are InputErrors naming `shownPath` and the line.
+lidhost::driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath);
+
+// {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
+lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
+
+// One OBJ: a comment line, the points, then the faces (ids from 0, written from 1).
+void writeObj(std::ostream& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
+              const std::vector<std::vector<int>>& faces);
+
+} // namespace runner

@@ -1,0 +1,43 @@
+// The plug-in module for the length of a command, and nodes that go before it does.
+#pragma once
+
+#include "Driver.h"
+
+#include <string>
+
+namespace runner {
+
+// The node type the command drives.
+inline constexpr const char* kNodeType = "lidMorph";
+
+// The module of this build, found relative to the running executable, as installed.
+std::string defaultPluginPath();
+
+// Loads the module by path (empty: the default) with the node's script output kept off
+// stdout; throws std::runtime_error when the module will not load.
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::string& path);
+    ~LoadedModule();
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    const lidhost::driver::Module& module() const { return *m_module; }
+
+private:
+    lidhost::driver::Module* m_module = nullptr;
+};
+
+// A node deleted when it goes out of scope, so that its module can be unloaded.
+class ScopedNode {
+public:
+    ScopedNode(const std::string& type, const std::string& name);
+    ~ScopedNode();
+    ScopedNode(const ScopedNode&) = delete;
+    ScopedNode& operator=(const ScopedNode&) = delete;
+    lidhost::driver::Node& get() { return m_node; }
+
+private:
+    lidhost::driver::Node m_node;
+};
+
+} // namespace runner

@@ -1,0 +1,125 @@
+#include "RunCommand.h"
+
+#include "Errors.h"
+#include "MeshIO.h"
+#include "Module.h"
+#include "Progress.h"
+#include "Report.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+namespace runner {
+
+namespace driver = lidhost::driver;
+namespace fs = std::filesystem;
+
+namespace {
+
+void closeChecked(std::ofstream& out, const fs::path& path) {
+    out.close();
+    if (!out) throw std::runtime_error(path.string() + ": cannot write the file");
+}
+
+bool parseFrameNumber(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    const std::from_chars_result parsed = std::from_chars(text.data(), end, value);
+    return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end;
+}
+
+} // namespace
+
+Scene loadScene(const std::string& file) {
+    ScopedNode check(kNodeType, "lidMorphCheck");
+    return readScene(file, check.get());
+}
+
+std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scene& scene) {
+    const int count = static_cast<int>(scene.frames.size());
+    if (!text) return {1, count};
+    const std::size_t colon = text->find(':');
+    int first = 0, last = 0;
+    if (colon == std::string::npos || !parseFrameNumber(text->substr(0, colon), first) ||
+        !parseFrameNumber(text->substr(colon + 1), last)) {
+        throw InputError("--frames", "\"" + *text + "\" is not A:B, two frame numbers counted from 1");
+    }
+    if (first < 1 || last < first || last > count) {
+        throw InputError("--frames", "\"" + *text + "\" is not within the scene's frames 1:" + std::to_string(count));
+    }
+    return {first, last};
+}
+
+std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCount) {
+    const int width = std::max<int>(4, static_cast<int>(std::to_string(frameCount).size()));
+    char number[32];
+    std::snprintf(number, sizeof number, "%0*d", width, frame);
+    return "geo" + std::to_string(geometry) + "_frame" + number + ".obj";
+}
+
+int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
+                 const std::function<void(const FrameResult&)>& alsoOnFrame) {
+    std::vector<std::vector<std::vector<int>>> faces;
+    for (const SceneGeometry& geometry : scene.geometry) faces.push_back(geometry.mesh.faces());
+
+    const fs::path reportPath = out.stage("report.json");
+    std::ofstream reportFile(reportPath, std::ios::binary);
+    ReportWriter report(reportFile, points);
+    Progress progress;
+    int reported = 0;
+
+    ScopedNode node(kNodeType, scene.name);
+    PlayOptions play;
+    play.first = span.first;
+    play.last = span.second;
+    play.onFrame = [&](const FrameResult& frame) {
+        for (std::size_t g = 0; g < frame.points.size(); ++g) {
+            const std::string name = frameFileName(g, frame.frame, scene.frames.size());
+            const fs::path path = out.stage(name);
+            std::ofstream obj(path, std::ios::binary);
+            writeObj(obj,
+                     "lidmorph: " + scene.name + ", geometry " + std::to_string(g) + ", frame " +
+                         std::to_string(frame.frame),
+                     frame.points[g], faces[g]);
+            closeChecked(obj, path);
+        }
+        report.add(frame);
+        if (alsoOnFrame) alsoOnFrame(frame);
+        ++reported;
+    };
+    play.onWarning = [&](const std::string& where, const std::string& what) {
+        progress.clear();
+        std::cerr << "lidmorph: warning: " << scene.file << ": " << where << ": " << what << '\n';
+    };
+    play.onProgress = [&](int done, int total) { progress.update(done, total); };
+    try {
+        playScene(scene, node.get(), play);
+    } catch (const driver::Error& e) {
+        throw std::runtime_error(scene.file + ": " + e.what());
+    }
+    progress.clear();
+    report.finish();
+    closeChecked(reportFile, reportPath);
+    // The report goes in place last, so that a report always describes frames that are there.
+    out.stage("report.json");
+    return reported;
+}
+
+int runCommand(const RunOptions& options) {
+    LoadedModule module(options.plugin);
+    checkOutputPath(options.out);
+    const Scene scene = loadScene(options.scene);
+    const std::pair<int, int> span = frameSpan(options.frames, scene);
+    OutputFolder out(options.out);
+    const int frames = playToFolder(scene, span, options.points, out);
+    out.commit();
+    std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
+              << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out
+              << " (report.json"
+              << (frames > 0 ? ", " + frameFileName(0, span.first, scene.frames.size()) + " ..." : "") << ")\n";
+    return kExitSuccess;
+}
+
+} // namespace runner

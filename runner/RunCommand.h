@@ -1,0 +1,39 @@
+// `lidmorph run`: a scene in; one OBJ per geometry and frame and report.json out.
+#pragma once
+
+#include "Evaluation.h"
+#include "OutputFolder.h"
+#include "Scene.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace runner {
+
+struct RunOptions {
+    std::string scene;
+    std::string out;
+    bool points = false;
+    std::string plugin;                // empty: the default module
+    std::optional<std::string> frames; // "A:B", frames counted from 1
+};
+
+// Reads and checks a scene against a node made for checking; the module must be loaded.
+Scene loadScene(const std::string& file);
+
+// The frames to report, from "A:B" (both from 1, A <= B <= the frame count); throws InputError.
+std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scene& scene);
+
+// "geo0_frame0001.obj": the geometry's multi index, the frame number padded to the scene's length.
+std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCount);
+
+// Plays the scene on a new node, staging the OBJs and the report in `out`; `alsoOnFrame`
+// sees every reported frame too. Returns the number of frames reported.
+int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
+                 const std::function<void(const FrameResult&)>& alsoOnFrame = {});
+
+int runCommand(const RunOptions& options);
+
+} // namespace runner

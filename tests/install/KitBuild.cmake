@@ -1,0 +1,128 @@
+# Steps of the kit-build test (see CMakeLists.txt here), run with cmake -P:
+#   STEP=kit     install the stand-in as a kit into WORK/kit; a plain install must hold the
+#                module only, never the stand-in
+#   STEP=plugin  configure afresh, build and install the plug-in as C++STD against WORK/kit;
+#                check the module folder and the exports, and with the runner, that the
+#                installed module gives the same report as the in-tree one
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(NOTICE "${out}")
+    message(FATAL_ERROR "failed (${rc}): ${command}")
+  endif()
+endfunction()
+
+set(config_args)
+if(CONFIG)
+  set(config_args --config "${CONFIG}")
+endif()
+
+if(STEP STREQUAL "kit")
+  file(REMOVE_RECURSE "${WORK}")
+  run("${CMAKE_COMMAND}" --install "${OUTER_BUILD}" ${config_args} --component standin-kit --prefix "${WORK}/kit")
+
+  run("${CMAKE_COMMAND}" --install "${OUTER_BUILD}" ${config_args} --prefix "${WORK}/tree-module")
+  foreach(file lidMorph.mod "plug-ins/${MODULE_NAME}")
+    if(NOT EXISTS "${WORK}/tree-module/${file}")
+      message(FATAL_ERROR "a plain install lacks ${file}")
+    endif()
+  endforeach()
+  if(EXISTS "${WORK}/tree-module/include" OR EXISTS "${WORK}/tree-module/lib")
+    message(FATAL_ERROR "a plain install carries the stand-in kit (${WORK}/tree-module)")
+  endif()
+  return()
+endif()
+
+if(NOT STEP STREQUAL "plugin")
+  message(FATAL_ERROR "unknown STEP '${STEP}'")
+endif()
+
+set(kit "${WORK}/kit")
+set(dir "${WORK}/cxx${STD}")
+set(build "${dir}/build")
+set(module_dir "${dir}/module")
+file(REMOVE_RECURSE "${dir}")
+
+# Built like the in-tree module (compiler, flags, build type), differing only in the kit.
+run("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
+    "-DMAYA_LOCATION=${kit}" -DLIDMORPH_BUILD_STANDIN=OFF "-DLIDMORPH_PLUGIN_CXX_STANDARD=${STD}"
+    "-DCMAKE_BUILD_TYPE=${CONFIG}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_MODULE_LINKER_FLAGS=${MODULE_LINKER_FLAGS}" "-DLIDMORPH_WERROR=${WERROR}")
+
+# A fallback to anything but the installed kit would make the rest meaningless.
+file(STRINGS "${build}/CMakeCache.txt" found_include REGEX "^MAYA_INCLUDE_DIR:PATH=")
+if(NOT found_include STREQUAL "MAYA_INCLUDE_DIR:PATH=${kit}/include")
+  message(FATAL_ERROR "the out-of-tree build did not resolve the installed kit: '${found_include}'")
+endif()
+
+cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+run("${CMAKE_COMMAND}" --build "${build}" ${config_args} --parallel ${jobs})
+run("${CMAKE_COMMAND}" --install "${build}" ${config_args} --prefix "${module_dir}")
+
+# The module folder holds the .mod file and the binary, nothing else.
+file(GLOB_RECURSE installed RELATIVE "${module_dir}" LIST_DIRECTORIES false "${module_dir}/*")
+list(SORT installed)
+if(NOT installed STREQUAL "lidMorph.mod;plug-ins/${MODULE_NAME}")
+  message(FATAL_ERROR "module folder holds '${installed}', expected lidMorph.mod and plug-ins/${MODULE_NAME}")
+endif()
+file(STRINGS "${kit}/include/maya/MTypes.h" version_line REGEX "#define[ \t]+MAYA_API_VERSION[ \t]+[0-9]+")
+string(REGEX MATCH "[0-9][0-9][0-9][0-9]" release "${version_line}")
+if(CMAKE_HOST_SYSTEM_NAME STREQUAL "Windows")
+  set(platform win64)
+elseif(CMAKE_HOST_SYSTEM_NAME STREQUAL "Darwin")
+  set(platform mac)
+else()
+  set(platform linux)
+endif()
+file(READ "${module_dir}/lidMorph.mod" mod_text)
+set(expected_mod "+ MAYAVERSION:${release} PLATFORM:${platform} lidMorph ${PROJECT_VERSION} ./\n")
+if(NOT mod_text STREQUAL expected_mod)
+  message(FATAL_ERROR "lidMorph.mod reads '${mod_text}', expected '${expected_mod}'")
+endif()
+set(module "${module_dir}/plug-ins/${MODULE_NAME}")
+
+# The symbols the application looks up, and nothing more, exactly as the in-tree module.
+if(NM AND MODULE_NAME MATCHES "\\.so$")
+  foreach(which module TREE_MODULE)
+    execute_process(COMMAND "${NM}" -D --defined-only "${${which}}" RESULT_VARIABLE rc
+                    OUTPUT_VARIABLE symbols ERROR_VARIABLE error)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "nm failed on ${${which}}: ${error}")
+    endif()
+    string(REGEX REPLACE "[^\n]* ([^ \n]+)\n" "\\1;" symbols "${symbols}")
+    list(FILTER symbols EXCLUDE REGEX "^$")
+    list(SORT symbols)
+    set(exports_${which} "${symbols}")
+  endforeach()
+  if(NOT exports_module STREQUAL exports_TREE_MODULE)
+    message(FATAL_ERROR "exports differ:\n  out of tree: ${exports_module}\n  in tree:     ${exports_TREE_MODULE}")
+  endif()
+endif()
+
+if(NOT RUNNER)
+  message(STATUS "the lidmorph runner is not built: the module was checked by its exports only")
+  return()
+endif()
+if(NOT EXISTS "${SCENE}")
+  message(FATAL_ERROR "no scene at '${SCENE}' (set LIDMORPH_INSTALL_TEST_SCENE)")
+endif()
+foreach(which module TREE_MODULE)
+  run("${RUNNER}" run "${SCENE}" --out "${dir}/run-${which}" --plugin "${${which}}")
+  file(READ "${dir}/run-${which}/report.json" report)
+  # A report may name the module and its output folder; those differ by construction.
+  string(REPLACE "${${which}}" "<plugin>" report "${report}")
+  string(REPLACE "${dir}/run-${which}" "<out>" report "${report}")
+  set(report_${which} "${report}")
+  file(WRITE "${dir}/run-${which}/report.compared.json" "${report}")
+endforeach()
+if(NOT report_module STREQUAL report_TREE_MODULE)
+  find_program(DIFF diff)
+  if(DIFF)
+    execute_process(COMMAND "${DIFF}" -u "${dir}/run-TREE_MODULE/report.compared.json"
+                    "${dir}/run-module/report.compared.json")
+  endif()
+  message(FATAL_ERROR "the module built against the kit reports differently from the in-tree one (${dir})")
+endif()
