@@ -87,13 +87,13 @@ void printTable(std::ostream& out, const std::vector<driver::AttributeInfo>& att
     out << line;
     for (const auto& a : attributes) {
         std::string name = (a.parent.empty() ? "" : "  ") + a.name;
-        std::string defaultText = hasDefault(a) ? number(a.defaultValue) : "-";
+        const std::string defaultText = hasDefault(a) ? number(a.defaultValue) : "-";
+        std::string notes = joined(flags(a));
         if (!a.enumFields.empty()) {
             std::vector<std::string> fields;
             for (const auto& field : a.enumFields) fields.push_back(field.first + "=" + std::to_string(field.second));
-            defaultText += " (" + joined(fields) + ")";
+            notes += (notes.empty() ? "" : "; ") + std::string("fields ") + joined(fields);
         }
-        std::string notes = joined(flags(a));
         if (!a.children.empty()) notes += (notes.empty() ? "" : "; ") + std::string("children ") + joined(a.children);
         if (!a.affects.empty()) notes += (notes.empty() ? "" : "; ") + std::string("affects ") + joined(a.affects);
         std::snprintf(line, sizeof line, "  %-22s %-5s %-9s %-7s %-8s %-5s %-5s %s\n", name.c_str(),
