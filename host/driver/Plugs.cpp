@@ -3,6 +3,7 @@
 #include "Model.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace lidhost::driver {
@@ -192,6 +193,29 @@ Parsed parseValuePlug(const Node& node, const std::string& text) {
     return parsed;
 }
 
+// A plug that setAttr may write: the node computes unwritable attributes (outputGeometry) itself.
+Parsed parseWritablePlug(Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    for (const Attribute* a = parsed.last; a; a = a->parent) {
+        if (!a->writable) fail(text, "'" + a->name + "' is not writable; the node computes it");
+    }
+    return parsed;
+}
+
+// As a message shows a number: the shortest form that reads back.
+std::string numberText(double value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+void requireElement(const Parsed& parsed, const std::string& text) {
+    if (parsed.lastIndexed) return;
+    const std::string& name = parsed.last->name;
+    if (parsed.last->array) fail(text, "name an element of '" + name + "', as in " + name + "[0]");
+    fail(text, "'" + name + "' is not an array; only array elements are created or removed");
+}
+
 PlugKind kindOf(const Attribute& a, bool indexed) {
     if (a.array && !indexed) return PlugKind::Array;
     switch (a.kind) {
@@ -250,19 +274,19 @@ PlugInfo plugInfo(const Node& node, const std::string& path) {
 }
 
 void setNumber(Node& node, const std::string& text, double value) {
-    Parsed parsed = parseValuePlug(node, text);
+    Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Number, "a number");
     const Attribute& a = *parsed.last;
     if (!withinLimits(a, value)) {
         std::string range;
-        if (a.hasMin) range += "minimum " + std::to_string(a.minValue);
-        if (a.hasMax) range += std::string(range.empty() ? "" : ", ") + "maximum " + std::to_string(a.maxValue);
-        fail(text, "value " + std::to_string(value) + " is beyond the attribute's hard limits (" + range + ")");
+        if (a.hasMin) range += "minimum " + numberText(a.minValue);
+        if (a.hasMax) range += std::string(range.empty() ? "" : ", ") + "maximum " + numberText(a.maxValue);
+        fail(text, "value " + numberText(value) + " is beyond the attribute's hard limits (" + range + ")");
     }
     if (a.kind == AttributeKind::Enum) {
         bool known = false;
         for (const auto& field : a.enumFields) known = known || (field.second == value);
-        if (!known) fail(text, "no enum field has the value " + std::to_string(value));
+        if (!known) fail(text, "no enum field has the value " + numberText(value));
     } else if (a.numericType != MFnNumericData::kFloat && a.numericType != MFnNumericData::kDouble &&
                value != std::floor(value)) {
         fail(text, "the attribute holds whole numbers");
@@ -277,19 +301,19 @@ void setNumber(Node& node, const std::string& text, double value) {
 }
 
 void setTriple(Node& node, const std::string& text, const MVector& value) {
-    Parsed parsed = parseValuePlug(node, text);
+    Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Triple, "three numbers");
     resolve(parsed.path, true)->vec = value;
 }
 
 void setMatrix(Node& node, const std::string& text, const MMatrix& value) {
-    Parsed parsed = parseValuePlug(node, text);
+    Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Matrix, "a matrix");
     resolve(parsed.path, true)->matrix = value;
 }
 
 void setMesh(Node& node, const std::string& text, const Mesh& mesh) {
-    Parsed parsed = parseValuePlug(node, text);
+    Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Mesh, "a mesh");
     resolve(parsed.path, true)->mesh = Ref<MeshData>(mesh.data());
 }
@@ -297,7 +321,10 @@ void setMesh(Node& node, const std::string& text, const Mesh& mesh) {
 void createElement(Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);
-    if (!parsed.lastIndexed) fail(text, "name an array element, as in " + parsed.last->name + "[0]");
+    requireElement(parsed, text);
+    for (const Attribute* a = parsed.last; a; a = a->parent) {
+        if (!a->writable) fail(text, "'" + a->name + "' is not writable; the node computes it");
+    }
     Value* value = resolve(parsed.path, true);
     *value = makeValue(*parsed.last, true);
 }
@@ -305,7 +332,7 @@ void createElement(Node& node, const std::string& text) {
 bool removeElement(Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);
-    if (!parsed.lastIndexed) fail(text, "name an array element, as in " + parsed.last->name + "[0]");
+    requireElement(parsed, text);
     PlugPath array = parsed.path;
     const unsigned int index = static_cast<unsigned int>(array.steps.back().index);
     array.steps.back().index = -1;

@@ -1,0 +1,46 @@
+// The command as a whole: info --json describes the loaded module for scripts, --help
+// answers, and a module that will not load is a failure of the command (1), not bad input.
+#include "Subprocess.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace runner_tests;
+
+TEST(Info, JsonNamesTheNodeTypeAndItsAttributes) {
+    const ProcessResult result = lidmorph({"info", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    nlohmann::json info;
+    ASSERT_NO_THROW(info = nlohmann::json::parse(result.out));
+
+    const nlohmann::json* lidMorph = nullptr;
+    for (const auto& type : info.at("nodeTypes")) {
+        if (type.at("name") == "lidMorph") lidMorph = &type;
+    }
+    ASSERT_NE(lidMorph, nullptr);
+    EXPECT_EQ(lidMorph->at("id"), 362500);
+    const nlohmann::json* blend = nullptr;
+    for (const auto& attribute : lidMorph->at("attributes")) {
+        if (attribute.at("name") == "blend") blend = &attribute;
+    }
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->at("shortName"), "b");
+}
+
+TEST(Help, ExitsZeroAndListsTheCommands) {
+    const ProcessResult result = lidmorph({"--help"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* command : {"\n  run ", "\n  demo ", "\n  info "})
+        EXPECT_NE(result.out.find(command), std::string::npos) << command << " in\n" << result.out;
+}
+
+TEST(ModuleLoad, FailureEndsWithStatusOneBeforeAnythingIsWritten) {
+    TempFolder folder;
+    folder.write("scene.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": {"points": [[0, 0, 1]]}}]})");
+    const ProcessResult result =
+        lidmorph({"run", "scene.json", "--out", "out", "--plugin", "no such module.so"}, folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("lidmorph: error: cannot load module no such module.so", 0), 0u) << result.err;
+    EXPECT_FALSE(fs::exists(folder / "out"));
+}
