@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using namespace runner_tests;
@@ -15,6 +19,29 @@ std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+// The same JSON, numbers equal to within `relative`: the rig's matrices come from the C
+// library's trigonometry, whose last bit may differ between CPU variants of the library.
+bool sameJson(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b, double relative) {
+    if (a.is_number() && b.is_number()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        return std::fabs(x - y) <= relative * std::max({1.0, std::fabs(x), std::fabs(y)});
+    }
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+            if (ia.key() != ib.key() || !sameJson(*ia, *ib, relative)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!sameJson(a[i], b[i], relative)) return false;
+        }
+        return true;
+    }
+    return a == b;
 }
 
 } // namespace
@@ -54,7 +81,12 @@ TEST(Demo, ShippedExampleIsTheDemoRig) {
     const std::set<std::string> rig = entries(demo / "rig");
     EXPECT_EQ(entries(shipped), rig);
     for (const std::string& name : rig) {
-        EXPECT_TRUE(readFile(demo / "rig" / name) == readFile(shipped / name))
-            << name << " differs: copy the rig of `lidmorph demo` into examples/demo";
+        const std::string built = readFile(demo / "rig" / name), kept = readFile(shipped / name);
+        if (name == "scene.json") {
+            EXPECT_TRUE(sameJson(nlohmann::ordered_json::parse(built), nlohmann::ordered_json::parse(kept), 1e-12))
+                << name << " differs: copy the rig of `lidmorph demo` into examples/demo";
+        } else {
+            EXPECT_TRUE(built == kept) << name << " differs: copy the rig of `lidmorph demo` into examples/demo";
+        }
     }
 }
