@@ -28,14 +28,21 @@ bool decomposable(const double scale[3], double det3) {
     return std::isfinite(det3) && det3 != 0.0;
 }
 
-// S*R with the translation row: scale each rotated axis, then move.
-MMatrix compose(const double scale[3], const double rotation[3], MTransformationMatrix::RotationOrder order,
-                const double translation[3]) {
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// S*Sh*R with the translation row: shear and scale the rotated axes, then move. Sh has the
+// rows (1, 0, 0), (xy, 1, 0), (xz, yz, 1).
+MMatrix compose(const double scale[3], const double shear[3], const double rotation[3],
+                MTransformationMatrix::RotationOrder order, const double translation[3]) {
     double r[3][3];
     lidhost::composeRotation(rotation, eulerOrder(order), r);
+    const double lower[3][3] = {{scale[0], 0.0, 0.0},
+                                {scale[1] * shear[0], scale[1], 0.0},
+                                {scale[2] * shear[1], scale[2] * shear[2], scale[2]}};
     MMatrix m;
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) m.matrix[i][j] = scale[i] * r[i][j];
+        for (int j = 0; j < 3; ++j)
+            m.matrix[i][j] = lower[i][0] * r[0][j] + lower[i][1] * r[1][j] + lower[i][2] * r[2][j];
         m.matrix[3][i] = translation[i];
     }
     return m;
@@ -48,64 +55,75 @@ MTransformationMatrix::MTransformationMatrix() : m_order(kXYZ), m_decomposed(tru
         m_translation[i] = 0.0;
         m_rotation[i] = 0.0;
         m_scale[i] = 1.0;
+        m_shear[i] = 0.0;
     }
 }
 
 MTransformationMatrix::MTransformationMatrix(const MMatrix& src) : m_order(kXYZ), m_decomposed(false) { *this = src; }
 
-// Keeps the current rotation order: the new rotation is expressed in it.
+// Keeps the current rotation order: the new rotation is expressed in it. The axes are made
+// orthogonal in the order X, Y, Z, so that what a shear adds goes to the shear and not to the
+// rotation, as the platform separates them.
 MTransformationMatrix& MTransformationMatrix::operator=(const MMatrix& src) {
     m_source = src;
+    double r[3][3];
     for (int i = 0; i < 3; ++i) {
         m_translation[i] = src.matrix[3][i];
         m_rotation[i] = 0.0;
-        const double* axis = src.matrix[i];
-        m_scale[i] = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        m_shear[i] = 0.0;
+        for (int j = 0; j < 3; ++j) r[i][j] = src.matrix[i][j];
+    }
+    double along[3][3] = {{0.0}}; // along[i][k]: axis i's part along the orthogonal axis k < i
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < i; ++k) {
+            along[i][k] = dot(src.matrix[i], r[k]);
+            for (int j = 0; j < 3; ++j) r[i][j] -= along[i][k] * r[k][j];
+        }
+        m_scale[i] = std::sqrt(dot(r[i], r[i]));
+        if (m_scale[i] != 0.0 && std::isfinite(m_scale[i]))
+            for (int j = 0; j < 3; ++j) r[i][j] /= m_scale[i];
     }
     const double det3 = src.det3x3();
     m_decomposed = decomposable(m_scale, det3);
-    if (!m_decomposed) return *this;
+    if (!m_decomposed) {
+        for (int i = 0; i < 3; ++i) m_scale[i] = std::sqrt(dot(src.matrix[i], src.matrix[i]));
+        return *this;
+    }
 
-    // A mirrored matrix keeps a proper rotation by flipping the X scale.
-    if (det3 < 0.0) m_scale[0] = -m_scale[0];
-    double r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = src.matrix[i][j] / m_scale[i];
+    // A mirrored matrix keeps a proper rotation by flipping the X axis and its scale.
+    if (det3 < 0.0) {
+        m_scale[0] = -m_scale[0];
+        for (int j = 0; j < 3; ++j) r[0][j] = -r[0][j];
+        along[1][0] = -along[1][0];
+        along[2][0] = -along[2][0];
+    }
+    m_shear[0] = along[1][0] / m_scale[1];
+    m_shear[1] = along[2][0] / m_scale[2];
+    m_shear[2] = along[2][1] / m_scale[2];
     lidhost::decomposeRotation(r, eulerOrder(m_order), m_rotation);
     return *this;
 }
 
 MMatrix MTransformationMatrix::asMatrix() const {
-    return m_decomposed ? compose(m_scale, m_rotation, m_order, m_translation) : m_source;
+    return m_decomposed ? compose(m_scale, m_shear, m_rotation, m_order, m_translation) : m_source;
 }
 
 MMatrix MTransformationMatrix::asMatrix(double percent) const {
-    double scale[3], rotation[3], translation[3];
+    double scale[3], shear[3], rotation[3], translation[3];
     for (int i = 0; i < 3; ++i) {
         scale[i] = 1.0 + (m_scale[i] - 1.0) * percent;
+        shear[i] = m_shear[i] * percent;
         rotation[i] = m_rotation[i] * percent;
         translation[i] = m_translation[i] * percent;
     }
-    return compose(scale, rotation, m_order, translation);
+    return compose(scale, shear, rotation, m_order, translation);
 }
 
-MMatrix MTransformationMatrix::asMatrixInverse() const {
-    if (!m_decomposed) return m_source.inverse();
-    // (S*R)^-1 = R^T*S^-1, and the translation row moves back through it.
-    double r[3][3];
-    lidhost::composeRotation(m_rotation, eulerOrder(m_order), r);
-    MMatrix m;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m.matrix[i][j] = r[j][i] / m_scale[j];
-    for (int j = 0; j < 3; ++j)
-        m.matrix[3][j] = -(m_translation[0] * m.matrix[0][j] + m_translation[1] * m.matrix[1][j] +
-                           m_translation[2] * m.matrix[2][j]);
-    return m;
-}
+MMatrix MTransformationMatrix::asMatrixInverse() const { return asMatrix().inverse(); }
 
 MMatrix MTransformationMatrix::asRotateMatrix() const {
     const double one[3] = {1.0, 1.0, 1.0}, none[3] = {0.0, 0.0, 0.0};
-    return compose(one, m_rotation, m_order, none);
+    return compose(one, none, m_rotation, m_order, none);
 }
 
 MMatrix MTransformationMatrix::asScaleMatrix() const {

@@ -218,6 +218,29 @@ TEST(MTransformationMatrixTest, RecoversAnglesInEveryOrder) {
     }
 }
 
+// A sheared matrix (scale, then shear with rows (1,0,0), (xy,1,0), (xz,yz,1), then rotation)
+// keeps its rotation: the shear does not leak into the angles.
+TEST(MTransformationMatrixTest, ShearGoesToTheShearNotTheRotation) {
+    const double sheared[4][4] = {{1, 0, 0, 0}, {0.5, 1, 0, 0}, {-0.3, 0.8, 1, 0}, {0, 0, 0, 1}};
+    const double angles[3] = {0.6, -0.4, 1.1};
+    for (const double mirror : {1.0, -1.0}) {
+        SCOPED_TRACE(mirror < 0 ? "mirrored" : "proper");
+        const MMatrix rotate = composeRotation(kOrders[5], angles);
+        const MMatrix m = scaling(2.0 * mirror, 0.5, 1.5) * MMatrix(sheared) * rotate * translation(1.0, -2.0, 3.0);
+        MTransformationMatrix tm(m);
+        MTransformationMatrix::RotationOrder order = MTransformationMatrix::kZYX;
+        ASSERT_EQ(tm.reorderRotation(order), MStatus::kSuccess);
+        double rotation[3];
+        ASSERT_EQ(tm.getRotation(rotation, order), MStatus::kSuccess);
+        if (mirror > 0) {
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(rotation[i], angles[i], 1e-12) << "axis " << i;
+        }
+        EXPECT_NEAR(tm.asRotateMatrix().det3x3(), 1.0, 1e-12);
+        EXPECT_TRUE(near(tm.asMatrix(), m, 1e-12));
+        EXPECT_TRUE(near(tm.asMatrixInverse() * m, MMatrix::identity, 1e-12));
+    }
+}
+
 TEST(MTransformationMatrixTest, GimbalLockGivesFiniteAnglesOfTheSameRotation) {
     for (const Order& o : kOrders) {
         for (double middle = -kPi / 2; middle <= kPi / 2; middle += kPi) {

@@ -39,6 +39,7 @@ private:
     double m_translation[3];
     double m_rotation[3];
     double m_scale[3];
+    double m_shear[3]; // xy, xz, yz, as the platform orders them
     RotationOrder m_order;
     bool m_decomposed;
 };
