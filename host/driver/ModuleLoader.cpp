@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 namespace lidhost::driver {
 
 namespace {
@@ -28,10 +30,15 @@ Module::~Module() = default;
 const std::string& Module::path() const { return m_plugin->path; }
 const std::string& Module::apiVersion() const { return m_plugin->apiVersion; }
 
-Module* loadModule(const std::string& path) {
+Module* loadModule(const std::string& given) {
+    // A module is a file: a bare name means the file in the current folder, never a library
+    // found on the loader's search path.
+    std::error_code ignored;
+    const std::string path =
+        given.empty() ? given : std::filesystem::absolute(given, ignored).lexically_normal().string();
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw Error("cannot load module " + path + ": " + dlerrorText());
+    if (!library) throw Error("cannot load module " + given + ": " + dlerrorText());
     const char* version = static_cast<const char*>(dlsym(library, "MApiVersion"));
     auto initialize = reinterpret_cast<EntryPoint>(dlsym(library, kInitializeSymbol));
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(library, kUninitializeSymbol));

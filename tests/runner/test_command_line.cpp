@@ -44,3 +44,15 @@ TEST(ModuleLoad, FailureEndsWithStatusOneBeforeAnythingIsWritten) {
     EXPECT_EQ(result.err.rfind("lidmorph: error: cannot load module no such module.so", 0), 0u) << result.err;
     EXPECT_FALSE(fs::exists(folder / "out"));
 }
+
+// --plugin names a file: a bare name is the file in the current folder, not a library the
+// dynamic loader would look up on its search path.
+TEST(ModuleLoad, BareNameIsTheFileInTheCurrentFolder) {
+    const fs::path module = fs::path(LIDMORPH_MODULE_PATH);
+    const ProcessResult result =
+        lidmorph({"info", "--json", "--plugin", module.filename().string()}, module.parent_path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const fs::path loaded = nlohmann::json::parse(result.out)["module"].get<std::string>();
+    EXPECT_TRUE(loaded.is_absolute()) << loaded;
+    EXPECT_EQ(fs::canonical(loaded), fs::canonical(module));
+}
