@@ -41,12 +41,20 @@ std::string withoutPlugPrefix(const std::string& message, const std::string& plu
     return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
+// A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is
+// letters, digits and _, not starting with a digit.
 bool isNodeName(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-    for (unsigned char c : name) {
-        if (!std::isalnum(c) && c != '_') return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t colon = name.find(':', start);
+        const std::string part = name.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (part.empty() || std::isdigit(static_cast<unsigned char>(part[0]))) return false;
+        for (unsigned char c : part) {
+            if (!std::isalnum(c) && c != '_') return false;
+        }
+        if (colon == std::string::npos) return true;
+        start = colon + 1;
     }
-    return true;
 }
 
 // Parses strictly, refusing duplicate keys: the file order of setAttr is meaningful and a
@@ -87,7 +95,9 @@ public:
         if (root.contains("name")) {
             const Json& name = root["name"];
             if (!name.is_string() || !isNodeName(name.get<std::string>())) {
-                fail("name", name.dump() + " is not a node name (letters, digits and _, not starting with a digit)");
+                fail("name",
+                     name.dump() +
+                         " is not a node name (letters, digits and _, not starting with a digit; namespaces with :)");
             }
             scene.name = name.get<std::string>();
         }

@@ -53,6 +53,8 @@ const std::vector<BadInputCase> kCases = {
      {{"lid.obj", kGoodObj}}, {}, "scene.json", R"(geometry[0]: unknown key "matrix")"},
     {"NoGeometry", R"({"format": "lidmorph-scene/1", "geometry": []})", {}, {},
      "scene.json", "geometry: must be a list of one or more"},
+    {"NameStartingWithADigit", sceneWith(R"(, "name": "2eyes")"), {}, {}, "scene.json", R"(name: "2eyes" is not a node name)"},
+    {"NameWithAnEmptyNamespace", sceneWith(R"(, "name": "rig::lids")"), {}, {}, "scene.json", R"(name: "rig::lids" is not a node name)"},
     {"UnknownAttribute", setAttr(R"("blnk[1]": 1)"), {}, {},
      "scene.json", R"(setAttr "blnk[1]": unknown attribute 'blnk' (did you mean 'blink'?))"},
     {"UnknownChild", setAttr(R"("inputTarget[0].inputMsh": null)"), {}, {},

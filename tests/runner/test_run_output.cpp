@@ -144,3 +144,14 @@ TEST_F(SceneRun, CoordinatesThatAreNotFiniteAreNullInTheReportAndWordsInTheObj) 
     EXPECT_TRUE(words.count("nan")) << "the offset gave no NaN";
     for (const std::string& word : words) EXPECT_TRUE(word == "nan" || word == "inf" || word == "-inf") << word;
 }
+
+TEST(NodeName, NamespacedNameIsTheNodesName) {
+    TempFolder folder;
+    folder.write("scene.json", R"({"format": "lidmorph-scene/1", "name": "rig:leftLids",
+        "geometry": [{"mesh": {"points": [[0, 0.6, 0.8]]}}],
+        "setAttr": {"inputTarget[0].inputMesh": {"points": [[0, 0, 1]]}, "blend[0]": 1}})");
+    const ProcessResult result = lidmorph({"run", "scene.json", "--out", "out"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readReport(folder / "out")["frames"][0]["messages"],
+              nlohmann::json::array({"[rig:leftLids] maxDisplacement values have been stored successfully."}));
+}
