@@ -17,6 +17,10 @@
 #include <limits>
 #include <string>
 
+#include "support/Matrices.h"
+
+using namespace testing_support;
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -24,31 +28,6 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 MMatrix fromRows(const double (&m)[4][4]) { return MMatrix(m); }
-
-MMatrix translation(double x, double y, double z) {
-    MMatrix m;
-    m.matrix[3][0] = x;
-    m.matrix[3][1] = y;
-    m.matrix[3][2] = z;
-    return m;
-}
-
-MMatrix scaling(double x, double y, double z) {
-    MMatrix m;
-    m.matrix[0][0] = x;
-    m.matrix[1][1] = y;
-    m.matrix[2][2] = z;
-    return m;
-}
-
-// Written out from the documented rows, independently of the code under test.
-MMatrix axisRotation(int axis, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    const double x[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
-    const double y[4][4] = {{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}};
-    const double z[4][4] = {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    return MMatrix(axis == 0 ? x : axis == 1 ? y : z);
-}
 
 struct Order {
     MTransformationMatrix::RotationOrder order;

@@ -9,30 +9,14 @@
 #include "shaping/BulgeDisplacement.h"
 #include "shaping/FalloffTable.h"
 
+#include "support/Matrices.h"
+
+using namespace testing_support;
+
 namespace {
 
-MMatrix translation(double x, double y, double z) {
-    MMatrix m;
-    m.matrix[3][0] = x;
-    m.matrix[3][1] = y;
-    m.matrix[3][2] = z;
-    return m;
-}
-
 // An eye frame turned and moved, so that a wrongly applied translation or rotation shows.
-MMatrix eyeFrame() {
-    const double a = 0.4, b = 0.3;
-    MMatrix rx, rz;
-    rx.matrix[1][1] = std::cos(a);
-    rx.matrix[1][2] = std::sin(a);
-    rx.matrix[2][1] = -std::sin(a);
-    rx.matrix[2][2] = std::cos(a);
-    rz.matrix[0][0] = std::cos(b);
-    rz.matrix[0][1] = std::sin(b);
-    rz.matrix[1][0] = -std::sin(b);
-    rz.matrix[1][1] = std::cos(b);
-    return rx * rz * translation(2.0, -1.0, 0.5);
-}
+MMatrix eyeFrame() { return axisRotation(0, 0.4) * axisRotation(2, 0.3) * translation(2.0, -1.0, 0.5); }
 
 // Unit direction at cone angle alpha from +Z, turned by beta about Z.
 MVector direction(double alpha, double beta) {

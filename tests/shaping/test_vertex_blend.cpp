@@ -11,32 +11,16 @@
 #include "shaping/PairResolution.h"
 #include "shaping/VertexBlend.h"
 
+#include "support/Matrices.h"
+
+using namespace testing_support;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-MMatrix translation(double x, double y, double z) {
-    MMatrix m;
-    m.matrix[3][0] = x;
-    m.matrix[3][1] = y;
-    m.matrix[3][2] = z;
-    return m;
-}
-
 // A frame turned about two axes and moved, so that frame and object space really differ.
-MMatrix tiltedFrame() {
-    const double a = 0.6, b = -0.4;
-    MMatrix rx, rz;
-    rx.matrix[1][1] = std::cos(a);
-    rx.matrix[1][2] = std::sin(a);
-    rx.matrix[2][1] = -std::sin(a);
-    rx.matrix[2][2] = std::cos(a);
-    rz.matrix[0][0] = std::cos(b);
-    rz.matrix[0][1] = std::sin(b);
-    rz.matrix[1][0] = -std::sin(b);
-    rz.matrix[1][1] = std::cos(b);
-    return rx * rz * translation(1.5, -2.0, 0.25);
-}
+MMatrix tiltedFrame() { return axisRotation(0, 0.6) * axisRotation(2, -0.4) * translation(1.5, -2.0, 0.25); }
 
 // The point with spherical coordinates (r, sweep, polar) about the frame's X axis.
 MPoint spherical(double r, double phi, double theta) {
