@@ -193,12 +193,16 @@ Parsed parseValuePlug(const Node& node, const std::string& text) {
     return parsed;
 }
 
-// A plug that setAttr may write: the node computes unwritable attributes (outputGeometry) itself.
-Parsed parseWritablePlug(Node& node, const std::string& text) {
-    Parsed parsed = parseValuePlug(node, text);
+// setAttr writes only writable plugs: the node computes unwritable attributes (outputGeometry) itself.
+void requireWritable(const Parsed& parsed, const std::string& text) {
     for (const Attribute* a = parsed.last; a; a = a->parent) {
         if (!a->writable) fail(text, "'" + a->name + "' is not writable; the node computes it");
     }
+}
+
+Parsed parseWritablePlug(Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireWritable(parsed, text);
     return parsed;
 }
 
@@ -322,9 +326,7 @@ void createElement(Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);
     requireElement(parsed, text);
-    for (const Attribute* a = parsed.last; a; a = a->parent) {
-        if (!a->writable) fail(text, "'" + a->name + "' is not writable; the node computes it");
-    }
+    requireWritable(parsed, text);
     Value* value = resolve(parsed.path, true);
     *value = makeValue(*parsed.last, true);
 }

@@ -22,6 +22,13 @@ void expectPoints(const std::vector<std::array<float, 3>>& actual, const Points&
     }
 }
 
+// A pass that returned early or processed nothing measured nothing and left "Run" pending.
+void expectNothingMeasured(driver::Node& node) {
+    EXPECT_TRUE(driver::elementIndices(node, "maxDisplacement").empty());
+    EXPECT_EQ(driver::getNumber(node, "computeDisplacements"), 0.0);
+    EXPECT_TRUE(driver::takeMessages().empty());
+}
+
 // One target closing the lid by `angle` about the frame's X axis at the origin.
 struct Rig {
     Points base = lidShell();
@@ -79,9 +86,7 @@ TEST(Deform, ZeroEnvelopeLeavesEverythingUntouched) {
         driver::setNumber(*node, "envelope", envelope);
         driver::takeMessages();
         expectPoints(rig.run(*node).points, rig.base, "envelope 0");
-        EXPECT_TRUE(driver::elementIndices(*node, "maxDisplacement").empty());
-        EXPECT_EQ(driver::getNumber(*node, "computeDisplacements"), 0.0);
-        EXPECT_TRUE(driver::takeMessages().empty());
+        expectNothingMeasured(*node);
     }
 }
 
@@ -164,9 +169,7 @@ TEST(Deform, NoMeasurementWhenNoElementHoldsAMesh) {
     driver::setMatrix(*node, "inputTarget[0].inputMatrix", MMatrix());
     driver::takeMessages();
     expectPoints(rig.run(*node).points, rig.base, "no mesh");
-    EXPECT_TRUE(driver::elementIndices(*node, "maxDisplacement").empty());
-    EXPECT_EQ(driver::getNumber(*node, "computeDisplacements"), 0.0);
-    EXPECT_TRUE(driver::takeMessages().empty());
+    expectNothingMeasured(*node);
 }
 
 TEST(Deform, BulgePushesAlongTheEyeAxisWithinItsCone) {
