@@ -1,6 +1,8 @@
 // The two kinds of failure the command tells apart, and the exit statuses they end with.
 #pragma once
 
+#include "Printable.h"
+
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -28,5 +30,8 @@ class BadValue : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Input text as a message quotes it: escaped, cut when long, in double quotes.
+inline std::string quoteInput(std::string_view text) { return "\"" + lidhost::driver::printable(text) + "\""; }
 
 } // namespace runner

@@ -12,8 +12,10 @@
 
 namespace {
 
+// Every quote in a message is escaped where it is made; escaping the whole line as well keeps
+// the terminal safe from any text that reached a message some other way.
 int fail(runner::ExitStatus status, const std::string& message) {
-    std::cerr << "lidmorph: error: " << message << '\n';
+    std::cerr << "lidmorph: error: " << lidhost::driver::printable(message, lidhost::driver::kNoLimit) << '\n';
     return status;
 }
 
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
         return runner::infoCommand(infoPlugin, infoJson);
     } catch (const runner::InputError& e) {
-        return fail(runner::kExitBadInput, e.source() + ": " + e.what());
+        return fail(runner::kExitBadInput,
+                    lidhost::driver::printable(e.source(), lidhost::driver::kPathLimit) + ": " + e.what());
     } catch (const std::exception& e) {
         return fail(runner::kExitFailure, e.what());
     }

@@ -19,6 +19,7 @@ namespace runner {
 
 namespace driver = lidhost::driver;
 using Json = nlohmann::ordered_json;
+using lidhost::driver::printable;
 
 namespace {
 
@@ -39,13 +40,13 @@ void checkCoordinate(const std::string& file, std::size_t line, const std::strin
     const char* end = token.data() + token.size();
     const std::from_chars_result parsed = std::from_chars(token.data(), end, value);
     if (parsed.ec == std::errc::result_out_of_range) {
-        lineError(file, line, "coordinate '" + token + "' does not fit single precision");
+        lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
     }
     if (parsed.ec != std::errc() || parsed.ptr != end)
-        lineError(file, line, "coordinate '" + token + "' is not a number");
-    if (!std::isfinite(value)) lineError(file, line, "coordinate '" + token + "' is not a finite number");
+        lineError(file, line, "coordinate '" + printable(token) + "' is not a number");
+    if (!std::isfinite(value)) lineError(file, line, "coordinate '" + printable(token) + "' is not a finite number");
     if (!std::isfinite(static_cast<float>(value))) {
-        lineError(file, line, "coordinate '" + token + "' does not fit single precision");
+        lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
     }
 }
 
@@ -57,7 +58,7 @@ long cornerVertex(const std::string& file, std::size_t line, const std::string& 
     const char* end = vertex.data() + vertex.size();
     const std::from_chars_result parsed = std::from_chars(vertex.data(), end, index);
     if (vertex.empty() || parsed.ec != std::errc() || parsed.ptr != end || index == 0) {
-        lineError(file, line, "face corner '" + token + "' does not name a vertex");
+        lineError(file, line, "face corner '" + printable(token) + "' does not name a vertex");
     }
     return index;
 }
@@ -108,7 +109,7 @@ std::size_t checkRecords(const std::string& text, const std::string& file) {
                 std::all_of(record.begin(), record.end(),
                             [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '_'; }) &&
                 std::islower(static_cast<unsigned char>(record[0]));
-            if (!keyword) lineError(file, lineNumber, "'" + record + "' is not an OBJ record");
+            if (!keyword) lineError(file, lineNumber, "'" + printable(record) + "' is not an OBJ record");
         }
     }
     return vertexCount;
@@ -122,7 +123,7 @@ std::array<double, 3> pointFrom(const Json& point, std::size_t index) {
         if (!point[c].is_number()) throw BadValue(where + ": a point is a list of three numbers");
         p[c] = point[c].get<double>();
         if (!std::isfinite(static_cast<float>(p[c]))) {
-            throw BadValue(where + ": " + point[c].dump() + " does not fit single precision");
+            throw BadValue(where + ": " + printable(point[c].dump()) + " does not fit single precision");
         }
     }
     return p;
@@ -135,7 +136,7 @@ std::vector<int> faceFrom(const Json& face, std::size_t index) {
     for (const Json& corner : face) {
         if (!corner.is_number_integer() || corner.get<long long>() < 0 ||
             corner.get<long long>() > std::numeric_limits<int>::max()) {
-            throw BadValue(where + ": " + corner.dump() + " is not a point index");
+            throw BadValue(where + ": " + printable(corner.dump()) + " is not a point index");
         }
         corners.push_back(corner.get<int>());
     }
@@ -162,7 +163,8 @@ driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& s
     const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, nullptr,
                                          /*triangulate=*/false);
     if (!loaded || attrib.vertices.size() != vertexCount * 3) {
-        throw InputError(shownPath, "not a readable OBJ mesh" + (error.empty() ? std::string() : ": " + error));
+        throw InputError(shownPath,
+                         "not a readable OBJ mesh" + (error.empty() ? std::string() : ": " + printable(error)));
     }
 
     std::vector<std::array<double, 3>> points(vertexCount);
@@ -190,7 +192,7 @@ driver::Mesh inlineMesh(const Json& value) {
     if (!value.is_object()) throw BadValue("a mesh is an OBJ file name or {\"points\": [...], \"faces\": [...]}");
     for (const auto& item : value.items()) {
         if (item.key() != "points" && item.key() != "faces") {
-            throw BadValue("unknown key \"" + item.key() + "\" in an inline mesh (it takes points and faces)");
+            throw BadValue("unknown key " + quoteInput(item.key()) + " in an inline mesh (it takes points and faces)");
         }
     }
     if (!value.contains("points") || !value["points"].is_array()) {

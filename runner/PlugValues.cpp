@@ -35,7 +35,7 @@ double readNumber(const driver::PlugInfo& info, const Json& value) {
         }
         if (value.is_number()) return value.get<double>();
         throw BadValue("'" + info.attribute + "' takes one of " + names + " or its number, not " +
-                       (value.is_string() ? "\"" + value.get<std::string>() + "\"" : kindWord(value)));
+                       (value.is_string() ? quoteInput(value.get<std::string>()) : kindWord(value)));
     }
     if (!value.is_number()) throw BadValue("'" + info.attribute + "' takes a number, not " + kindWord(value));
     return value.get<double>();

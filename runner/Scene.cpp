@@ -27,7 +27,10 @@ const std::set<std::string> kSceneKeys = {"format", "name", "geometry", "setAttr
 const std::set<std::string> kGeometryKeys = {"mesh", "worldMatrix", "members"};
 const std::set<std::string> kFrameKeys = {"setAttr", "remove"};
 
-std::string jsonQuoted(const std::string& text) { return Json(text).dump(); }
+using lidhost::driver::printable;
+
+// A JSON value as a message shows it.
+std::string shown(const Json& value) { return printable(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 std::string listed(const std::set<std::string>& keys) {
     std::string text;
@@ -37,7 +40,7 @@ std::string listed(const std::set<std::string>& keys) {
 
 // The driver's messages start with the plug they concern, which `where` already names.
 std::string withoutPlugPrefix(const std::string& message, const std::string& plug) {
-    const std::string prefix = "plug '" + plug + "': ";
+    const std::string prefix = "plug '" + printable(plug) + "': ";
     return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
@@ -57,6 +60,19 @@ bool isNodeName(const std::string& name) {
     }
 }
 
+// The JSON reader's message quotes the text it last read, which may be anything and of any
+// length: that quote is escaped and cut like any other.
+std::string readerMessage(const std::string& message) {
+    static const std::string kLastRead = "last read: '";
+    const std::size_t start = message.find(kLastRead);
+    const std::size_t end = message.rfind('\'');
+    if (start == std::string::npos || end < start + kLastRead.size())
+        return printable(message, lidhost::driver::kNoLimit);
+    const std::size_t from = start + kLastRead.size();
+    return printable(message.substr(0, from), lidhost::driver::kNoLimit) + printable(message.substr(from, end - from)) +
+           printable(message.substr(end), lidhost::driver::kNoLimit);
+}
+
 // Parses strictly, refusing duplicate keys: the file order of setAttr is meaningful and a
 // second value for a plug would silently replace the first.
 Json parseJson(const std::string& text) {
@@ -68,7 +84,7 @@ Json parseJson(const std::string& text) {
             open.pop_back();
         } else if (event == Json::parse_event_t::key && !open.empty()) {
             const std::string key = parsed.get<std::string>();
-            if (!open.back().insert(key).second) throw BadValue("duplicate key " + jsonQuoted(key));
+            if (!open.back().insert(key).second) throw BadValue("duplicate key " + quoteInput(key));
         }
         return true;
     };
@@ -85,18 +101,18 @@ public:
         Scene scene;
         scene.file = m_file;
         const Json root = load();
-        if (!root.is_object()) fail("the scene", "must be a JSON object with \"format\": " + jsonQuoted(kSceneFormat));
-        if (!root.contains("format")) fail("format", "missing; this version reads " + jsonQuoted(kSceneFormat));
+        if (!root.is_object()) fail("the scene", "must be a JSON object with \"format\": " + quoteInput(kSceneFormat));
+        if (!root.contains("format")) fail("format", "missing; this version reads " + quoteInput(kSceneFormat));
         if (root["format"] != kSceneFormat) {
             fail("format",
-                 root["format"].dump() + " is not " + jsonQuoted(kSceneFormat) + ", the format this version reads");
+                 shown(root["format"]) + " is not " + quoteInput(kSceneFormat) + ", the format this version reads");
         }
         checkKeys(root, kSceneKeys, "the scene");
         if (root.contains("name")) {
             const Json& name = root["name"];
             if (!name.is_string() || !isNodeName(name.get<std::string>())) {
                 fail("name",
-                     name.dump() +
+                     shown(name) +
                          " is not a node name (letters, digits and _, not starting with a digit; namespaces with :)");
             }
             scene.name = name.get<std::string>();
@@ -136,14 +152,14 @@ private:
             const std::size_t close = message.find("] ");
             if (message.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
                 message = message.substr(close + 2);
-            throw InputError(m_file, "not valid JSON: " + message);
+            throw InputError(m_file, "not valid JSON: " + readerMessage(message));
         }
     }
 
     void checkKeys(const Json& object, const std::set<std::string>& keys, const std::string& where) const {
         for (const auto& item : object.items()) {
             if (!keys.count(item.key())) {
-                fail(where, "unknown key " + jsonQuoted(item.key()) + " (known: " + listed(keys) + ")");
+                fail(where, "unknown key " + quoteInput(item.key()) + " (known: " + listed(keys) + ")");
             }
         }
     }
@@ -179,10 +195,10 @@ private:
         for (std::size_t m = 0; m < list.size(); ++m) {
             const Json& id = list[m];
             const std::string at = where + "[" + std::to_string(m) + "]";
-            if (!id.is_number_integer()) fail(at, id.dump() + " is not a vertex id");
+            if (!id.is_number_integer()) fail(at, shown(id) + " is not a vertex id");
             if (id.get<long long>() < 0 || id.get<long long>() >= mesh.vertexCount()) {
                 fail(at,
-                     id.dump() + " is not a vertex of the mesh (" + std::to_string(mesh.vertexCount()) + " vertices)");
+                     shown(id) + " is not a vertex of the mesh (" + std::to_string(mesh.vertexCount()) + " vertices)");
             }
             ids.push_back(id.get<int>());
         }
@@ -201,19 +217,22 @@ private:
         }
         const std::string name = value.get<std::string>();
         if (name.empty()) fail(where, "the mesh file name is empty");
+        // The system would read the name only up to the NUL, and so open another file.
+        if (name.find('\0') != std::string::npos)
+            fail(where, "mesh file name " + quoteInput(name) + " holds a NUL byte");
         const fs::path path = (m_directory / name).lexically_normal();
         const auto cached = m_meshes.find(path.string());
         if (cached != m_meshes.end()) return cached->second;
         std::error_code ignored;
         if (fs::exists(path, ignored) && !fs::is_regular_file(path, ignored)) {
-            fail(where, "mesh file " + jsonQuoted(name) + " is not a file");
+            fail(where, "mesh file " + quoteInput(name) + " is not a file");
         }
         try {
             driver::Mesh result = readObjMesh(path, path.string());
             m_meshes.emplace(path.string(), result);
             return result;
         } catch (const MeshFileUnreadable& e) {
-            fail(where, "cannot read mesh file " + jsonQuoted(name) + ": " + e.what());
+            fail(where, "cannot read mesh file " + quoteInput(name) + ": " + e.what());
         }
     }
 
@@ -223,7 +242,7 @@ private:
         for (const auto& item : object.items()) {
             PlugAction action;
             action.plug = item.key();
-            action.where = where + " " + jsonQuoted(action.plug);
+            action.where = where + " " + quoteInput(action.plug);
             try {
                 const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
                 action.value =
@@ -251,7 +270,7 @@ private:
                 if (!list[r].is_string()) fail(where + ".remove[" + std::to_string(r) + "]", "must be a plug name");
                 PlugAction action;
                 action.plug = list[r].get<std::string>();
-                action.where = where + ".remove " + jsonQuoted(action.plug);
+                action.where = where + ".remove " + quoteInput(action.plug);
                 try {
                     driver::removeElement(m_node, action.plug);
                 } catch (const driver::Error& e) {

@@ -1,6 +1,7 @@
 // Nodes, meshes and plugs addressed by path, as the application's setAttr/getAttr do.
 #include "Driver.h"
 #include "Model.h"
+#include "Printable.h"
 
 #include <cctype>
 #include <charconv>
@@ -109,7 +110,7 @@ struct Parsed {
 };
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
-    throw Error("plug '" + path + "': " + what);
+    throw Error("plug '" + printable(path) + "': " + what);
 }
 
 Attribute* childNamed(const Attribute& parent, const std::string& name) {
@@ -148,7 +149,7 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
                     fail(text, "'" + name + "' is a child of '" + anywhere->parent->name + "'; write " +
                                    anywhere->parent->name + (anywhere->parent->array ? "[i]" : "") + "." + name);
                 }
-                fail(text, "unknown attribute '" + name + "'");
+                fail(text, "unknown attribute '" + printable(name) + "'");
             }
         } else {
             if (previous->array && !previousIndexed) {
@@ -156,7 +157,7 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
                      "'" + previous->name + "' is an array: give an element index, as in " + previous->name + "[0]");
             }
             attribute = childNamed(*previous, name);
-            if (!attribute) fail(text, "'" + previous->name + "' has no child '" + name + "'");
+            if (!attribute) fail(text, "'" + previous->name + "' has no child '" + printable(name) + "'");
         }
         long index = -1;
         at = end;
@@ -175,7 +176,7 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
         previousIndexed = index >= 0;
         if (at == text.size()) break;
         if (text[at] != '.')
-            fail(text, "unexpected '" + std::string(1, text[at]) + "' at character " + std::to_string(at + 1));
+            fail(text, "unexpected '" + printable(text.substr(at, 1)) + "' at character " + std::to_string(at + 1));
         ++at;
     }
     parsed.last = previous;

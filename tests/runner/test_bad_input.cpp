@@ -12,6 +12,9 @@ using namespace runner_tests;
 
 namespace {
 
+// How much of one quote an error line shows.
+const std::size_t lidhost_quote_limit = 64;
+
 const char* const kTriangle = R"({"points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]], "faces": [[0, 1, 2]]})";
 
 // A valid scene on one inline triangle with `more` (keys, comma first) added at the end.
@@ -117,6 +120,29 @@ const std::vector<BadInputCase> kCases = {
      "scene.json", R"(duplicate key "blend[0]")"},
     {"UnknownFrameKey", sceneWith(R"(, "frames": [{"setAtr": {}}])"), {}, {},
      "scene.json", R"(frames[0]: unknown key "setAtr")"},
+    // Quoted input reaches the terminal escaped, and cut when long.
+    {"EscapeSequenceInAPlugName", setAttr(R"("blend\u001b[2J[0]": 1)"), {}, {},
+     "scene.json", R"(setAttr "blend\x1b[2J[0]": unexpected '\x1b' at character 6)"},
+    {"C1ControlInAPlugName", setAttr(R"("blend\u009b31m[0]": 1)"), {}, {},
+     "scene.json", R"(setAttr "blend\xc2\x9b31m[0]")"},
+    {"RawByteInANumber", setAttr("\"blend[0]\": 0.5\x85"), {}, {},
+     "scene.json", R"(not valid JSON: parse error at line 1, column)"},
+    {"RawByteInANumberIsEscaped", setAttr("\"blend[0]\": 0.5\x85"), {}, {},
+     "scene.json", R"(last read: '0.5\x85')"},
+    {"OverlongKey", setAttr("\"" + std::string(100000, 'b') + "[0]\": 1"), {}, {},
+     "scene.json", "setAttr \"" + std::string(lidhost_quote_limit, 'b') + "...\": unknown attribute 'bbbb"},
+    {"OverlongUnknownTopLevelKey", sceneWith(", \"" + std::string(5000, 'k') + "\": 1"), {}, {},
+     "scene.json", "the scene: unknown key \"kkkk"},
+    {"NulByteInAFileName", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": "lid.obj\u0000.txt"}]})",
+     {{"lid.obj", kGoodObj}}, {}, "scene.json", R"(geometry[0].mesh: mesh file name "lid.obj\x00.txt" holds a NUL byte)"},
+    {"EscapeSequenceInAFileName", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": "\u001b]0;owned\u0007.obj"}]})", {}, {},
+     "scene.json", R"(geometry[0].mesh: cannot read mesh file "\x1b]0;owned\x07.obj")"},
+    {"EscapeSequenceInAnObjCoordinate", kObjScene, {{"lid.obj", "v 0 0 1\nv 1 0 \x1b[2J\nv 0 1 1\n"}}, {},
+     "lid.obj", R"(line 2: coordinate '\x1b[2J' is not a number)"},
+    {"BytesThatAreNotUtf8InAnObjRecord", kObjScene, {{"lid.obj", "v 0 0 1\n\xff\xfe 1 2\n"}}, {},
+     "lid.obj", R"(line 2: '\xff\xfe' is not an OBJ record)"},
+    {"OverlongObjCoordinate", kObjScene, {{"lid.obj", "v 0 0 " + std::string(3000, '7') + "x\n"}}, {},
+     "lid.obj", "line 1: coordinate '777"},
     {"OutputPathIsAFile", kThreeFrames, {{"out", "a file\n"}}, {}, "out", "the output path exists and is not a folder"},
     {"FramesNotARange", kThreeFrames, {}, withFrames("2-3"), "--frames", R"("2-3" is not A:B)"},
     {"FramesBeyondTheScene", kThreeFrames, {}, withFrames("2:4"), "--frames", R"("2:4" is not within the scene's frames 1:3)"},
@@ -154,6 +180,10 @@ TEST_P(BadInput, EndsWithOneErrorLineAndWritesNothing) {
     EXPECT_NE(result.err.find(c.fragment), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_TRUE(!result.err.empty() && result.err.back() == '\n') << result.err;
+    // Whatever the input held, the line is short and plain: printable ASCII only.
+    EXPECT_LT(result.err.size(), 400u) << result.err;
+    EXPECT_TRUE(std::all_of(result.err.begin(), result.err.end() - 1, [](char c) { return c >= 0x20 && c < 0x7F; }))
+        << result.err;
     EXPECT_EQ(entries(folder / "out"), std::set<std::string>{}) << "the output folder is absent or empty";
 }
 
