@@ -2,6 +2,7 @@
 
 #include "DemoRig.h"
 #include "Errors.h"
+#include "Interruption.h"
 #include "MeshIO.h"
 #include "Module.h"
 #include "Preview.h"
@@ -52,6 +53,7 @@ std::string caption(const DemoFrame& frame) {
 } // namespace
 
 int demoCommand(const std::string& outFolder, const std::string& plugin) {
+    noteInterruptions();
     LoadedModule module(plugin);
     checkOutputPath(outFolder);
     const DemoRig rig = buildDemoRig();
@@ -84,6 +86,7 @@ int demoCommand(const std::string& outFolder, const std::string& plugin) {
         preview.frames.push_back({frame, caption(animation), animation.eyeAngle, points});
     }
     drawPreview(out.stage("preview.png"), preview);
+    stopIfInterrupted();
     out.commit();
 
     const fs::path folder(outFolder);

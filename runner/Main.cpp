@@ -3,6 +3,7 @@
 #include "DemoCommand.h"
 #include "Errors.h"
 #include "InfoCommand.h"
+#include "Interruption.h"
 #include "RunCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
         if (runCommand->parsed()) return runner::runCommand(run);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
         return runner::infoCommand(infoPlugin, infoJson);
+    } catch (const runner::Interrupted& e) {
+        // Not an error: the user asked the command to stop, and it did, leaving nothing behind.
+        std::cerr << "lidmorph: " << e.what() << "; stopped, the output folder is as it was\n";
+        return e.exitStatus();
     } catch (const runner::InputError& e) {
         return fail(runner::kExitBadInput,
                     lidhost::driver::printable(e.source(), lidhost::driver::kPathLimit) + ": " + e.what());

@@ -1,6 +1,7 @@
 #include "RunCommand.h"
 
 #include "Errors.h"
+#include "Interruption.h"
 #include "MeshIO.h"
 #include "Module.h"
 #include "Progress.h"
@@ -93,7 +94,10 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
         progress.clear();
         std::cerr << "lidmorph: warning: " << scene.file << ": " << where << ": " << what << '\n';
     };
-    play.onProgress = [&](int done, int total) { progress.update(done, total); };
+    play.onProgress = [&](int done, int total) {
+        progress.update(done, total);
+        stopIfInterrupted();
+    };
     try {
         playScene(scene, node.get(), play);
     } catch (const driver::Error& e) {
@@ -108,6 +112,7 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
 }
 
 int runCommand(const RunOptions& options) {
+    noteInterruptions();
     LoadedModule module(options.plugin);
     checkOutputPath(options.out);
     const Scene scene = loadScene(options.scene);

@@ -2,6 +2,7 @@
 
 #include "AttributeNames.h"
 #include "Errors.h"
+#include "Interruption.h"
 #include "MeshIO.h"
 
 #include <nlohmann/json.hpp>
@@ -208,6 +209,7 @@ private:
     // A mesh value: an OBJ file relative to the scene (read once however often it is named)
     // or an inline mesh.
     driver::Mesh mesh(const Json& value, const std::string& where) {
+        stopIfInterrupted(); // a scene may name many large files
         if (!value.is_string()) {
             try {
                 return inlineMesh(value);

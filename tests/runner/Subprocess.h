@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,50 +56,82 @@ inline void drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 } // namespace detail
 
-// `args[0]` is the program's path. The child starts in `workingDir` when one is given, with
-// standard input from /dev/null.
-inline ProcessResult runProcess(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {}) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const std::string directory = workingDir.string();
+// A child process started without a shell, standard input from /dev/null. `args[0]` is the
+// program's path; the child starts in `workingDir` when one is given.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {}) {
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const std::string directory = workingDir.string();
 
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        detail::closeQuietly(outPipe[0]);
-        detail::closeQuietly(outPipe[1]);
-        throw std::runtime_error("pipe failed");
-    }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) detail::closeQuietly(fd);
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0)
+        int outPipe[2], errPipe[2];
+        if (::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+            detail::closeQuietly(outPipe[0]);
+            detail::closeQuietly(outPipe[1]);
+            throw std::runtime_error("pipe failed");
+        }
+        m_pid = ::fork();
+        if (m_pid < 0) {
+            for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) detail::closeQuietly(fd);
+            throw std::runtime_error("fork failed");
+        }
+        if (m_pid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0)
+                ::_exit(127);
+            if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
-        if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        }
+        detail::closeQuietly(outPipe[1]);
+        detail::closeQuietly(errPipe[1]);
+        m_out = outPipe[0];
+        m_err = errPipe[0];
     }
-    detail::closeQuietly(outPipe[1]);
-    detail::closeQuietly(errPipe[1]);
+    // A child never waited for is killed and reaped, so that a failed test leaves none behind.
+    ~ChildProcess() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        detail::closeQuietly(m_out);
+        detail::closeQuietly(m_err);
+        int ignored = 0;
+        while (::waitpid(m_pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-    ProcessResult result;
-    detail::drain(outPipe[0], errPipe[0], result.out, result.err);
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    void signal(int number) const { ::kill(m_pid, number); }
+
+    // Reads what the child prints until it ends, and how it ended.
+    ProcessResult wait() {
+        ProcessResult result;
+        detail::drain(m_out, m_err, result.out, result.err);
+        m_out = m_err = -1;
+        int wstatus = 0;
+        while (::waitpid(m_pid, &wstatus, 0) < 0) {
+            if (errno != EINTR) throw std::runtime_error("waitpid failed");
+        }
+        m_pid = -1;
+        if (WIFEXITED(wstatus)) {
+            result.status = WEXITSTATUS(wstatus);
+        } else if (WIFSIGNALED(wstatus)) {
+            result.status = -WTERMSIG(wstatus);
+        }
+        return result;
     }
-    if (WIFEXITED(wstatus)) {
-        result.status = WEXITSTATUS(wstatus);
-    } else if (WIFSIGNALED(wstatus)) {
-        result.status = -WTERMSIG(wstatus);
-    }
-    return result;
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1, m_err = -1;
+};
+
+inline ProcessResult runProcess(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {}) {
+    return ChildProcess(args, workingDir).wait();
 }
 
 // The lidmorph command built with these tests.
