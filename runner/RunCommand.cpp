@@ -4,6 +4,7 @@
 #include "Interruption.h"
 #include "MeshIO.h"
 #include "Module.h"
+#include "NonFinitePoints.h"
 #include "Progress.h"
 #include "Report.h"
 
@@ -71,6 +72,12 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     Progress progress;
     int reported = 0;
 
+    const auto warn = [&](const std::string& where, const std::string& what) {
+        progress.clear();
+        std::cerr << "lidmorph: warning: "
+                  << driver::printable(scene.file + ": " + where + ": " + what, driver::kNoLimit) << '\n';
+    };
+
     ScopedNode node(kNodeType, scene.name);
     PlayOptions play;
     play.first = span.first;
@@ -78,6 +85,13 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     play.onFrame = [&](const FrameResult& frame) {
         for (std::size_t g = 0; g < frame.points.size(); ++g) {
             const std::string name = frameFileName(g, frame.frame, scene.frames.size());
+            const NonFinitePoints bad = findNonFinite(frame.points[g]);
+            if (bad.count > 0) {
+                warn("frame " + std::to_string(frame.frame) + ", geometry " + std::to_string(g),
+                     "the pass wrote " + std::to_string(bad.count) + (bad.count == 1 ? " point" : " points") +
+                         " that " + (bad.count == 1 ? "is" : "are") + " not finite (the first is vertex " +
+                         std::to_string(bad.first) + "); the files hold what it wrote");
+            }
             const fs::path path = out.stage(name);
             std::ofstream obj(path, std::ios::binary);
             writeObj(obj,
@@ -90,10 +104,7 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
         if (alsoOnFrame) alsoOnFrame(frame);
         ++reported;
     };
-    play.onWarning = [&](const std::string& where, const std::string& what) {
-        progress.clear();
-        std::cerr << "lidmorph: warning: " << scene.file << ": " << where << ": " << what << '\n';
-    };
+    play.onWarning = warn;
     play.onProgress = [&](int done, int total) {
         progress.update(done, total);
         stopIfInterrupted();

@@ -103,46 +103,58 @@ TEST_F(SceneRun, NineDigitCoordinatesReadBackExactly) {
     }
 }
 
-TEST_F(SceneRun, CoordinatesThatAreNotFiniteAreNullInTheReportAndWordsInTheObj) {
+// What the writers make of a point that is not finite is tested on hand-made points
+// (test_writers.cpp); this is the run around them: the node's answer is kept, and said.
+TEST_F(SceneRun, PointsThatAreNotFiniteAreKeptAndToldOncePerFrameAndGeometry) {
     // Offsets and twists this large overflow the node's arithmetic: the first gives NaN at
-    // the lid's inner corner, the second infinities.
+    // the lid's inner corner, the second infinities. The third frame is finite again.
     const ProcessResult result = run(lidScene(R"([
         {"setAttr": {"blend[0]": 1.0, "offsetIn[0]": [1e308, 0, 0]}},
-        {"remove": ["offsetIn[0]"], "setAttr": {"twist[0]": 1e308}}
-    ])"));
-    ASSERT_EQ(result.status, 0) << result.err;
+        {"remove": ["offsetIn[0]"], "setAttr": {"twist[0]": 1e308}},
+        {"setAttr": {"twist[0]": 0}}
+    ])",
+                                              R"([{"mesh": "lid.obj"}, {"mesh": "lid.obj", "members": [1, 2]}])"));
+    EXPECT_EQ(result.status, 0) << "the node's answer, not an input error: " << result.err;
     nlohmann::json report;
     ASSERT_NO_THROW(report = readReport(out)) << "NaN and infinity are not JSON";
 
-    std::set<std::string> words;
-    for (int f = 1; f <= 2; ++f) {
-        SCOPED_TRACE("frame " + std::to_string(f));
-        const ObjMesh obj = readObj(out / frameFile(0, f));
-        const nlohmann::json& points = report["frames"][f - 1]["geometry"][0]["points"];
-        ASSERT_EQ(points.size(), obj.points.size());
-        for (std::size_t v = 0; v < obj.points.size(); ++v) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                const float coordinate = obj.points[v][c];
-                if (std::isfinite(coordinate)) {
-                    EXPECT_TRUE(points[v][c].is_number() && sameFloat(points[v][c].get<double>(), coordinate))
-                        << "point " << v << ": " << points[v][c];
-                } else {
-                    EXPECT_TRUE(points[v][c].is_null()) << "point " << v << ": " << points[v][c];
+    std::string expected;
+    int framesWithSome = 0;
+    for (int f = 1; f <= 3; ++f) {
+        for (int g = 0; g < 2; ++g) {
+            SCOPED_TRACE("frame " + std::to_string(f) + ", geometry " + std::to_string(g));
+            const ObjMesh obj = readObj(out / frameFile(g, f));
+            const nlohmann::json& points = report["frames"][f - 1]["geometry"][g]["points"];
+            ASSERT_EQ(points.size(), obj.points.size());
+            for (std::size_t v = 0; v < obj.points.size(); ++v) {
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const float coordinate = obj.points[v][c];
+                    EXPECT_TRUE(std::isfinite(coordinate)
+                                    ? points[v][c].is_number() && sameFloat(points[v][c].get<double>(), coordinate)
+                                    : points[v][c].is_null())
+                        << "point " << v << ": " << points[v][c] << " in the report, " << coordinate << " in the OBJ";
                 }
             }
-        }
-        std::istringstream lines(readFile(out / frameFile(0, f)));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("v ", 0) != 0) continue;
-            std::istringstream coordinates(line.substr(2));
-            for (std::string word; coordinates >> word;) {
-                if (!std::isfinite(std::strtof(word.c_str(), nullptr))) words.insert(word);
+            std::size_t count = 0, first = 0;
+            for (std::size_t v = 0; v < obj.points.size(); ++v) {
+                const Point& p = obj.points[v];
+                if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) continue;
+                if (count++ == 0) first = v;
             }
+            if (count == 0) continue;
+            ++framesWithSome;
+            expected += "lidmorph: warning: " + scenePath.string() + ": frame " + std::to_string(f) + ", geometry " +
+                        std::to_string(g) + ": the pass wrote " + std::to_string(count) +
+                        (count == 1 ? " point that is" : " points that are") + " not finite (the first is vertex " +
+                        std::to_string(first) + "); the files hold what it wrote\n";
         }
     }
-    if (words.empty()) GTEST_SKIP() << "the node's arithmetic gave no NaN or infinity here";
-    EXPECT_TRUE(words.count("nan")) << "the offset gave no NaN";
-    for (const std::string& word : words) EXPECT_TRUE(word == "nan" || word == "inf" || word == "-inf") << word;
+    EXPECT_EQ(result.err, expected);
+    ASSERT_GE(framesWithSome, 2) << "the fixture must overflow in the first two frames; make it overflow again";
+    for (int g = 0; g < 2; ++g) {
+        const ObjMesh last = readObj(out / frameFile(g, 3));
+        for (const Point& p : last.points) EXPECT_TRUE(std::isfinite(p[0] + p[1] + p[2])) << "frame 3 is finite";
+    }
 }
 
 TEST(NodeName, NamespacedNameIsTheNodesName) {
