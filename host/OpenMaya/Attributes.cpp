@@ -1,5 +1,6 @@
 // Attribute function sets: they create attributes and record every property set on them.
 #include "Model.h"
+#include "Status.h"
 
 #include <maya/MFnAttribute.h>
 #include <maya/MFnBase.h>
@@ -12,12 +13,9 @@
 using lidhost::Attribute;
 using lidhost::AttributeKind;
 using lidhost::ObjectAccess;
+using lidhost::setStatus;
 
 namespace {
-
-void setStatus(MStatus* status, MStatus::MStatusCode code) {
-    if (status) *status = code;
-}
 
 Attribute* attributeOf(const MObject& object) { return ObjectAccess::as<Attribute>(object); }
 

@@ -1,5 +1,7 @@
 // Data block and handles: views onto a node's stored values, read and written in place.
 #include "Model.h"
+#include "Status.h"
+#include "ValueWriter.h"
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
@@ -9,18 +11,15 @@ using lidhost::Attribute;
 using lidhost::AttributeKind;
 using lidhost::ObjectAccess;
 using lidhost::Registry;
+using lidhost::setStatus;
 using lidhost::Value;
 
 namespace {
 
-void setStatus(MStatus* status, MStatus::MStatusCode code) {
-    if (status) *status = code;
-}
-
 // Storage a mismatched or invalid accessor hands out, so that the caller gets a reference
 // to something; what it reads is zero and what it writes is lost.
 template <class T> T& scratch() {
-    static T value;
+    thread_local T value; // nodes may be evaluated on several threads at once
     value = T();
     return value;
 }
@@ -105,7 +104,7 @@ double3& MDataHandle::asDouble3() const {
         return *reinterpret_cast<double3*>(&m_value->vec.x);
     }
     Registry::instance().accessorMismatch(m_attribute, "asDouble3");
-    static double3 none;
+    thread_local double3 none;
     none[0] = none[1] = none[2] = 0.0;
     return none;
 }
@@ -134,23 +133,22 @@ MObject MDataHandle::asMesh() const {
 }
 
 namespace {
-// A number written through a handle of a different numeric type is converted, but counted.
+// A number written through a handle of another numeric type is converted, but counted; what
+// the attribute cannot hold is refused (and counted), as through a plug.
 void setNumber(Value* value, Attribute* attribute, int component, double number, MFnNumericData::Type given,
                const char* what) {
     if (!value || !attribute) return;
-    if (component >= 0) {
-        (component == 0 ? value->vec.x : component == 1 ? value->vec.y : value->vec.z) = number;
-        if (given != MFnNumericData::kDouble) Registry::instance().accessorMismatch(attribute, what);
-        return;
-    }
-    if (!isScalar(attribute)) {
+    if (component < 0 && !isScalar(attribute)) {
         Registry::instance().accessorMismatch(attribute, what);
         return;
     }
-    const MFnNumericData::Type own =
-        attribute->kind == AttributeKind::Enum ? MFnNumericData::kShort : attribute->numericType;
+    const MFnNumericData::Type own = component >= 0                           ? MFnNumericData::kDouble
+                                     : attribute->kind == AttributeKind::Enum ? MFnNumericData::kShort
+                                                                              : attribute->numericType;
     if (own != given) Registry::instance().accessorMismatch(attribute, what);
-    lidhost::storeNumber(*value, *attribute, number);
+    const lidhost::WriteResult written =
+        lidhost::writeNumber(*attribute, number, lidhost::WriteRoute::DataHandle, [value] { return value; });
+    if (written != lidhost::WriteResult::Written) Registry::instance().refusedWrite(attribute, what, written);
 }
 } // namespace
 
@@ -188,11 +186,15 @@ void MDataHandle::set(int value1, int value2, int value3) { set(double(value1), 
 void MDataHandle::set(float value1, float value2, float value3) { set(double(value1), double(value2), double(value3)); }
 
 void MDataHandle::set(double value1, double value2, double value3) {
-    if (m_value && m_attribute && m_component < 0 && m_attribute->numericType == MFnNumericData::k3Double) {
-        m_value->vec = MVector(value1, value2, value3);
-    } else {
+    if (!m_value || !m_attribute || m_component >= 0 || m_attribute->numericType != MFnNumericData::k3Double) {
         Registry::instance().accessorMismatch(m_attribute, "set(x, y, z)");
+        return;
     }
+    Value* value = m_value;
+    const lidhost::WriteResult written = lidhost::writeTriple(
+        *m_attribute, MVector(value1, value2, value3), lidhost::WriteRoute::DataHandle, [value] { return value; });
+    if (written != lidhost::WriteResult::Written)
+        Registry::instance().refusedWrite(m_attribute, "set(x, y, z)", written);
 }
 
 MStatus MDataHandle::set(const MObject& data) {

@@ -1,6 +1,7 @@
 // Geometry: the point iterator a deformer walks and the mesh function sets.
 #include "GeometryIterator.h"
 #include "Model.h"
+#include "Status.h"
 
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
@@ -11,12 +12,9 @@
 using lidhost::GeometryIterator;
 using lidhost::MeshData;
 using lidhost::ObjectAccess;
+using lidhost::setStatus;
 
 namespace {
-
-void setStatus(MStatus* status, MStatus::MStatusCode code) {
-    if (status) *status = code;
-}
 
 MPoint widen(const MeshData& mesh, int id) {
     const std::size_t at = static_cast<std::size_t>(id) * 3u;

@@ -8,7 +8,7 @@
 namespace {
 void show(const char* prefix, const MString& text) {
     lidhost::Registry& registry = lidhost::Registry::instance();
-    registry.messages.push_back(std::string(prefix) + text.asChar());
+    registry.addMessage(std::string(prefix) + text.asChar());
     if (registry.echoMessages) std::cout << prefix << text.asChar() << '\n';
 }
 } // namespace

@@ -1,6 +1,11 @@
+// One storage implementation serves all the array classes (ArrayStorage.h).
 #include <maya/MFloatPointArray.h>
 
-#include <algorithm>
+#include "ArrayStorage.h"
+
+namespace {
+typedef lidhost::ArrayStorage<MFloatPoint> Storage;
+} // namespace
 
 MFloatPointArray::MFloatPointArray() : m_data(NULL), m_length(0), m_capacity(0) {}
 
@@ -10,89 +15,45 @@ MFloatPointArray::MFloatPointArray(const MFloatPointArray& other) : m_data(NULL)
 
 MFloatPointArray::MFloatPointArray(unsigned int initialSize, const MFloatPoint& initialValue)
     : m_data(NULL), m_length(0), m_capacity(0) {
-    reserve(initialSize);
-    std::fill(m_data, m_data + initialSize, initialValue);
-    m_length = initialSize;
+    Storage(m_data, m_length, m_capacity).fill(initialSize, initialValue);
 }
 
 MFloatPointArray::MFloatPointArray(const MFloatPoint src[], unsigned int count)
     : m_data(NULL), m_length(0), m_capacity(0) {
-    reserve(count);
-    std::copy(src, src + count, m_data);
-    m_length = count;
+    Storage(m_data, m_length, m_capacity).assign(src, count);
 }
 
 MFloatPointArray::MFloatPointArray(const float src[][4], unsigned int count)
     : m_data(NULL), m_length(0), m_capacity(0) {
-    reserve(count);
-    for (unsigned int i = 0; i < count; ++i) m_data[i] = MFloatPoint(src[i]);
-    m_length = count;
+    Storage(m_data, m_length, m_capacity).assign(src, count);
 }
 
-MFloatPointArray::~MFloatPointArray() { delete[] m_data; }
+MFloatPointArray::~MFloatPointArray() { Storage(m_data, m_length, m_capacity).release(); }
 
 MFloatPointArray& MFloatPointArray::operator=(const MFloatPointArray& other) {
     copy(other);
     return *this;
 }
 
-// Storage only ever grows, so buffers refilled every pass stop allocating after the first.
-void MFloatPointArray::reserve(unsigned int capacity) {
-    if (capacity <= m_capacity) return;
-    const unsigned int grown = std::max(capacity, 2 * m_capacity);
-    MFloatPoint* data = new MFloatPoint[grown];
-    std::copy(m_data, m_data + m_length, data);
-    delete[] m_data;
-    m_data = data;
-    m_capacity = grown;
-}
-
+void MFloatPointArray::reserve(unsigned int capacity) { Storage(m_data, m_length, m_capacity).reserve(capacity); }
 MStatus MFloatPointArray::setLength(unsigned int length) {
-    reserve(length);
-    m_length = length;
-    return MStatus::kSuccess;
+    return Storage(m_data, m_length, m_capacity).setLength(length);
 }
-
-MStatus MFloatPointArray::clear() {
-    m_length = 0;
-    return MStatus::kSuccess;
-}
-
+MStatus MFloatPointArray::clear() { return Storage(m_data, m_length, m_capacity).setLength(0); }
 MStatus MFloatPointArray::set(const MFloatPoint& element, unsigned int index) {
-    if (index >= m_length) return MStatus::kFailure;
-    m_data[index] = element;
-    return MStatus::kSuccess;
+    return Storage(m_data, m_length, m_capacity).set(element, index);
 }
-
 MStatus MFloatPointArray::set(unsigned int index, float x, float y, float z, float w) {
-    return set(MFloatPoint(x, y, z, w), index);
+    return Storage(m_data, m_length, m_capacity).set(MFloatPoint(x, y, z, w), index);
 }
-
-MStatus MFloatPointArray::append(const MFloatPoint& element) { return insert(element, m_length); }
-
+MStatus MFloatPointArray::append(const MFloatPoint& element) {
+    return Storage(m_data, m_length, m_capacity).insert(element, m_length);
+}
 MStatus MFloatPointArray::append(float x, float y, float z, float w) { return append(MFloatPoint(x, y, z, w)); }
-
 MStatus MFloatPointArray::insert(const MFloatPoint& element, unsigned int index) {
-    if (index > m_length) return MStatus::kFailure;
-    const MFloatPoint value = element; // may live in this array, which reserve can move
-    reserve(m_length + 1);
-    std::copy_backward(m_data + index, m_data + m_length, m_data + m_length + 1);
-    m_data[index] = value;
-    ++m_length;
-    return MStatus::kSuccess;
+    return Storage(m_data, m_length, m_capacity).insert(element, index);
 }
-
-MStatus MFloatPointArray::remove(unsigned int index) {
-    if (index >= m_length) return MStatus::kFailure;
-    std::copy(m_data + index + 1, m_data + m_length, m_data + index);
-    --m_length;
-    return MStatus::kSuccess;
-}
-
+MStatus MFloatPointArray::remove(unsigned int index) { return Storage(m_data, m_length, m_capacity).remove(index); }
 MStatus MFloatPointArray::copy(const MFloatPointArray& source) {
-    if (&source == this) return MStatus::kSuccess;
-    reserve(source.m_length);
-    std::copy(source.m_data, source.m_data + source.m_length, m_data);
-    m_length = source.m_length;
-    return MStatus::kSuccess;
+    return Storage(m_data, m_length, m_capacity).copy(source.m_data, source.m_length);
 }

@@ -1,4 +1,5 @@
 #include "Model.h"
+#include "ValueWriter.h"
 
 #include <cmath>
 #include <iostream>
@@ -87,9 +88,11 @@ void storeNumber(Value& value, const Attribute& attribute, double number) {
     case MFnNumericData::kBoolean:
         value.b = number != 0.0;
         break;
-    case MFnNumericData::kByte:
+    case MFnNumericData::kByte: // unsigned, kept in the same char
+        value.c = static_cast<char>(static_cast<unsigned char>(number));
+        break;
     case MFnNumericData::kChar:
-        value.c = static_cast<char>(number);
+        value.c = static_cast<char>(static_cast<signed char>(number));
         break;
     case MFnNumericData::kShort:
         value.s = static_cast<short>(number);
@@ -112,8 +115,9 @@ double loadNumber(const Value& value, const Attribute& attribute) {
     case MFnNumericData::kBoolean:
         return value.b ? 1.0 : 0.0;
     case MFnNumericData::kByte:
+        return static_cast<unsigned char>(value.c);
     case MFnNumericData::kChar:
-        return value.c;
+        return static_cast<signed char>(value.c);
     case MFnNumericData::kShort:
         return value.s;
     case MFnNumericData::kInt:
@@ -123,13 +127,6 @@ double loadNumber(const Value& value, const Attribute& attribute) {
     default:
         return value.d;
     }
-}
-
-bool withinLimits(const Attribute& attribute, double number) {
-    if (std::isnan(number)) return !(attribute.hasMin || attribute.hasMax);
-    if (attribute.hasMin && number < attribute.minValue) return false;
-    if (attribute.hasMax && number > attribute.maxValue) return false;
-    return true;
 }
 
 bool NodeType::has(const Attribute* attribute) const {
@@ -220,6 +217,24 @@ NodeType* Registry::typeById(unsigned int id) const {
     for (const Ref<NodeType>& t : types)
         if (t->id.id() == id) return t.get();
     return nullptr;
+}
+
+void Registry::refusedWrite(const Attribute* attribute, const char* accessor, WriteResult why) {
+    ++accessorMismatches;
+    std::cerr << "lidhost: " << accessor << " on attribute '" << (attribute ? attribute->name : std::string("?"))
+              << "' refused: " << writeResultText(why) << "; the value is unchanged\n";
+}
+
+void Registry::addMessage(const std::string& line) {
+    const std::lock_guard<std::mutex> lock(m_messagesMutex);
+    m_messages.push_back(line);
+}
+
+std::vector<std::string> Registry::takeMessages() {
+    std::vector<std::string> taken;
+    const std::lock_guard<std::mutex> lock(m_messagesMutex);
+    taken.swap(m_messages);
+    return taken;
 }
 
 void Registry::accessorMismatch(const Attribute* attribute, const char* accessor) {

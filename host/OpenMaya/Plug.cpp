@@ -1,18 +1,15 @@
 // Plugs: paths from a node to an attribute or element; setting one creates what is missing.
 #include "Model.h"
+#include "Status.h"
+#include "ValueWriter.h"
 
 #include <maya/MPlug.h>
 
 using lidhost::Attribute;
 using lidhost::ObjectAccess;
 using lidhost::PlugPath;
+using lidhost::setStatus;
 using lidhost::Value;
-
-namespace {
-void setStatus(MStatus* status, MStatus::MStatusCode code) {
-    if (status) *status = code;
-}
-} // namespace
 
 MPlug::MPlug() : m_path(nullptr) {}
 
@@ -86,27 +83,17 @@ namespace {
 MStatus setPlugNumber(PlugPath* path, double number) {
     if (!path) return MStatus::kInvalidParameter;
     const lidhost::PlugStep& last = path->steps.back();
-    Attribute* a = last.attribute;
-    if ((a->array && last.index < 0) || a->kind == lidhost::AttributeKind::Typed ||
-        a->kind == lidhost::AttributeKind::Matrix || a->kind == lidhost::AttributeKind::Compound ||
-        a->isNumericCompound()) {
-        return MStatus::kInvalidParameter;
-    }
-    // The same hard-limit check as setting the attribute interactively, without clamping.
-    if (!lidhost::withinLimits(*a, number)) return MStatus::kInvalidParameter;
-    if (a->parent && a->parent->isNumericCompound()) {
-        PlugPath parent(*path);
-        parent.steps.pop_back();
-        Value* v = lidhost::resolve(parent, true);
-        if (!v) return MStatus::kFailure;
-        const int component = a->parent->childIndex(a);
-        (component == 0 ? v->vec.x : component == 1 ? v->vec.y : v->vec.z) = number;
-        return MStatus::kSuccess;
-    }
-    Value* v = lidhost::resolve(*path, true);
-    if (!v) return MStatus::kFailure;
-    lidhost::storeNumber(*v, *a, number);
-    return MStatus::kSuccess;
+    const Attribute* a = last.attribute;
+    if (a->array && last.index < 0) return MStatus::kInvalidParameter;
+    const lidhost::WriteResult written =
+        lidhost::writeNumber(*a, number, lidhost::WriteRoute::PlugSetValue, [&]() -> Value* {
+            // A component of a triple is stored in its parent's value.
+            PlugPath owner(*path);
+            if (a->parent && a->parent->isNumericCompound()) owner.steps.pop_back();
+            return lidhost::resolve(owner, true);
+        });
+    if (written == lidhost::WriteResult::NoValue) return MStatus::kFailure;
+    return written == lidhost::WriteResult::Written ? MStatus::kSuccess : MStatus::kInvalidParameter;
 }
 } // namespace
 

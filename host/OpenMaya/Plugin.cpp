@@ -1,5 +1,6 @@
 // Plug-in registration: node types with their creator and attribute initialiser.
 #include "Model.h"
+#include "Status.h"
 
 #include <maya/MFnPlugin.h>
 
@@ -7,11 +8,9 @@ using lidhost::NodeType;
 using lidhost::ObjectAccess;
 using lidhost::Plugin;
 using lidhost::Registry;
+using lidhost::setStatus;
 
 namespace {
-void setStatus(MStatus* status, MStatus::MStatusCode code) {
-    if (status) *status = code;
-}
 Plugin* pluginOf(const MObject& object) { return ObjectAccess::as<Plugin>(object); }
 } // namespace
 

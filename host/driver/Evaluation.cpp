@@ -62,11 +62,7 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     return result;
 }
 
-std::vector<std::string> takeMessages() {
-    std::vector<std::string> messages;
-    messages.swap(Registry::instance().messages);
-    return messages;
-}
+std::vector<std::string> takeMessages() { return Registry::instance().takeMessages(); }
 
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }

@@ -2,6 +2,7 @@
 #include "Driver.h"
 #include "Model.h"
 #include "Printable.h"
+#include "ValueWriter.h"
 
 #include <cctype>
 #include <charconv>
@@ -250,6 +251,33 @@ bool splitComponent(Parsed& parsed, PlugPath& parent, int& component) {
 
 double& componentOf(Value& v, int component) { return component == 0 ? v.vec.x : component == 1 ? v.vec.y : v.vec.z; }
 
+std::string limitsText(const Attribute& a) {
+    std::string range;
+    if (a.hasMin) range += "minimum " + numberText(a.minValue);
+    if (a.hasMax) range += std::string(range.empty() ? "" : ", ") + "maximum " + numberText(a.maxValue);
+    return range;
+}
+
+// setAttr says why the writer refused a value.
+void refuseUnwritten(WriteResult written, const std::string& text, const Attribute& a, double value) {
+    switch (written) {
+    case WriteResult::Written:
+        return;
+    case WriteResult::BeyondLimits:
+        fail(text, "value " + numberText(value) + " is beyond the attribute's hard limits (" + limitsText(a) + ")");
+    case WriteResult::UnknownEnumField:
+        fail(text, "no enum field has the value " + numberText(value));
+    case WriteResult::NotWhole:
+        fail(text, "the attribute holds whole numbers");
+    case WriteResult::DoesNotFit:
+        fail(text, "value " + numberText(value) + " does not fit the attribute's kind (" + integerKindName(a) + ")");
+    case WriteResult::WrongKind:
+    case WriteResult::NoValue:
+        break;
+    }
+    fail(text, writeResultText(written));
+}
+
 void requireKind(const Parsed& parsed, const std::string& text, PlugKind wanted, const char* what) {
     if (kindOf(*parsed.last, parsed.lastIndexed) != wanted)
         fail(text, std::string("'") + parsed.last->name + "' does not hold " + what);
@@ -282,33 +310,27 @@ void setNumber(Node& node, const std::string& text, double value) {
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Number, "a number");
     const Attribute& a = *parsed.last;
-    if (!withinLimits(a, value)) {
-        std::string range;
-        if (a.hasMin) range += "minimum " + numberText(a.minValue);
-        if (a.hasMax) range += std::string(range.empty() ? "" : ", ") + "maximum " + numberText(a.maxValue);
-        fail(text, "value " + numberText(value) + " is beyond the attribute's hard limits (" + range + ")");
-    }
-    if (a.kind == AttributeKind::Enum) {
-        bool known = false;
-        for (const auto& field : a.enumFields) known = known || (field.second == value);
-        if (!known) fail(text, "no enum field has the value " + numberText(value));
-    } else if (a.numericType != MFnNumericData::kFloat && a.numericType != MFnNumericData::kDouble &&
-               value != std::floor(value)) {
-        fail(text, "the attribute holds whole numbers");
-    }
-    PlugPath parent;
-    int component = 0;
-    if (splitComponent(parsed, parent, component)) {
-        componentOf(*resolve(parent, true), component) = value;
-        return;
-    }
-    storeNumber(*resolve(parsed.path, true), a, value);
+    const WriteResult written = writeNumber(a, value, WriteRoute::SetAttr, [&]() {
+        PlugPath owner;
+        int component = 0;
+        return splitComponent(parsed, owner, component) ? resolve(owner, true) : resolve(parsed.path, true);
+    });
+    refuseUnwritten(written, text, a, value);
 }
 
 void setTriple(Node& node, const std::string& text, const MVector& value) {
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Triple, "three numbers");
-    resolve(parsed.path, true)->vec = value;
+    const Attribute& a = *parsed.last;
+    const WriteResult written =
+        writeTriple(a, value, WriteRoute::SetAttr, [&]() { return resolve(parsed.path, true); });
+    if (written == WriteResult::Written) return;
+    // Name the component the writer refused.
+    for (unsigned int c = 0; c < 3; ++c) {
+        const Attribute& child = *a.children[c];
+        refuseUnwritten(checkNumber(child, value[c], WriteRoute::SetAttr), text + "." + child.name, child, value[c]);
+    }
+    refuseUnwritten(written, text, a, 0.0);
 }
 
 void setMatrix(Node& node, const std::string& text, const MMatrix& value) {

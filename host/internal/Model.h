@@ -12,7 +12,9 @@
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@
 namespace lidhost {
 
 enum class AttributeKind { Typed, Matrix, Numeric, Enum, Compound };
+enum class WriteResult; // ValueWriter.h
 
 LIDHOST_API const char* kindName(AttributeKind kind);
 
@@ -92,10 +95,10 @@ struct LIDHOST_API Value {
 
 // A value as the attribute's default: arrays empty, elements and single values at the default.
 LIDHOST_API Value makeValue(const Attribute& attribute, bool asElement);
+// Stores a number as the attribute's kind holds it, unchecked: defaults and what the checked
+// writer (ValueWriter.h) lets through.
 LIDHOST_API void storeNumber(Value& value, const Attribute& attribute, double number);
 LIDHOST_API double loadNumber(const Value& value, const Attribute& attribute);
-// The platform refuses values beyond an attribute's hard limits (no clamping).
-LIDHOST_API bool withinLimits(const Attribute& attribute, double number);
 
 class Plugin;
 
@@ -172,13 +175,23 @@ public:
     std::vector<Ref<NodeType>> types;
     NodeType* registering = nullptr;
     std::vector<Ref<Attribute>> deformerAttributes; // inherited by every deformer type
-    std::vector<std::string> messages;
     bool echoMessages = true;
-    int accessorMismatches = 0;
+    // Data-handle uses the stand-in could not honour: an accessor that does not match the
+    // attribute's type, or a value the attribute cannot hold. Nodes may count from two threads.
+    std::atomic<int> accessorMismatches{0};
 
     NodeType* typeByName(const std::string& name) const;
     NodeType* typeById(unsigned int id) const;
     void accessorMismatch(const Attribute* attribute, const char* accessor);
+    void refusedWrite(const Attribute* attribute, const char* accessor, WriteResult why);
+
+    // Script output, shown by nodes that may be evaluated at the same time.
+    void addMessage(const std::string& line);
+    std::vector<std::string> takeMessages();
+
+private:
+    std::mutex m_messagesMutex;
+    std::vector<std::string> m_messages;
 };
 
 } // namespace lidhost

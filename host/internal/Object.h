@@ -10,6 +10,7 @@
 #include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 
+#include <atomic>
 #include <utility>
 
 namespace lidhost {
@@ -24,15 +25,18 @@ public:
     virtual MFn::Type apiType() const = 0;
     virtual const char* apiTypeStr() const = 0;
 
-    void retain() { ++m_refs; }
+    // Atomic: the platform may evaluate two nodes at once, and MObject copies on both threads
+    // retain and release shared objects (attributes, meshes). The last release sees every
+    // write made through the object before it is deleted.
+    void retain() { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void release() {
-        if (--m_refs == 0) {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete this;
         }
     }
 
 private:
-    int m_refs = 0;
+    std::atomic<int> m_refs{0};
 };
 
 // Intrusive shared pointer to an Object subclass.
