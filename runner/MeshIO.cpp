@@ -151,7 +151,10 @@ driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& s
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad()) throw MeshFileUnreadable(std::strerror(errno));
-    const std::string text = buffer.str();
+    return readObjText(buffer.str(), shownPath);
+}
+
+driver::Mesh readObjText(const std::string& text, const std::string& shownPath) {
     const std::size_t vertexCount = checkRecords(text, shownPath);
 
     tinyobj::attrib_t attrib;

@@ -23,6 +23,8 @@ public:
 
 // Reads an OBJ file; problems in it are InputErrors naming `shownPath` and the line.
 lidhost::driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath);
+// The same for the text of an OBJ file.
+lidhost::driver::Mesh readObjText(const std::string& text, const std::string& shownPath);
 
 // {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
 lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);

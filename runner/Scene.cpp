@@ -98,10 +98,10 @@ public:
         : m_file(file), m_directory(fs::path(file).parent_path()), m_node(checkNode),
           m_type(driver::nodeTypeInfo(checkNode.typeName())) {}
 
-    Scene read() {
+    Scene read(const std::string& text) {
         Scene scene;
         scene.file = m_file;
-        const Json root = load();
+        const Json root = parse(text);
         if (!root.is_object()) fail("the scene", "must be a JSON object with \"format\": " + quoteInput(kSceneFormat));
         if (!root.contains("format")) fail("format", "missing; this version reads " + quoteInput(kSceneFormat));
         if (root["format"] != kSceneFormat) {
@@ -135,16 +135,9 @@ private:
         throw InputError(m_file, where + ": " + what);
     }
 
-    Json load() const {
-        std::ifstream in(m_file, std::ios::binary);
-        if (!in || fs::is_directory(m_file)) {
-            throw InputError(m_file, std::string("cannot read the scene: ") +
-                                         (fs::is_directory(m_file) ? "it is a folder" : std::strerror(errno)));
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
+    Json parse(const std::string& text) const {
         try {
-            return parseJson(text.str());
+            return parseJson(text);
         } catch (const BadValue& e) {
             throw InputError(m_file, std::string("not valid scene JSON: ") + e.what());
         } catch (const nlohmann::json::exception& e) {
@@ -294,6 +287,19 @@ private:
 
 } // namespace
 
-Scene readScene(const std::string& file, driver::Node& checkNode) { return SceneReader(file, checkNode).read(); }
+Scene readScene(const std::string& file, driver::Node& checkNode) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in || fs::is_directory(file)) {
+        throw InputError(file, std::string("cannot read the scene: ") +
+                                   (fs::is_directory(file) ? "it is a folder" : std::strerror(errno)));
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return readSceneText(text.str(), file, checkNode);
+}
+
+Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode) {
+    return SceneReader(file, checkNode).read(text);
+}
 
 } // namespace runner

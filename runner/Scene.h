@@ -46,5 +46,8 @@ struct Scene {
 // Throws InputError for anything wrong with the scene or a mesh it names. `checkNode` is a
 // fresh node of the type the scene drives; checking leaves it changed.
 Scene readScene(const std::string& file, lidhost::driver::Node& checkNode);
+// The same for a scene's text, as if read from `file` (which names it in messages, and
+// whose folder mesh files are found in).
+Scene readSceneText(const std::string& text, const std::string& file, lidhost::driver::Node& checkNode);
 
 } // namespace runner

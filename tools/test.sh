@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12, as root), builds with warnings as errors, runs the
-# whole suite, then again under the address and undefined-behaviour sanitizers.
+# whole suite (the memory checker's tests among them), then again under the address and
+# undefined-behaviour sanitizers, then fuzzes each reader for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
+# LIDMORPH_JOBS caps the parallel jobs on a machine shared with other builds.
+jobs="${LIDMORPH_JOBS:-$(nproc)}"
 
 cmake --preset ci
-cmake --build --preset ci -j"$(nproc)"
-ctest --preset ci -j"$(nproc)"
+cmake --build --preset ci -j"$jobs"
+ctest --preset ci -j"$jobs"
 
 cmake --preset asan
-cmake --build --preset asan -j"$(nproc)"
-ctest --preset asan -j"$(nproc)"
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$jobs"
+tools/fuzz.sh "${LIDMORPH_FUZZ_SECONDS:-20}"

@@ -1,0 +1,21 @@
+// Scene bytes to a checked scene on a check node: anything but a clean InputError (a crash, a
+// sanitizer report, another exception) is a finding. Mesh files are found beside the demo's
+// scene, so that seeds naming its OBJ files read them.
+#include "FuzzModule.h"
+#include "Errors.h"
+#include "Module.h"
+#include "Scene.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > fuzzing::kMaxInput) return 0;
+    fuzzing::loadModuleOnce();
+    runner::ScopedNode check(runner::kNodeType, "lidMorphCheck");
+    try {
+        const runner::Scene scene = runner::readSceneText(fuzzing::text(data, size),
+                                                          LIDMORPH_SOURCE_DIR "/examples/demo/scene.json", check.get());
+        (void)scene;
+    } catch (const runner::InputError&) {
+        // The expected answer to bad input.
+    }
+    return 0;
+}
