@@ -16,11 +16,16 @@ MeshPoints readMeshPoints(const MFnMesh& mesh) {
     return points;
 }
 
-void readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids) {
+int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids) {
     ids.resize(count);
+    int largest = -1;
     unsigned int i = 0;
     for (; !iter.isDone() && i < count; iter.next()) {
-        ids[i++] = iter.index();
+        const int id = iter.index();
+        ids[i++] = id;
+        if (id > largest) {
+            largest = id;
+        }
     }
     // Positions and walk come from the same geometry; should they ever disagree, an unknown id
     // takes each vertex's own position from the targets.
@@ -28,4 +33,5 @@ void readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& i
         ids[i] = -1;
     }
     iter.reset();
+    return largest;
 }

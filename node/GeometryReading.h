@@ -14,7 +14,7 @@
 MeshPoints readMeshPoints(const MFnMesh& mesh);
 
 // The vertex id of each of the first count items the iterator yields, by iteration order; -1
-// where it yields fewer. Leaves the iterator reset.
-void readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids);
+// where it yields fewer. Leaves the iterator reset. Returns the largest id (-1 for none).
+int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids);
 
 #endif

@@ -45,7 +45,7 @@ MObject lidMorph::offsetOutZ;
 
 lidMorph::lidMorph()
     : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_ids(), m_members(),
-      m_bulges(), m_bulgeWeights(), m_weightById(), m_rangeMaxima(), m_ranges() {
+      m_bulges(), m_bulgeWeights(), m_weightCount(0), m_rangeMaxima(), m_ranges() {
     initOffsetKnots(m_knots);
 }
 

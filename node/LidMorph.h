@@ -105,13 +105,14 @@ private:
     OffsetKnots m_knots;
 
     // Per-pass working storage, kept so that a pass after the first allocates nothing: the
-    // visited vertex ids by iteration order, what each member and bulge needs, the bulge
-    // weights by iteration order and by vertex id, and one measured maximum per range.
+    // visited vertex ids by iteration order, what each member and bulge needs, each bulge's
+    // weights by vertex id (m_weightCount per bulge: the largest visited id + 1), and one
+    // measured maximum per range.
     std::vector<int> m_ids;
     std::vector<MemberBlendInput> m_members;
     std::vector<BulgeInput> m_bulges;
     std::vector<float> m_bulgeWeights;
-    std::vector<float> m_weightById;
+    int m_weightCount;
     std::vector<double> m_rangeMaxima;
     ParallelRanges m_ranges;
 };

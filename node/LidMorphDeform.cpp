@@ -3,6 +3,7 @@
 // memory, split into vertex ranges on the host's thread pool.
 #include "node/LidMorph.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <maya/MArrayDataHandle.h>
@@ -119,7 +120,6 @@ double lidMorph::measureInRanges(const MeshPoints& target, const MMatrix& invers
 
 void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
                             MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld) {
-    const unsigned int pointCount = m_points.length();
     m_bulges.clear();
     MArrayDataHandle targets = block.inputArrayValue(inputTarget);
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
@@ -147,28 +147,26 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
         bulge.Kinv = bulge.K.inverse();
         bulge.strength = strength;
         bulge.cone = bulgeCone(radius);
-        bulge.weights = NULL; // placed once every element's weights are in one buffer
+        bulge.weightsById = NULL; // placed once every element's weights are in one buffer
+        bulge.weightCount = m_weightCount;
         m_bulges.push_back(bulge);
 
-        // The weights by vertex id (absent ones read as 1), then by iteration order.
+        // The weights by vertex id, up to the largest id visited; absent ones read as 1.
+        const std::size_t offset = (m_bulges.size() - 1) * static_cast<std::size_t>(m_weightCount);
+        m_bulgeWeights.resize(offset + static_cast<std::size_t>(m_weightCount));
+        std::fill(m_bulgeWeights.begin() + static_cast<std::ptrdiff_t>(offset), m_bulgeWeights.end(), 1.0f);
         MArrayDataHandle weights(element.child(targetWeights));
-        m_weightById.assign(m_weightById.size(), 1.0f);
         const unsigned int weightCount = weights.elementCount();
         for (unsigned int w = 0; w < weightCount; ++w, weights.next()) {
             const unsigned int id = weights.elementIndex();
-            if (id < m_weightById.size()) {
-                m_weightById[id] = weights.inputValue().asFloat();
+            if (id < static_cast<unsigned int>(m_weightCount)) {
+                m_bulgeWeights[offset + id] = weights.inputValue().asFloat();
             }
-        }
-        const std::size_t offset = (m_bulges.size() - 1) * static_cast<std::size_t>(pointCount);
-        m_bulgeWeights.resize(offset + pointCount);
-        for (unsigned int j = 0; j < pointCount; ++j) {
-            const int id = m_ids[j];
-            m_bulgeWeights[offset + j] = id >= 0 ? m_weightById[static_cast<std::size_t>(id)] : 1.0f;
         }
     }
     for (std::size_t b = 0; b < m_bulges.size(); ++b) {
-        m_bulges[b].weights = pointCount > 0 ? &m_bulgeWeights[b * pointCount] : NULL;
+        m_bulges[b].weightsById =
+            m_weightCount > 0 ? &m_bulgeWeights[b * static_cast<std::size_t>(m_weightCount)] : NULL;
     }
 }
 
@@ -194,19 +192,10 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     iter.allPositions(m_points, MSpace::kObject);
     const unsigned int pointCount = m_points.length();
     MPoint* points = pointCount > 0 ? &m_points[0] : NULL;
+    // Sized here, cleared range by range as the pass reaches it.
     m_deltas.setLength(pointCount);
     MVector* deltas = pointCount > 0 ? &m_deltas[0] : NULL;
-    for (unsigned int i = 0; i < pointCount; ++i) {
-        deltas[i] = MVector::zero;
-    }
-    readIterationIds(iter, pointCount, m_ids);
-    int largestId = -1;
-    for (unsigned int i = 0; i < pointCount; ++i) {
-        if (m_ids[i] > largestId) {
-            largestId = m_ids[i];
-        }
-    }
-    m_weightById.resize(static_cast<std::size_t>(largestId + 1));
+    m_weightCount = readIterationIds(iter, pointCount, m_ids) + 1;
 
     m_members.clear();
     PairInputs pair;

@@ -7,7 +7,7 @@ namespace {
 
 // Measured (see the deform benchmark): below this much work a range costs more to hand to
 // the pool than it takes to compute.
-const unsigned int kUnitsPerRange = 32768;
+const unsigned int kUnitsPerRange = 8192;
 // Several ranges per thread even out threads that are slowed by other work.
 const unsigned int kRangesPerThread = 4;
 

@@ -2,12 +2,13 @@
 
 #include "shaping/Constants.h"
 
-void applyBulge(const BulgeInput& bulge, const MPoint* points, unsigned int begin, unsigned int end, MVector* deltas,
-                const double* table, double step) {
+void applyBulge(const BulgeInput& bulge, const MPoint* points, const int* ids, unsigned int begin, unsigned int end,
+                MVector* deltas, const double* table, double step) {
     MVector D;
     for (unsigned int j = begin; j < end; ++j) {
         // Absent weights read as 1, which passes the threshold exactly as "no test" would.
-        const double w = static_cast<double>(bulge.weights[j]);
+        const int id = ids[j];
+        const double w = (id >= 0 && id < bulge.weightCount) ? static_cast<double>(bulge.weightsById[id]) : 1.0;
         if (!(w > kBulgeWeightThreshold)) {
             continue;
         }

@@ -15,13 +15,15 @@ struct BulgeInput {
     MMatrix K, Kinv; // bulge frame to object space, and back
     double strength; // envelope x bulgeDisplacement
     BulgeCone cone;
-    // The vertex's bulge weight by iteration order; an absent weight reads as 1.
-    const float* weights;
+    // The bulge weights by vertex id; an absent weight, or an id beyond them, reads as 1.
+    const float* weightsById;
+    int weightCount;
 };
 
-// Adds the element's bulge of vertices [begin, end) to deltas; points are only read. A weight
-// of kBulgeWeightThreshold or less, or NaN, leaves the vertex alone.
-void applyBulge(const BulgeInput& bulge, const MPoint* points, unsigned int begin, unsigned int end, MVector* deltas,
-                const double* table, double step);
+// Adds the element's bulge of vertices [begin, end) to deltas; points, ids and deltas by
+// iteration order, points only read. A weight of kBulgeWeightThreshold or less, or NaN, leaves
+// the vertex alone.
+void applyBulge(const BulgeInput& bulge, const MPoint* points, const int* ids, unsigned int begin, unsigned int end,
+                MVector* deltas, const double* table, double step);
 
 #endif

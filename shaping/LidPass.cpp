@@ -2,6 +2,10 @@
 
 namespace {
 
+// Vertices worked on together, member after member, while their points and deltas stay in the
+// cache (about 60 KB of them).
+const unsigned int kBlockSize = 1024;
+
 bool isZero(const MVector& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
 
 } // namespace
@@ -38,14 +42,21 @@ void applyDeltas(MPoint* points, const MVector* deltas, unsigned int begin, unsi
 }
 
 void deformRange(const LidPass& pass, unsigned int begin, unsigned int end) {
-    // Each vertex sums the members in visiting order, whatever the range.
-    for (unsigned int m = 0; m < pass.memberCount; ++m) {
-        blendMember(pass.members[m], pass.points, pass.ids, begin, end, pass.deltas);
+    for (unsigned int first = begin; first < end; first += kBlockSize) {
+        const unsigned int last = end - first > kBlockSize ? first + kBlockSize : end;
+        // Cleared here, where the block is about to be used, rather than in a pass of its own.
+        for (unsigned int i = first; i < last; ++i) {
+            pass.deltas[i].x = 0.0;
+            pass.deltas[i].y = 0.0;
+            pass.deltas[i].z = 0.0;
+        }
+        blendMembers(pass.members, pass.memberCount, pass.points, pass.ids, first, last, pass.deltas);
+        applyScaledDeltas(pass.points, pass.deltas, first, last, pass.envelope);
+        // The bulge works on the blended points; its strength carries the envelope already.
+        for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
+            applyBulge(pass.bulges[b], pass.points, pass.ids, first, last, pass.deltas, pass.falloffTable,
+                       pass.falloffStep);
+        }
+        applyDeltas(pass.points, pass.deltas, first, last);
     }
-    applyScaledDeltas(pass.points, pass.deltas, begin, end, pass.envelope);
-    // The bulge works on the blended points; its strength carries the envelope already.
-    for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
-        applyBulge(pass.bulges[b], pass.points, begin, end, pass.deltas, pass.falloffTable, pass.falloffStep);
-    }
-    applyDeltas(pass.points, pass.deltas, begin, end);
 }

@@ -13,7 +13,7 @@
 // Everything the node gathered for the pass; arrays by iteration order unless noted.
 struct LidPass {
     MPoint* points;
-    MVector* deltas; // zero on entry; holds the bulge's displacements afterwards
+    MVector* deltas; // cleared by the pass; holds the bulge's displacements afterwards
     const int* ids;
     unsigned int count;
     const MemberBlendInput* members; // in the order the elements were visited
@@ -25,7 +25,7 @@ struct LidPass {
     double falloffStep;
 };
 
-// Blends every member into the deltas of [begin, end), applies them scaled by the envelope,
+// Clears the deltas of [begin, end), blends every member into them, applies them scaled by the envelope,
 // bulges the blended points and applies the bulge.
 void deformRange(const LidPass& pass, unsigned int begin, unsigned int end);
 

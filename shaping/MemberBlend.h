@@ -22,10 +22,11 @@ struct MemberBlendInput {
     double maxDisplacement;
 };
 
-// points, ids and deltas are indexed by iteration order; the meshes by vertex id. A vertex id
-// beyond a mesh takes the vertex's own position from that mesh, so that mesh neither moves it
-// nor is read outside itself.
-void blendMember(const MemberBlendInput& member, const MPoint* points, const int* ids, unsigned int begin,
-                 unsigned int end, MVector* deltas);
+// Adds the displacement of vertices [begin, end) toward every member, each vertex summing the
+// members in their order. points, ids and deltas are indexed by iteration order; the meshes by
+// vertex id. A vertex id beyond a mesh takes the vertex's own position from that mesh, so that
+// mesh neither moves it nor is read outside itself.
+void blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points, const int* ids,
+                  unsigned int begin, unsigned int end, MVector* deltas);
 
 #endif
