@@ -107,6 +107,8 @@ void BM_Dense(benchmark::State& state) { runPasses(state, Workload::Dense); }
 void BM_Still(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_Face(benchmark::State& state) { runPasses(state, Workload::Face); }
 void BM_FaceScaling(benchmark::State& state) { runPasses(state, Workload::Face); }
+void BM_StillSmall(benchmark::State& state) { runPasses(state, Workload::Still); }
+void BM_DenseSmall(benchmark::State& state) { runPasses(state, Workload::Dense); }
 
 // What the driver itself allocates for one pass: the node returns at once on a zero envelope.
 void BM_DriverOnly(benchmark::State& state) {
@@ -135,6 +137,18 @@ BENCHMARK(BM_Still)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTim
 BENCHMARK(BM_Face)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FaceScaling)
     ->ArgsProduct({{1}, {10000, 30000, 100000, 300000, 1000000}})
+    ->ArgNames({"threads", "n"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Where the pool starts to pay: small meshes on one thread and on all.
+BENCHMARK(BM_StillSmall)
+    ->ArgsProduct({{1, 0}, {500, 1000, 2000, 4000, 8000}})
+    ->ArgNames({"threads", "n"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseSmall)
+    ->ArgsProduct({{1, 0}, {50, 100, 200, 400, 800}})
     ->ArgNames({"threads", "n"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

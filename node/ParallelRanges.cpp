@@ -5,9 +5,10 @@
 
 namespace {
 
-// Measured (see the deform benchmark): below this much work a range costs more to hand to
-// the pool than it takes to compute.
-const unsigned int kUnitsPerRange = 8192;
+// Work units per range. Measured with the deform benchmark's small workloads: handing ranges to
+// the pool costs tens of microseconds here (threads must wake), so two ranges start to pay at
+// about a still pass of 4,000 vertices and 8 targets, or a pass moving 8,000 vertices.
+const unsigned int kUnitsPerRange = 16384;
 // Several ranges per thread even out threads that are slowed by other work.
 const unsigned int kRangesPerThread = 4;
 

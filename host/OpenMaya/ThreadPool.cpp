@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -56,7 +55,9 @@ public:
         root.unfinished = root.queued.size();
         m_open.push_back(&root);
         lock.unlock();
-        m_wake.notify_all();
+        // Wake only as many workers as there are tasks beyond the one this thread takes.
+        const std::size_t helpers = std::min(root.queued.size() - 1, m_workers.size());
+        for (std::size_t h = 0; h < helpers; ++h) m_wake.notify_one();
         lock.lock();
         while (root.claimed < root.queued.size()) runOne(lock, root);
         root.finished.wait(lock, [&root] { return root.unfinished == 0; });
@@ -85,7 +86,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<MThreadRootTask*> m_open; // batches with unclaimed tasks
+    std::vector<MThreadRootTask*> m_open; // batches with unclaimed tasks, oldest first
     std::vector<std::thread> m_workers;
     bool m_stopping = false;
 };
@@ -96,6 +97,9 @@ struct PoolState {
     bool refused = false;
     int references = 0;
     std::unique_ptr<Pool> pool;
+    // Roots of finished regions, kept with their storage so that a region allocates nothing
+    // once the pool has run a few.
+    std::vector<std::unique_ptr<MThreadRootTask>> spareRoots;
 };
 
 PoolState& state() {
@@ -113,6 +117,22 @@ Pool* activePool() {
     PoolState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.references > 0 ? s.pool.get() : nullptr;
+}
+
+std::unique_ptr<MThreadRootTask> takeRoot() {
+    PoolState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.spareRoots.empty()) return std::unique_ptr<MThreadRootTask>(new MThreadRootTask());
+    std::unique_ptr<MThreadRootTask> root = std::move(s.spareRoots.back());
+    s.spareRoots.pop_back();
+    return root;
+}
+
+void giveRoot(std::unique_ptr<MThreadRootTask> root) {
+    PoolState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    root->queued.clear();
+    s.spareRoots.push_back(std::move(root));
 }
 
 } // namespace
@@ -166,10 +186,11 @@ void MThreadPool::release() {
 MStatus MThreadPool::newParallelRegion(MThreadCallbackFunc func, void* data) {
     lidhost::Pool* pool = lidhost::activePool();
     if (!pool || !func) return MStatus::kFailure;
-    MThreadRootTask root;
-    func(data, &root);
+    std::unique_ptr<MThreadRootTask> root = lidhost::takeRoot();
+    func(data, root.get());
     // Tasks queued after the last join still belong to the region.
-    pool->executeAndJoin(root);
+    pool->executeAndJoin(*root);
+    lidhost::giveRoot(std::move(root));
     return MStatus::kSuccess;
 }
 
