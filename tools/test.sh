@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12, as root), builds with warnings as errors, runs the
 # whole suite (the memory checker's tests among them), then again under the address and
-# undefined-behaviour sanitizers, then fuzzes each reader for a short, bounded time.
+# undefined-behaviour sanitizers, then its threaded parts under the thread sanitizer, then
+# fuzzes each reader for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,10 @@ ctest --preset ci -j"$jobs"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+
+cmake --preset tsan
+cmake --build --preset tsan -j"$jobs"
+ctest --preset tsan -j"$jobs"
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j"$jobs"

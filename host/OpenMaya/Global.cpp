@@ -8,7 +8,8 @@
 namespace {
 void show(const char* prefix, const MString& text) {
     lidhost::Registry& registry = lidhost::Registry::instance();
-    registry.addMessage(std::string(prefix) + text.asChar());
+    std::lock_guard<std::mutex> lock(registry.messagesMutex);
+    registry.messages.push_back(std::string(prefix) + text.asChar());
     if (registry.echoMessages) std::cout << prefix << text.asChar() << '\n';
 }
 } // namespace

@@ -225,18 +225,6 @@ void Registry::refusedWrite(const Attribute* attribute, const char* accessor, Wr
               << "' refused: " << writeResultText(why) << "; the value is unchanged\n";
 }
 
-void Registry::addMessage(const std::string& line) {
-    const std::lock_guard<std::mutex> lock(m_messagesMutex);
-    m_messages.push_back(line);
-}
-
-std::vector<std::string> Registry::takeMessages() {
-    std::vector<std::string> taken;
-    const std::lock_guard<std::mutex> lock(m_messagesMutex);
-    taken.swap(m_messages);
-    return taken;
-}
-
 void Registry::accessorMismatch(const Attribute* attribute, const char* accessor) {
     ++accessorMismatches;
     std::cerr << "lidhost: " << accessor << " does not match the type of attribute '"

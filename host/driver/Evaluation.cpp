@@ -62,7 +62,12 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     return result;
 }
 
-std::vector<std::string> takeMessages() { return Registry::instance().takeMessages(); }
+std::vector<std::string> takeMessages() {
+    std::vector<std::string> messages;
+    std::lock_guard<std::mutex> lock(Registry::instance().messagesMutex);
+    messages.swap(Registry::instance().messages);
+    return messages;
+}
 
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }

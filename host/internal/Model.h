@@ -14,8 +14,8 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +175,9 @@ public:
     std::vector<Ref<NodeType>> types;
     NodeType* registering = nullptr;
     std::vector<Ref<Attribute>> deformerAttributes; // inherited by every deformer type
+    // Passes of different nodes may show messages at once.
+    std::mutex messagesMutex;
+    std::vector<std::string> messages;
     bool echoMessages = true;
     // Data-handle uses the stand-in could not honour: an accessor that does not match the
     // attribute's type, or a value the attribute cannot hold. Nodes may count from two threads.
@@ -185,13 +188,6 @@ public:
     void accessorMismatch(const Attribute* attribute, const char* accessor);
     void refusedWrite(const Attribute* attribute, const char* accessor, WriteResult why);
 
-    // Script output, shown by nodes that may be evaluated at the same time.
-    void addMessage(const std::string& line);
-    std::vector<std::string> takeMessages();
-
-private:
-    std::mutex m_messagesMutex;
-    std::vector<std::string> m_messages;
 };
 
 } // namespace lidhost

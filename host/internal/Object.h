@@ -25,9 +25,8 @@ public:
     virtual MFn::Type apiType() const = 0;
     virtual const char* apiTypeStr() const = 0;
 
-    // Atomic: the platform may evaluate two nodes at once, and MObject copies on both threads
-    // retain and release shared objects (attributes, meshes). The last release sees every
-    // write made through the object before it is deleted.
+    // Atomic: the host may evaluate two nodes at once, and both may hold the same object (an
+    // attribute, a shared mesh). The last release sees every write made before the others.
     void retain() { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void release() {
         if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
