@@ -122,22 +122,4 @@ const char* writeResultText(WriteResult result) {
     return "refused";
 }
 
-const char* integerKindName(const Attribute& a) {
-    if (a.kind == AttributeKind::Enum) return "short";
-    switch (a.numericType) {
-    case MFnNumericData::kBoolean:
-        return "bool";
-    case MFnNumericData::kByte:
-        return "byte";
-    case MFnNumericData::kChar:
-        return "char";
-    case MFnNumericData::kShort:
-        return "short";
-    case MFnNumericData::kInt:
-        return "int";
-    default:
-        return "";
-    }
-}
-
 } // namespace lidhost

@@ -270,7 +270,7 @@ void refuseUnwritten(WriteResult written, const std::string& text, const Attribu
     case WriteResult::NotWhole:
         fail(text, "the attribute holds whole numbers");
     case WriteResult::DoesNotFit:
-        fail(text, "value " + numberText(value) + " does not fit the attribute's kind (" + integerKindName(a) + ")");
+        fail(text, "value " + numberText(value) + " is beyond what the attribute's integer kind holds");
     case WriteResult::WrongKind:
     case WriteResult::NoValue:
         break;

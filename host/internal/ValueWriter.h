@@ -51,7 +51,4 @@ LIDHOST_API WriteResult writeTriple(const Attribute& attribute, const MVector& n
 // What a refusal means, for messages: "beyond the attribute's hard limits" ...
 LIDHOST_API const char* writeResultText(WriteResult result);
 
-// The name of an attribute's integer kind ("short", "int" ...) for messages; empty otherwise.
-LIDHOST_API const char* integerKindName(const Attribute& attribute);
-
 } // namespace lidhost
