@@ -46,10 +46,11 @@ std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scen
     int first = 0, last = 0;
     if (colon == std::string::npos || !parseFrameNumber(text->substr(0, colon), first) ||
         !parseFrameNumber(text->substr(colon + 1), last)) {
-        throw InputError("--frames", "\"" + *text + "\" is not A:B, two frame numbers counted from 1");
+        throw InputError("--frames", quoteInput(*text) + " is not A:B, two frame numbers counted from 1");
     }
     if (first < 1 || last < first || last > count) {
-        throw InputError("--frames", "\"" + *text + "\" is not within the scene's frames 1:" + std::to_string(count));
+        throw InputError("--frames",
+                         quoteInput(*text) + " is not within the scene's frames 1:" + std::to_string(count));
     }
     return {first, last};
 }
