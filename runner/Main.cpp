@@ -33,6 +33,12 @@ int main(int argc, char** argv) {
     runCommand->add_option("--plugin", run.plugin, "The plug-in module to load (default: the one built with lidmorph)");
     runCommand->add_option("--frames", run.frames, "Report only frames A to B (from 1); earlier frames still play")
         ->type_name("A:B");
+    runCommand->add_flag("--preview", run.preview, "Also draw preview.png: front and side views of chosen frames");
+    runCommand
+        ->add_option("--preview-frames", run.previewFrames, "Frames on the picture, the first and the last among them")
+        ->check(CLI::Range(2, runner::ScenePreview::kMostPanels))
+        ->needs("--preview")
+        ->capture_default_str();
 
     std::string demoOut = "lidmorph-demo", demoPlugin;
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
