@@ -1,16 +1,35 @@
 // lidmorph: evaluates lidMorph deformer scenes outside the host application, through the
 // host driver, loading the plug-in module by path as the application does.
 #include "DemoCommand.h"
+#include "DiffCommand.h"
 #include "Errors.h"
 #include "InfoCommand.h"
 #include "RunCommand.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 namespace {
+
+// Checked before CLI11 converts them: it would wrap -1 into a huge count, and take nan.
+const CLI::Validator kWholeCount(
+    [](std::string& text) {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        return digits ? std::string() : "\"" + text + "\" is not a whole number, 0 or more";
+    },
+    "N");
+const CLI::Validator kFiniteNonNegative(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool good = !text.empty() && *end == '\0' && std::isfinite(value) && value >= 0.0;
+        return good ? std::string() : "\"" + text + "\" is not a finite number, 0 or more";
+    },
+    "X");
 
 int fail(runner::ExitStatus status, const std::string& message) {
     std::cerr << "lidmorph: error: " << message << '\n';
@@ -51,6 +70,23 @@ int main(int argc, char** argv) {
     infoCommand->add_option("--plugin", infoPlugin, "The plug-in module to load");
     infoCommand->add_flag("--json", infoJson, "Print JSON");
 
+    runner::DiffOptions diff;
+    CLI::App* diffCommand = app.add_subcommand(
+        "diff", "Compare two runs (output folders or reports); exit status 0 the same, 1 different, 2 bad input");
+    diffCommand->add_option("a", diff.a, "A run's output folder, or its report.json")->required();
+    diffCommand->add_option("b", diff.b, "The run to compare it with")->required();
+    diffCommand
+        ->add_option("--tolerance", diff.tolerance.absolute,
+                     "Values this close (absolute) count as equal; 0: bit for bit")
+        ->check(kFiniteNonNegative)
+        ->capture_default_str();
+    diffCommand
+        ->add_option("--ulps", diff.tolerance.ulps,
+                     "Values this many units in the last place apart count as equal (points: single precision)")
+        ->check(kWholeCount)
+        ->capture_default_str();
+    diffCommand->add_flag("--json", diff.json, "Print JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -61,6 +97,7 @@ int main(int argc, char** argv) {
     try {
         if (runCommand->parsed()) return runner::runCommand(run);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
+        if (diffCommand->parsed()) return runner::diffCommand(diff);
         return runner::infoCommand(infoPlugin, infoJson);
     } catch (const runner::InputError& e) {
         return fail(runner::kExitBadInput, e.source() + ": " + e.what());
