@@ -8,6 +8,8 @@ namespace runner {
 
 namespace {
 
+constexpr double kThinArea = 2.0; // twice a triangle's area, in samples: thinner is drawn as lines
+
 std::uint32_t packed(Colour c) {
     auto channel = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
     return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
@@ -42,7 +44,14 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
     const double f = m_fineness;
     const double ax = a.x * f, ay = a.y * f, bx = b.x * f, by = b.y * f, cx = c.x * f, cy = c.y * f;
     const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-    if (area == 0.0) return;
+    // A face seen edge on covers no sample centre; its edges still show where it is.
+    if (std::fabs(area) < kThinArea) {
+        const ScreenPoint sa = {ax, ay, a.depth}, sb = {bx, by, b.depth}, sc = {cx, cy, c.depth};
+        drawLine(sa, sb, colour);
+        drawLine(sb, sc, colour);
+        drawLine(sc, sa, colour);
+        if (area == 0.0) return;
+    }
     const int x0 = std::max(0, static_cast<int>(std::floor(std::min({ax, bx, cx}))));
     const int x1 = std::min(m_samples - 1, static_cast<int>(std::ceil(std::max({ax, bx, cx}))));
     const int y0 = std::max(0, static_cast<int>(std::floor(std::min({ay, by, cy}))));
@@ -63,6 +72,30 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
                 m_depth[at] = depth;
                 m_colour[at] = colour;
             }
+        }
+    }
+}
+
+void PanelRaster::plot(int x, int y, float depth, std::uint32_t colour) {
+    if (x < 0 || y < 0 || x >= m_samples || y >= m_samples) return;
+    const std::size_t at = static_cast<std::size_t>(y) * m_samples + x;
+    if (depth > m_depth[at]) {
+        m_depth[at] = depth;
+        m_colour[at] = colour;
+    }
+}
+
+void PanelRaster::drawLine(const ScreenPoint& a, const ScreenPoint& b, std::uint32_t colour) {
+    const double length = std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    const int steps = static_cast<int>(std::min(std::ceil(length), 4.0 * m_samples));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps == 0 ? 0.0 : double(i) / steps;
+        // A pixel wide, as a line is drawn on the page.
+        const int x = static_cast<int>(std::floor((a.x + (b.x - a.x) * t) / m_fineness)) * m_fineness;
+        const int y = static_cast<int>(std::floor((a.y + (b.y - a.y) * t) / m_fineness)) * m_fineness;
+        const float depth = static_cast<float>(a.depth + (b.depth - a.depth) * t);
+        for (int dy = 0; dy < m_fineness; ++dy) {
+            for (int dx = 0; dx < m_fineness; ++dx) plot(x + dx, y + dy, depth, colour);
         }
     }
 }

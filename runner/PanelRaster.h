@@ -30,6 +30,9 @@ public:
 
 private:
     void fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, std::uint32_t colour);
+    // Coordinates in samples.
+    void drawLine(const ScreenPoint& a, const ScreenPoint& b, std::uint32_t colour);
+    void plot(int x, int y, float depth, std::uint32_t colour);
 
     int m_size, m_fineness, m_samples; // m_samples = size * fineness per side
     std::vector<float> m_depth;
