@@ -32,8 +32,8 @@ const fs::path& frameFile(int side) {
                               static_cast<float>(10 * std::sin(polar) * std::cos(around))});
             if (row + 1 < side) {
                 const int next = (column + 1) % side;
-                faces.push_back({row * side + column, (row + 1) * side + column, (row + 1) * side + next,
-                                 row * side + next});
+                faces.push_back(
+                    {row * side + column, (row + 1) * side + column, (row + 1) * side + next, row * side + next});
             }
         }
     }
