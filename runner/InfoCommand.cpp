@@ -114,12 +114,14 @@ int infoCommand(const std::string& plugin, bool json) {
         Json j;
         j["module"] = module.path();
         j["apiVersion"] = module.apiVersion();
+        j["threads"] = driver::threadCount();
         j["nodeTypes"] = Json::array();
         for (const auto& type : types) j["nodeTypes"].push_back(typeJson(type));
         std::cout << j.dump(2) << '\n';
         return kExitSuccess;
     }
-    std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << '\n';
+    std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\nthreads       "
+              << driver::threadCount() << '\n';
     for (const auto& type : types) {
         char id[32];
         std::snprintf(id, sizeof id, "%u (0x%X)", type.id, type.id);
