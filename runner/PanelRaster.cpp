@@ -44,19 +44,31 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
     const double f = m_fineness;
     const double ax = a.x * f, ay = a.y * f, bx = b.x * f, by = b.y * f, cx = c.x * f, cy = c.y * f;
     const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-    // A face seen edge on covers no sample centre; its edges still show where it is.
-    if (std::fabs(area) < kThinArea) {
+    // A face seen edge on, or smaller than a sample, may cover no sample centre: its edges
+    // show a long thin one, and a speck at its centre a small one.
+    const bool thin = std::fabs(area) < kThinArea;
+    const bool small = std::max({ax, bx, cx}) - std::min({ax, bx, cx}) <= 2.0 &&
+                       std::max({ay, by, cy}) - std::min({ay, by, cy}) <= 2.0;
+    const auto speck = [&] {
+        plot(static_cast<int>(std::floor((ax + bx + cx) / 3.0)), static_cast<int>(std::floor((ay + by + cy) / 3.0)),
+             static_cast<float>((a.depth + b.depth + c.depth) / 3.0), colour);
+    };
+    if (thin && !small) {
         const ScreenPoint sa = {ax, ay, a.depth}, sb = {bx, by, b.depth}, sc = {cx, cy, c.depth};
         drawLine(sa, sb, colour);
         drawLine(sb, sc, colour);
         drawLine(sc, sa, colour);
-        if (area == 0.0) return;
+    }
+    if (area == 0.0) {
+        if (small) speck();
+        return;
     }
     const int x0 = std::max(0, static_cast<int>(std::floor(std::min({ax, bx, cx}))));
     const int x1 = std::min(m_samples - 1, static_cast<int>(std::ceil(std::max({ax, bx, cx}))));
     const int y0 = std::max(0, static_cast<int>(std::floor(std::min({ay, by, cy}))));
     const int y1 = std::min(m_samples - 1, static_cast<int>(std::ceil(std::max({ay, by, cy}))));
     const double inverse = 1.0 / area;
+    bool covered = false;
     for (int y = y0; y <= y1; ++y) {
         const double py = y + 0.5;
         for (int x = x0; x <= x1; ++x) {
@@ -66,6 +78,7 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
             const double wb = ((cx - px) * (ay - py) - (cy - py) * (ax - px)) * inverse;
             const double wc = 1.0 - wa - wb;
             if (wa < 0.0 || wb < 0.0 || wc < 0.0) continue;
+            covered = true;
             const float depth = static_cast<float>(wa * a.depth + wb * b.depth + wc * c.depth);
             const std::size_t at = static_cast<std::size_t>(y) * m_samples + x;
             if (depth > m_depth[at]) {
@@ -74,6 +87,7 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
             }
         }
     }
+    if (thin && small && !covered) speck();
 }
 
 void PanelRaster::plot(int x, int y, float depth, std::uint32_t colour) {

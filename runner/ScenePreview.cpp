@@ -19,6 +19,7 @@ using Point = std::array<float, 3>;
 constexpr double kFramingMargin = 0.08; // of the panel, on each side of what moves
 constexpr int kFineness = 2;            // samples per pixel along each side
 constexpr double kOutlineAlpha = 0.45;
+constexpr double kStillFraction = 1e-6; // of the base mesh's size: moving less is not moving
 
 enum class View { Front, Side };
 
@@ -28,7 +29,21 @@ Vec inView(const Point& p, View view) {
     return view == View::Front ? Vec{p[0], p[1], p[2]} : Vec{-double(p[2]), p[1], p[0]};
 }
 
+double extent(const std::array<double, 3>& low, const std::array<double, 3>& high) {
+    return std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+}
+
 bool finite(const Point& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+// Widens [low, high] to hold `p` when it is finite; `any` says whether they hold a point yet.
+void widen(std::array<double, 3>& low, std::array<double, 3>& high, bool& any, const Point& p) {
+    if (!finite(p)) return;
+    for (int c = 0; c < 3; ++c) {
+        low[c] = any ? std::min(low[c], double(p[c])) : p[c];
+        high[c] = any ? std::max(high[c], double(p[c])) : p[c];
+    }
+    any = true;
+}
 
 // Newell's normal, sound for any planar or slightly bent polygon; zero when degenerate.
 Vec faceNormal(const std::vector<int>& face, const std::vector<Point>& points, View view) {
@@ -163,6 +178,9 @@ ScenePreview::ScenePreview(const Scene& scene, std::pair<int, int> span, int pan
         g.base = geometry.mesh.points();
         g.faces = geometry.mesh.faces();
         g.moved.assign(g.base.size(), 0);
+        bool anyFinite = false;
+        for (const Point& p : g.base) widen(g.wholeLow, g.wholeHigh, anyFinite, p);
+        g.stillWithin = kStillFraction * extent(g.wholeLow, g.wholeHigh);
         m_geometry.push_back(std::move(g));
     }
 }
@@ -173,16 +191,15 @@ void ScenePreview::add(const FrameResult& frame) {
         const std::vector<Point>& points = frame.points[g];
         for (std::size_t v = 0; v < points.size() && v < geometry.base.size(); ++v) {
             if (std::memcmp(points[v].data(), geometry.base[v].data(), sizeof(Point)) == 0) continue;
-            geometry.moved[v] = 1;
-            const Point* const ends[] = {&points[v], &geometry.base[v]};
-            for (const Point* p : ends) {
-                if (!finite(*p)) continue;
-                for (int c = 0; c < 3; ++c) {
-                    geometry.low[c] = geometry.anyMoved ? std::min(geometry.low[c], double((*p)[c])) : (*p)[c];
-                    geometry.high[c] = geometry.anyMoved ? std::max(geometry.high[c], double((*p)[c])) : (*p)[c];
-                }
-                geometry.anyMoved = true;
+            bool moved = false;
+            for (int c = 0; c < 3; ++c) {
+                // Not within: NaN counts as moved.
+                moved |= !(std::fabs(double(points[v][c]) - geometry.base[v][c]) <= geometry.stillWithin);
             }
+            if (!moved) continue;
+            geometry.moved[v] = 1;
+            widen(geometry.low, geometry.high, geometry.anyMoved, points[v]);
+            widen(geometry.low, geometry.high, geometry.anyMoved, geometry.base[v]);
         }
     }
     if (std::binary_search(m_chosen.begin(), m_chosen.end(), frame.frame)) m_frames[frame.frame] = frame.points;
@@ -207,19 +224,8 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
     for (std::size_t g = 0; g < m_geometry.size(); ++g) {
         const Geometry& geometry = m_geometry[g];
         std::array<double, 3> low = geometry.low, high = geometry.high;
-        std::array<double, 3> wholeLow{}, wholeHigh{};
-        bool anyFinite = false;
-        for (const Point& p : geometry.base) {
-            if (!finite(p)) continue;
-            for (int c = 0; c < 3; ++c) {
-                wholeLow[c] = anyFinite ? std::min(wholeLow[c], double(p[c])) : p[c];
-                wholeHigh[c] = anyFinite ? std::max(wholeHigh[c], double(p[c])) : p[c];
-            }
-            anyFinite = true;
-        }
-        if (!geometry.anyMoved) low = wholeLow, high = wholeHigh;
-        const double wholeExtent =
-            std::max({wholeHigh[0] - wholeLow[0], wholeHigh[1] - wholeLow[1], wholeHigh[2] - wholeLow[2]});
+        if (!geometry.anyMoved) low = geometry.wholeLow, high = geometry.wholeHigh;
+        const double wholeExtent = extent(geometry.wholeLow, geometry.wholeHigh);
         const Framing frame = framing(low, high, wholeExtent * 0.1);
 
         std::vector<char> movedFace(geometry.faces.size(), 0);

@@ -37,7 +37,11 @@ private:
     struct Geometry {
         std::vector<std::array<float, 3>> base;
         std::vector<std::vector<int>> faces;
-        std::vector<char> moved;             // per vertex: any reported frame put it elsewhere
+        std::array<double, 3> wholeLow{}, wholeHigh{}; // bounds of the base mesh
+        // What a vertex must move to count as moved: the node's arithmetic leaves noise far
+        // below anything a picture shows, which must not decide the framing.
+        double stillWithin = 0.0;
+        std::vector<char> moved;             // per vertex: a reported frame put it elsewhere
         std::array<double, 3> low{}, high{}; // bounds of the moved vertices, wherever they were
         bool anyMoved = false;
     };
