@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // "geo<g>_frame<n>.obj", as `lidmorph run` names its frames.
-bool frameFileName(const std::string& name, std::size_t& geometry, int& frame) {
+bool parseFrameFileName(const std::string& name, std::size_t& geometry, int& frame) {
     const std::string_view text(name);
     if (text.size() < 14 || text.substr(0, 3) != "geo" || text.substr(text.size() - 4) != ".obj") return false;
     const char* at = text.data() + 3;
@@ -40,7 +40,7 @@ RunFolder::RunFolder(const std::string& path) : m_shown(path) {
         for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
             std::size_t geometry = 0;
             int frame = 0;
-            if (!frameFileName(entry.path().filename().string(), geometry, frame)) continue;
+            if (!parseFrameFileName(entry.path().filename().string(), geometry, frame)) continue;
             const auto [at, added] = m_objFrames.emplace(std::make_pair(frame, geometry), entry.path());
             if (!added) {
                 throw InputError(path, "two OBJ files for geometry " + std::to_string(geometry) + " of frame " +
