@@ -44,7 +44,7 @@ Json toJson(py::handle value) {
         const double number = PyLong_AsDouble(value.ptr()); // beyond any limit, and refused as such
         if (!PyErr_Occurred()) return Json(number);
         PyErr_Clear();
-        throw runner::BadValue(std::string(py::str(value)) + " does not fit a double");
+        throw runner::BadValue("the whole number does not fit a double");
     }
     if (py::isinstance<py::float_>(value)) {
         const double number = value.cast<double>();
@@ -72,10 +72,15 @@ Json toJson(py::handle value) {
 }
 
 // A mesh value: an OBJ file name, an inline mesh as a scene writes it, or points.
-driver::Mesh meshFrom(py::handle value) {
+driver::Mesh meshFrom(const driver::PlugInfo& info, py::handle value) {
     if (py::isinstance<py::str>(value)) return readObj(value.cast<std::string>());
     if (py::isinstance<py::dict>(value)) return runner::inlineMesh(toJson(value));
-    return driver::Mesh::fromPoints(pointsFrom(value, true));
+    if (py::isinstance<py::array>(value) || py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) {
+        return driver::Mesh::fromPoints(pointsFrom(value, true));
+    }
+    throw runner::BadValue("'" + info.attribute +
+                           "' takes a Mesh, (N, 3) points, an inline mesh or an OBJ file name, not " +
+                           std::string(py::str(py::type::of(value).attr("__name__"))));
 }
 
 runner::PlugValue plugValueFrom(const driver::PlugInfo& info, py::handle value) {
@@ -85,7 +90,7 @@ runner::PlugValue plugValueFrom(const driver::PlugInfo& info, py::handle value) 
         if (info.kind != driver::PlugKind::Mesh)
             throw runner::BadValue("'" + info.attribute + "' does not hold a mesh");
         result.kind = runner::PlugValue::Kind::Mesh;
-        result.mesh = mesh ? value.cast<const MeshObject&>().mesh() : meshFrom(value);
+        result.mesh = mesh ? value.cast<const MeshObject&>().mesh() : meshFrom(info, value);
         return result;
     }
     if (info.kind == driver::PlugKind::Matrix && !value.is_none()) {

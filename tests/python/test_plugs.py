@@ -90,6 +90,9 @@ def test_arrays_read_as_their_elements_and_elements_are_removed(node):
          "row, or a 4x4 array, not shape (3, 3)"),
         ("inputTarget[0].inputMesh", [[0.0, np.nan, 1.0]], "plug 'inputTarget[0].inputMesh': points[0]: nan is not a "
          "finite number"),
+        ("inputTarget[0].inputMesh", 5, "plug 'inputTarget[0].inputMesh': 'inputMesh' takes a Mesh, (N, 3) points, an "
+         "inline mesh or an OBJ file name, not int"),
+        ("blend[0]", 10**400, "plug 'blend[0]': the whole number does not fit a double"),
         ("inputTarget[0].inputMesh", {"points": [[0, 0, 1]], "edges": []}, "plug 'inputTarget[0].inputMesh': unknown "
          "key \"edges\" in an inline mesh (it takes points and faces)"),
     ],
