@@ -1,5 +1,6 @@
 #include "node/LidMorph.h"
 
+#include "node/GeometryReading.h"
 #include "shaping/DisplacementMeasure.h"
 #include "shaping/FalloffTable.h"
 #include "shaping/FollowEasing.h"
@@ -42,7 +43,9 @@ MObject lidMorph::offsetOutX;
 MObject lidMorph::offsetOutY;
 MObject lidMorph::offsetOutZ;
 
-lidMorph::lidMorph() : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable) {
+lidMorph::lidMorph()
+    : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_ids(), m_members(),
+      m_bulges(), m_bulgeWeights(), m_weightCount(0), m_rangeMaxima(), m_ranges() {
     initOffsetKnots(m_knots);
 }
 
@@ -60,5 +63,14 @@ void lidMorph::fitOffsetCurve(double in, double mid, double out, OffsetCurve& cu
 
 double lidMorph::measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& inverseFrame,
                                         MDataHandle& handle) const {
-    return ::measureMaxDisplacement(iter, target, inverseFrame, handle);
+    MPointArray positions;
+    iter.allPositions(positions, MSpace::kObject);
+    const unsigned int count = positions.length();
+    std::vector<int> ids;
+    readIterationIds(iter, count, ids);
+    const double maximum = count > 0
+                               ? maxSweepChange(readMeshPoints(target), inverseFrame, &positions[0], &ids[0], 0, count)
+                               : kNothingMoves;
+    handle.set(maximum);
+    return maximum;
 }

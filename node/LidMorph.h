@@ -4,6 +4,7 @@
 // The lidMorph deformer: moves eyelid vertices toward target meshes along arcs about each
 // target's X axis, with blink, eye follow, twist, offset profiles and a bulge over the eye.
 
+#include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
 #include <maya/MDataHandle.h>
 #include <maya/MFnMesh.h>
@@ -16,6 +17,12 @@
 #include <maya/MTypeId.h>
 #include <maya/MVectorArray.h>
 
+#include <vector>
+
+#include "node/ParallelRanges.h"
+#include "shaping/BulgePass.h"
+#include "shaping/MeshPoints.h"
+#include "shaping/MemberBlend.h"
 #include "shaping/OffsetCurve.h"
 
 #if __cplusplus >= 201103L
@@ -87,11 +94,27 @@ public:
     static MObject offsetOutZ;
 
 private:
+    double measureInRanges(const MeshPoints& target, const MMatrix& inverseFrame);
+    void gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
+                      MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld);
+
     MVectorArray m_deltas;
     MPointArray m_points;
     double m_falloffStep;
     const double* m_falloffTable;
     OffsetKnots m_knots;
+
+    // Per-pass working storage, kept so that a pass after the first allocates nothing: the
+    // visited vertex ids by iteration order, what each member and bulge needs, each bulge's
+    // weights by vertex id (m_weightCount per bulge: the largest visited id + 1), and one
+    // measured maximum per range.
+    std::vector<int> m_ids;
+    std::vector<MemberBlendInput> m_members;
+    std::vector<BulgeInput> m_bulges;
+    std::vector<float> m_bulgeWeights;
+    int m_weightCount;
+    std::vector<double> m_rangeMaxima;
+    ParallelRanges m_ranges;
 };
 
 #endif

@@ -1,5 +1,10 @@
-// One evaluation: blend every target into the delta buffer, apply the envelope, bulge, write.
+// One evaluation. The node gathers what the pass needs from the data block, the meshes and the
+// iterator into plain per-pass and per-element inputs; the pass itself then runs on plain
+// memory, split into vertex ranges on the host's thread pool.
 #include "node/LidMorph.h"
+
+#include <algorithm>
+#include <cstddef>
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnData.h>
@@ -8,16 +13,35 @@
 #include <maya/MString.h>
 #include <maya/MVector.h>
 
-#include "shaping/BulgePass.h"
-#include "shaping/MemberBlend.h"
+#include "node/GeometryReading.h"
+#include "shaping/Constants.h"
+#include "shaping/DisplacementMeasure.h"
+#include "shaping/LidPass.h"
 #include "shaping/PairResolution.h"
 
 namespace {
 
-// computeDisplacements values; kRequested marks a pass that asked for a measurement.
+// computeDisplacements values; kModeRequested marks a pass that asked for a measurement.
 const short kModeStored = 1;
 const short kModeRequested = -1;
 
+// The node-level arrays of a pair's inputs, opened once per pass in the order declared.
+struct PairArrays {
+    explicit PairArrays(MDataBlock& block)
+        : blend(block.inputArrayValue(lidMorph::blend)), twist(block.inputArrayValue(lidMorph::twist)),
+          offsetIn(block.inputArrayValue(lidMorph::offsetIn)), offsetMid(block.inputArrayValue(lidMorph::offsetMid)),
+          offsetOut(block.inputArrayValue(lidMorph::offsetOut)), blink(block.inputArrayValue(lidMorph::blink)),
+          blinkBias(block.inputArrayValue(lidMorph::blinkBias)), follow(block.inputArrayValue(lidMorph::follow)),
+          followMaxAngle(block.inputArrayValue(lidMorph::followMaxAngle)),
+          followOpen(block.inputArrayValue(lidMorph::followOpen)),
+          followClose(block.inputArrayValue(lidMorph::followClose)),
+          offsetInfluenceAngle(block.inputArrayValue(lidMorph::offsetInfluenceAngle)) {}
+
+    MArrayDataHandle blend, twist, offsetIn, offsetMid, offsetOut, blink, blinkBias, follow, followMaxAngle, followOpen,
+        followClose, offsetInfluenceAngle;
+};
+
+// An absent element reads as the default: 0, or the zero vector.
 double readDouble(MArrayDataHandle& array, unsigned int index) {
     if (array.jumpToElement(index)) {
         return array.inputValue().asDouble();
@@ -32,9 +56,119 @@ MVector readVector(MArrayDataHandle& array, unsigned int index) {
     return MVector::zero;
 }
 
-bool isZero(const MVector& v) { return v.x == 0.0 && v.y == 0.0 && v.z == 0.0; }
+// One member's values at its logical index; the pair reads this for both of its members.
+MemberInputs readMember(PairArrays& arrays, unsigned int index) {
+    MemberInputs member;
+    member.blend = readDouble(arrays.blend, index);
+    member.twist = readDouble(arrays.twist, index);
+    member.offsetIn = readVector(arrays.offsetIn, index);
+    member.offsetMid = readVector(arrays.offsetMid, index);
+    member.offsetOut = readVector(arrays.offsetOut, index);
+    member.follow = readDouble(arrays.follow, index);
+    member.followMaxAngle = readDouble(arrays.followMaxAngle, index);
+    member.followOpen = readDouble(arrays.followOpen, index);
+    member.followClose = readDouble(arrays.followClose, index);
+    return member;
+}
+
+// Both members, and what belongs to the pair: read at its odd index only.
+void readPair(PairArrays& arrays, unsigned int evenIndex, unsigned int oddIndex, PairInputs& pair) {
+    pair.even = readMember(arrays, evenIndex);
+    pair.odd = readMember(arrays, oddIndex);
+    pair.blink = readDouble(arrays.blink, oddIndex);
+    pair.blinkBias = readDouble(arrays.blinkBias, oddIndex);
+    pair.offsetInfluenceAngle = readDouble(arrays.offsetInfluenceAngle, oddIndex) * kDegreesToRadians;
+}
+
+void deformTask(void* context, unsigned int /*range*/, unsigned int begin, unsigned int end) {
+    deformRange(*static_cast<const LidPass*>(context), begin, end);
+}
+
+struct MeasureTask {
+    MeshPoints target;
+    MMatrix inverseFrame;
+    const MPoint* points;
+    const int* ids;
+    double* maxima; // one per range
+};
+
+void measureTask(void* context, unsigned int range, unsigned int begin, unsigned int end) {
+    const MeasureTask& task = *static_cast<const MeasureTask*>(context);
+    task.maxima[range] = maxSweepChange(task.target, task.inverseFrame, task.points, task.ids, begin, end);
+}
 
 } // namespace
+
+double lidMorph::measureInRanges(const MeshPoints& target, const MMatrix& inverseFrame) {
+    const unsigned int pointCount = m_points.length();
+    const unsigned int ranges = m_ranges.plan(pointCount, 1);
+    m_rangeMaxima.resize(ranges);
+    MeasureTask task;
+    task.target = target;
+    task.inverseFrame = inverseFrame;
+    task.points = pointCount > 0 ? &m_points[0] : NULL;
+    task.ids = pointCount > 0 ? &m_ids[0] : NULL;
+    task.maxima = &m_rangeMaxima[0];
+    m_ranges.run(measureTask, &task);
+    // In range order, with the walk's strict comparison: the same value a single walk finds.
+    double maximum = kNothingMoves;
+    for (unsigned int r = 0; r < ranges; ++r) {
+        maximum = largerSweepChange(maximum, m_rangeMaxima[r]);
+    }
+    return maximum;
+}
+
+void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
+                            MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld) {
+    m_bulges.clear();
+    MArrayDataHandle targets = block.inputArrayValue(inputTarget);
+    for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
+        // Only odd elements bulge, whether or not they hold a mesh.
+        const unsigned int n = targets.elementIndex();
+        if (n % 2 == 0) {
+            continue;
+        }
+        double strength = 0.0;
+        if (strengths.jumpToElement(n)) {
+            strength = envelope * strengths.inputValue().asDouble();
+        }
+        double radius = 0.0;
+        if (radii.jumpToElement(n)) {
+            radius = radii.inputValue().asDouble() * kDegreesToRadians;
+        }
+        if (strength == 0.0 || radius == 0.0) {
+            continue;
+        }
+        MDataHandle element = targets.inputValue();
+        BulgeInput bulge;
+        bulge.K = element.child(eyeMatrix).asMatrix();
+        bulge.K *= element.child(eyeParentMatrix).asMatrix();
+        bulge.K *= inverseWorld;
+        bulge.Kinv = bulge.K.inverse();
+        bulge.strength = strength;
+        bulge.cone = bulgeCone(radius);
+        bulge.weightsById = NULL; // placed once every element's weights are in one buffer
+        bulge.weightCount = m_weightCount;
+        m_bulges.push_back(bulge);
+
+        // The weights by vertex id, up to the largest id visited; absent ones read as 1.
+        const std::size_t offset = (m_bulges.size() - 1) * static_cast<std::size_t>(m_weightCount);
+        m_bulgeWeights.resize(offset + static_cast<std::size_t>(m_weightCount));
+        std::fill(m_bulgeWeights.begin() + static_cast<std::ptrdiff_t>(offset), m_bulgeWeights.end(), 1.0f);
+        MArrayDataHandle weights(element.child(targetWeights));
+        const unsigned int weightCount = weights.elementCount();
+        for (unsigned int w = 0; w < weightCount; ++w, weights.next()) {
+            const unsigned int id = weights.elementIndex();
+            if (id < static_cast<unsigned int>(m_weightCount)) {
+                m_bulgeWeights[offset + id] = weights.inputValue().asFloat();
+            }
+        }
+    }
+    for (std::size_t b = 0; b < m_bulges.size(); ++b) {
+        m_bulges[b].weightsById =
+            m_weightCount > 0 ? &m_bulgeWeights[b * static_cast<std::size_t>(m_weightCount)] : NULL;
+    }
+}
 
 MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat, unsigned int /*multiIndex*/) {
     const double envelopeValue = static_cast<double>(block.inputValue(envelope).asFloat());
@@ -44,18 +178,7 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
         return MStatus::kSuccess;
     }
 
-    MArrayDataHandle blendArray = block.inputArrayValue(blend);
-    MArrayDataHandle twistArray = block.inputArrayValue(twist);
-    MArrayDataHandle offsetInArray = block.inputArrayValue(offsetIn);
-    MArrayDataHandle offsetMidArray = block.inputArrayValue(offsetMid);
-    MArrayDataHandle offsetOutArray = block.inputArrayValue(offsetOut);
-    MArrayDataHandle blinkArray = block.inputArrayValue(blink);
-    MArrayDataHandle blinkBiasArray = block.inputArrayValue(blinkBias);
-    MArrayDataHandle followArray = block.inputArrayValue(follow);
-    MArrayDataHandle followMaxAngleArray = block.inputArrayValue(followMaxAngle);
-    MArrayDataHandle followOpenArray = block.inputArrayValue(followOpen);
-    MArrayDataHandle followCloseArray = block.inputArrayValue(followClose);
-    MArrayDataHandle offsetInfluenceAngleArray = block.inputArrayValue(offsetInfluenceAngle);
+    PairArrays pairArrays(block);
     MArrayDataHandle maxDisplacementArray = block.inputArrayValue(maxDisplacement);
     MArrayDataHandle bulgeDisplacementArray = block.inputArrayValue(bulgeDisplacement);
     MArrayDataHandle bulgeRadiusArray = block.inputArrayValue(bulgeRadius);
@@ -64,15 +187,18 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
 
     const MMatrix inverseWorld = mat.inverse();
 
+    // Statuses of the reads below are not examined: a geometry without points gives an empty
+    // pass, which writes back what it read.
     iter.allPositions(m_points, MSpace::kObject);
     const unsigned int pointCount = m_points.length();
+    MPoint* points = pointCount > 0 ? &m_points[0] : NULL;
+    // Sized here, cleared range by range as the pass reaches it.
     m_deltas.setLength(pointCount);
-    for (unsigned int i = 0; i < pointCount; ++i) {
-        m_deltas[i] = MVector::zero;
-    }
+    MVector* deltas = pointCount > 0 ? &m_deltas[0] : NULL;
+    m_weightCount = readIterationIds(iter, pointCount, m_ids) + 1;
 
+    m_members.clear();
     PairInputs pair;
-    LidParameters lid;
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
         const unsigned int index = targets.elementIndex();
         const bool odd = index % 2 != 0;
@@ -84,41 +210,30 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
         if (targetHandle.type() != MFnData::kMesh) {
             continue;
         }
+        MemberBlendInput member;
         MObject targetMesh = targetHandle.asMesh();
         MFnMesh targetFn(targetMesh);
+        member.target = readMeshPoints(targetFn);
         MDataHandle oppositeHandle = element.child(inputOppositeMesh);
-        const bool hasOpposite = oppositeHandle.type() == MFnData::kMesh;
-        MObject oppositeMesh = hasOpposite ? oppositeHandle.asMesh() : targetMesh;
-        MFnMesh oppositeFn(oppositeMesh);
+        member.hasOpposite = oppositeHandle.type() == MFnData::kMesh;
+        if (member.hasOpposite) {
+            MObject oppositeMesh = oppositeHandle.asMesh();
+            MFnMesh oppositeFn(oppositeMesh);
+            member.opposite = readMeshPoints(oppositeFn);
+        } else {
+            member.opposite = member.target;
+        }
 
-        MMatrix frame = element.child(inputMatrix).asMatrix();
-        frame *= inverseWorld;
-        const MMatrix inverseFrame = frame.inverse();
+        member.F = element.child(inputMatrix).asMatrix();
+        member.F *= inverseWorld;
+        member.Finv = member.F.inverse();
 
-        pair.even.blend = readDouble(blendArray, evenIndex);
-        pair.odd.blend = readDouble(blendArray, oddIndex);
-        pair.even.twist = readDouble(twistArray, evenIndex);
-        pair.odd.twist = readDouble(twistArray, oddIndex);
-        pair.even.offsetIn = readVector(offsetInArray, evenIndex);
-        pair.odd.offsetIn = readVector(offsetInArray, oddIndex);
-        pair.even.offsetMid = readVector(offsetMidArray, evenIndex);
-        pair.odd.offsetMid = readVector(offsetMidArray, oddIndex);
-        pair.even.offsetOut = readVector(offsetOutArray, evenIndex);
-        pair.odd.offsetOut = readVector(offsetOutArray, oddIndex);
-        pair.blink = readDouble(blinkArray, oddIndex);
-        pair.blinkBias = readDouble(blinkBiasArray, oddIndex);
-        pair.even.follow = readDouble(followArray, evenIndex);
-        pair.odd.follow = readDouble(followArray, oddIndex);
-        pair.even.followMaxAngle = readDouble(followMaxAngleArray, evenIndex);
-        pair.odd.followMaxAngle = readDouble(followMaxAngleArray, oddIndex);
-        pair.even.followOpen = readDouble(followOpenArray, evenIndex);
-        pair.odd.followOpen = readDouble(followOpenArray, oddIndex);
-        pair.even.followClose = readDouble(followCloseArray, evenIndex);
-        pair.odd.followClose = readDouble(followCloseArray, oddIndex);
-        pair.offsetInfluenceAngle = readDouble(offsetInfluenceAngleArray, oddIndex) * 0.01745329;
+        readPair(pairArrays, evenIndex, oddIndex, pair);
+        member.offsetInfluenceAngle = pair.offsetInfluenceAngle;
 
-        // A stored value is used only in "Stored" mode; otherwise the element is reset to
-        // -1 through its plug and measured.
+        // A stored value is used only in "Stored" mode; otherwise the element is reset to -1
+        // through its plug and measured. Writing the node's own plug during the pass is how the
+        // measurement outlives it; the write's status is deliberately not examined.
         MDataHandle maxHandle;
         bool reachable = true;
         if (maxDisplacementArray.jumpToElement(index) && mode == kModeStored) {
@@ -133,56 +248,40 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
             mode = kModeRequested;
         }
         // An element the plug write did not make reachable stays unmeasured this pass.
-        double maxDisplacementValue = reachable ? maxHandle.asDouble() : -1.0;
-        if (reachable && maxDisplacementValue < 0.0) {
-            maxDisplacementValue = measureMaxDisplacement(iter, targetFn, inverseFrame, maxHandle);
+        member.maxDisplacement = reachable ? maxHandle.asDouble() : kNothingMoves;
+        if (reachable && member.maxDisplacement < 0.0) {
+            member.maxDisplacement = measureInRanges(member.target, member.Finv);
+            maxHandle.set(member.maxDisplacement);
         }
 
         const double eyeAngle = eyeAngleDegrees(element.child(eyeMatrix).asMatrix());
-        resolveLidParameters(odd, pair, eyeAngle, m_knots, lid);
-
-        blendMember(iter, m_points, m_deltas, targetFn, oppositeFn, hasOpposite, frame, inverseFrame, lid,
-                    pair.offsetInfluenceAngle, maxDisplacementValue);
+        resolveLidParameters(odd, pair, eyeAngle, m_knots, member.lid);
+        m_members.push_back(member);
     }
 
-    for (unsigned int i = 0; i < pointCount; ++i) {
-        MVector& delta = m_deltas[i];
-        if (isZero(delta)) {
-            continue;
-        }
-        MPoint& point = m_points[i];
-        delta.x *= envelopeValue;
-        delta.y *= envelopeValue;
-        delta.z *= envelopeValue;
-        point.x += delta.x;
-        point.y += delta.y;
-        point.z += delta.z;
-        delta = MVector::zero;
-    }
+    gatherBulges(block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld);
 
-    BulgeAttributes bulgeAttributes;
-    bulgeAttributes.inputTarget = inputTarget;
-    bulgeAttributes.targetWeights = targetWeights;
-    bulgeAttributes.eyeMatrix = eyeMatrix;
-    bulgeAttributes.eyeParentMatrix = eyeParentMatrix;
-    applyBulge(block, bulgeAttributes, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue,
-               inverseWorld, iter, m_points, m_deltas, m_falloffTable, m_falloffStep);
-
-    for (unsigned int i = 0; i < pointCount; ++i) {
-        const MVector& delta = m_deltas[i];
-        if (!isZero(delta)) {
-            MPoint& point = m_points[i];
-            point.x += delta.x;
-            point.y += delta.y;
-            point.z += delta.z;
-        }
-    }
+    LidPass pass;
+    pass.points = points;
+    pass.deltas = deltas;
+    pass.ids = pointCount > 0 ? &m_ids[0] : NULL;
+    pass.count = pointCount;
+    pass.members = m_members.empty() ? NULL : &m_members[0];
+    pass.memberCount = static_cast<unsigned int>(m_members.size());
+    pass.bulges = m_bulges.empty() ? NULL : &m_bulges[0];
+    pass.bulgeCount = static_cast<unsigned int>(m_bulges.size());
+    pass.envelope = envelopeValue;
+    pass.falloffTable = m_falloffTable;
+    pass.falloffStep = m_falloffStep;
+    m_ranges.plan(pointCount, pass.memberCount + pass.bulgeCount + 1);
+    m_ranges.run(deformTask, &pass);
 
     if (mode == kModeRequested) {
         modeHandle.set(kModeStored);
         MGlobal::displayInfo("[" + name() + "] maxDisplacement values have been stored successfully.");
     }
 
+    // The write-back's status is not examined: the pass reports success on every path.
     iter.setAllPositions(m_points, MSpace::kObject);
     return MStatus::kSuccess;
 }

@@ -21,8 +21,6 @@ using namespace lidmorph_python;
 
 namespace {
 
-unsigned int g_threads = 0;
-
 std::string load(const std::optional<std::string>& path) {
     DriverAccess access;
     return loadPlugin(path).path();
@@ -69,13 +67,12 @@ void setThreads(long long count) {
                           " is not a thread count (0 for one per core, up to 1024)");
     }
     DriverAccess access;
-    g_threads = static_cast<unsigned int>(count);
-    // Wired to the stand-in's thread pool once the driver offers a thread count.
+    driver::setThreadCount(static_cast<unsigned int>(count));
 }
 
 unsigned int threads() {
     DriverAccess access;
-    return g_threads;
+    return driver::threadCount();
 }
 
 } // namespace
@@ -102,6 +99,7 @@ PYBIND11_MODULE(lidmorph, module) {
     module.def("run_scene", &runScene, py::arg("path"),
                "Plays a scene file as `lidmorph run --points` does and returns its report as a dict, each "
                "geometry's points an (N, 3) float32 array. Writes nothing.");
-    module.def("set_threads", &setThreads, py::arg("count"), "Threads per deform pass; 0: one per core.");
-    module.def("threads", &threads, "The thread count set_threads() set (0: one per core).");
+    module.def("set_threads", &setThreads, py::arg("count"),
+               "The threads of the host's pool a pass may use; 0 (the default): every hardware thread.");
+    module.def("threads", &threads, "The thread count in effect (at least 1).");
 }

@@ -60,7 +60,8 @@ int infoCommand(const std::string& plugin, bool json) {
         std::cout << moduleInfoJson(module).dump(2) << '\n';
         return kExitSuccess;
     }
-    std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << '\n';
+    std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\nthreads       "
+              << driver::threadCount() << '\n';
     for (const auto& type : types) {
         char id[32];
         std::snprintf(id, sizeof id, "%u (0x%X)", type.id, type.id);

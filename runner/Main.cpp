@@ -5,6 +5,8 @@
 #include "InfoCommand.h"
 #include "RunCommand.h"
 
+#include "Driver.h"
+
 #include <CLI/CLI.hpp>
 
 #include <exception>
@@ -34,10 +36,15 @@ int main(int argc, char** argv) {
     runCommand->add_option("--frames", run.frames, "Report only frames A to B (from 1); earlier frames still play")
         ->type_name("A:B");
 
+    unsigned int threads = 0;
+    const char* threadsHelp = "Threads of the host's pool the node may use (default 0: every hardware thread)";
+    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N");
+
     std::string demoOut = "lidmorph-demo", demoPlugin;
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
     demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
     demoCommand->add_option("--plugin", demoPlugin, "The plug-in module to load");
+    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N");
 
     std::string infoPlugin;
     bool infoJson = false;
@@ -53,6 +60,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        lidhost::driver::setThreadCount(threads);
         if (runCommand->parsed()) return runner::runCommand(run);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
         return runner::infoCommand(infoPlugin, infoJson);

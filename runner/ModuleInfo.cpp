@@ -65,6 +65,7 @@ Json moduleInfoJson(const driver::Module& module) {
     Json j;
     j["module"] = module.path();
     j["apiVersion"] = module.apiVersion();
+    j["threads"] = driver::threadCount();
     j["nodeTypes"] = Json::array();
     for (const auto& type : driver::moduleNodeTypes(module)) j["nodeTypes"].push_back(typeJson(type));
     return j;

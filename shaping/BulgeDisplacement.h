@@ -7,11 +7,27 @@
 #include <maya/MPoint.h>
 #include <maya/MVector.h>
 
+// The cone's half-angle in radians, and a cosine below which a direction lies plainly outside
+// it, so that the arc cosine need not be taken.
+struct BulgeCone {
+    double radius;
+    double outsideBelow;
+};
+
+// The cone of half-angle radius. The cosine test uses the cosine of the radius widened by a
+// margin far above the error of cos and acos, and only where the angle is well conditioned,
+// so it skips nothing that the arc-cosine test would let in.
+BulgeCone bulgeCone(double radius);
+
 // p: the vertex in object space; K maps the bulge frame into object space, Kinv back.
-// radius: the cone's half-angle in radians; table and step: the falloff samples over the
-// normalised cone angle (kBulgeFalloffTable, kFalloffStep).
-// Returns false, leaving D alone, outside the cone and at the frame's origin; otherwise writes
-// the object-space displacement, strength * weight * falloff along the vertex's direction.
+// table and step: the falloff samples over the normalised cone angle (kBulgeFalloffTable,
+// kFalloffStep). Returns false, leaving D alone, outside the cone and at the frame's origin;
+// otherwise writes the object-space displacement, strength * weight * falloff along the
+// vertex's direction.
+bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength, double weight,
+                       const BulgeCone& cone, const double* table, double step, MVector& D);
+
+// The same, for a cone given by its radius alone.
 bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength, double weight,
                        double radius, const double* table, double step, MVector& D);
 

@@ -2,32 +2,28 @@
 
 #include <cmath>
 
+#include "shaping/ChangeTest.h"
+
 double sweepChange(const MPoint& P, const MPoint& T, const MMatrix& Finv) {
-    // Cheap rejection on the untransformed points first; a NaN difference never passes.
-    if (!(std::fabs(T.x - P.x) > 0.0001 || std::fabs(T.y - P.y) > 0.0001 || std::fabs(T.z - P.z) > 0.0001)) {
-        return -1.0;
+    // Cheap rejection on the untransformed points first.
+    if (!differs(T, P)) {
+        return kNothingMoves;
     }
     const MPoint p = P * Finv;
     const MPoint t = T * Finv;
     return std::fabs(std::atan2(t.y, t.z) - std::atan2(p.y, p.z));
 }
 
-double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& Finv, MDataHandle& handle) {
-    double maximum = -1.0;
-    while (!iter.isDone()) {
-        const int id = iter.index();
-        const MPoint P = iter.position(MSpace::kObject);
-        MPoint T;
-        if (!target.getPoint(id, T, MSpace::kObject)) {
-            T = P; // no such vertex on the target: it does not move
+double maxSweepChange(const MeshPoints& target, const MMatrix& Finv, const MPoint* points, const int* ids,
+                      unsigned int begin, unsigned int end) {
+    double maximum = kNothingMoves;
+    for (unsigned int i = begin; i < end; ++i) {
+        const float* t = meshPoint(target, ids[i]);
+        if (t == NULL || !differs(t, points[i])) {
+            continue;
         }
-        const double change = sweepChange(P, T, Finv);
-        if (change > maximum) {
-            maximum = change;
-        }
-        iter.next();
+        const MPoint T(static_cast<double>(t[0]), static_cast<double>(t[1]), static_cast<double>(t[2]));
+        maximum = largerSweepChange(maximum, sweepChange(points[i], T, Finv));
     }
-    iter.reset();
-    handle.set(maximum);
     return maximum;
 }

@@ -4,18 +4,24 @@
 // The largest sweep-angle change between the geometry and one target, over the vertices the
 // target moves: the divisor that scales the offset curves' effect.
 
-#include <maya/MDataHandle.h>
-#include <maya/MFnMesh.h>
-#include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>
 #include <maya/MPoint.h>
 
-// |sweep(T) - sweep(P)| in the target frame, not wrapped; or -1.0 when T is within 0.0001 of
-// P on every axis (the vertex does not move).
+#include "shaping/MeshPoints.h"
+
+// The measured value when no vertex moves.
+const double kNothingMoves = -1.0;
+
+// |sweep(T) - sweep(P)| in the target frame, not wrapped; kNothingMoves when T is within the
+// change tolerance of P on every axis.
 double sweepChange(const MPoint& P, const MPoint& T, const MMatrix& Finv);
 
-// Walks the iterator (leaving it reset), writes the result through handle and returns it;
-// -1.0 when no vertex moves. A vertex the target mesh has no point for does not move.
-double measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target, const MMatrix& Finv, MDataHandle& handle);
+// The largest sweepChange over vertices [begin, end) (points and ids by iteration order), or
+// kNothingMoves. A vertex the target has no point for does not move. A NaN change never wins.
+double maxSweepChange(const MeshPoints& target, const MMatrix& Finv, const MPoint* points, const int* ids,
+                      unsigned int begin, unsigned int end);
+
+// Combines the maxima of consecutive ranges exactly as one walk over them would.
+inline double largerSweepChange(double maximum, double change) { return change > maximum ? change : maximum; }
 
 #endif

@@ -1,22 +1,32 @@
 #ifndef LIDMORPH_SHAPING_MEMBERBLEND_H
 #define LIDMORPH_SHAPING_MEMBERBLEND_H
 
-// Moves the geometry toward one target: walks every vertex and adds its displacement to the
-// delta buffer.
+// Moves the geometry toward one target: the vertex blend over a range of vertices, adding each
+// displacement to the delta buffer.
 
-#include <maya/MFnMesh.h>
-#include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>
-#include <maya/MPointArray.h>
-#include <maya/MVectorArray.h>
+#include <maya/MPoint.h>
+#include <maya/MVector.h>
 
+#include "shaping/MeshPoints.h"
 #include "shaping/PairResolution.h"
 
-// points and deltas are indexed by iteration order; the meshes by vertex id. A vertex id
-// beyond a mesh's vertex count takes the vertex's own position from that mesh, so that mesh
-// neither moves it nor reads outside itself. Leaves the iterator reset.
-void blendMember(MItGeometry& iter, const MPointArray& points, MVectorArray& deltas, const MFnMesh& target,
-                 const MFnMesh& opposite, bool hasOpposite, const MMatrix& F, const MMatrix& Finv,
-                 const LidParameters& lid, double offsetInfluenceAngle, double maxDisplacement);
+// What one member's blend needs, gathered by the node before any vertex is visited.
+struct MemberBlendInput {
+    MeshPoints target;
+    MeshPoints opposite;
+    bool hasOpposite;
+    MMatrix F, Finv;
+    LidParameters lid;
+    double offsetInfluenceAngle; // radians
+    double maxDisplacement;
+};
+
+// Adds the displacement of vertices [begin, end) toward every member, each vertex summing the
+// members in their order. points, ids and deltas are indexed by iteration order; the meshes by
+// vertex id. A vertex id beyond a mesh takes the vertex's own position from that mesh, so that
+// mesh neither moves it nor is read outside itself.
+void blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points, const int* ids,
+                  unsigned int begin, unsigned int end, MVector* deltas);
 
 #endif

@@ -1,15 +1,11 @@
 #include "shaping/OffsetCurve.h"
 
-namespace {
+#include "shaping/Constants.h"
 
-// The same literals serve as knots and as segment thresholds, so segments switch exactly on a knot.
-const double kThird = 0.33333333;
-const double kTwoThirds = 0.66666667;
-
-} // namespace
+// The same constants serve as knots and as segment thresholds, so segments switch exactly on a knot.
 
 void initOffsetKnots(OffsetKnots& knots) {
-    const double abscissae[7] = {-1.0, -kTwoThirds, -kThird, 0.0, kThird, kTwoThirds, 1.0};
+    const double abscissae[7] = {-1.0, -kTwoThirds, -kOneThird, 0.0, kOneThird, kTwoThirds, 1.0};
     for (int i = 0; i < 7; ++i) {
         knots.k[i].x = abscissae[i];
         knots.k[i].v = 0.0;
@@ -47,9 +43,9 @@ double evaluateOffsetCurve(const OffsetCurve& curve, double u) {
         t = -1.0;
     }
     int first;
-    if (t < -kThird) {
+    if (t < -kOneThird) {
         first = 0;
-    } else if (t < kThird) {
+    } else if (t < kOneThird) {
         first = 3;
     } else {
         first = 6;

@@ -3,6 +3,7 @@
 #include <maya/MStatus.h>
 #include <maya/MTransformationMatrix.h>
 
+#include "shaping/Constants.h"
 #include "shaping/FollowEasing.h"
 
 namespace {
@@ -44,7 +45,7 @@ double eyeAngleDegrees(const MMatrix& eyeMatrix) {
     if (status != MS::kSuccess) {
         return 0.0;
     }
-    return rotation[0] * 57.29577951;
+    return rotation[0] * kRadiansToDegrees;
 }
 
 void resolveLidParameters(bool oddMember, const PairInputs& inputs, double eyeAngle, OffsetKnots& knots,

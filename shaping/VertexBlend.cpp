@@ -3,20 +3,11 @@
 #include <cmath>
 #include <cstddef>
 
+#include "shaping/ChangeTest.h"
+#include "shaping/Constants.h"
 #include "shaping/OffsetCurve.h"
 
 namespace {
-
-const double kHalfPi = 1.57079633;
-const double kPi = 3.14159265;
-const double kTwoPi = 6.28318531;
-const double kChangeTolerance = 0.0001;
-
-// Strict, so a NaN difference never counts as a change.
-bool differs(const MPoint& a, const MPoint& b) {
-    return std::fabs(a.x - b.x) > kChangeTolerance || std::fabs(a.y - b.y) > kChangeTolerance ||
-           std::fabs(a.z - b.z) > kChangeTolerance;
-}
 
 struct Spherical {
     double r;

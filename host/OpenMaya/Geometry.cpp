@@ -123,9 +123,17 @@ int MItGeometry::exactCount(MStatus* ReturnStatus) { return count(ReturnStatus);
 MStatus MItGeometry::allPositions(MPointArray& points, MSpace::Space space) const {
     if (!objectSpace(space)) return MStatus::kInvalidParameter;
     if (!m_impl->mesh) return MStatus::kFailure;
-    points.setLength(static_cast<unsigned int>(m_impl->ids.size()));
-    for (std::size_t i = 0; i < m_impl->ids.size(); ++i) {
-        points[static_cast<unsigned int>(i)] = widen(*m_impl->mesh, m_impl->ids[i]);
+    const std::vector<int>& ids = m_impl->ids;
+    const float* source = m_impl->mesh->points.data();
+    points.setLength(static_cast<unsigned int>(ids.size()));
+    // Field by field: a host copies its points in bulk, so this should cost what a copy costs.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const float* p = source + static_cast<std::size_t>(ids[i]) * 3u;
+        MPoint& out = points[static_cast<unsigned int>(i)];
+        out.x = static_cast<double>(p[0]);
+        out.y = static_cast<double>(p[1]);
+        out.z = static_cast<double>(p[2]);
+        out.w = 1.0;
     }
     return MStatus::kSuccess;
 }
@@ -135,8 +143,14 @@ MStatus MItGeometry::setAllPositions(const MPointArray& points, MSpace::Space sp
     if (m_impl->readOnly || !m_impl->mesh) return MStatus::kFailure;
     // One entry per visited point, in visiting order.
     if (points.length() != m_impl->ids.size()) return MStatus::kInvalidParameter;
-    for (std::size_t i = 0; i < m_impl->ids.size(); ++i) {
-        narrow(*m_impl->mesh, m_impl->ids[i], points[static_cast<unsigned int>(i)]);
+    const std::vector<int>& ids = m_impl->ids;
+    float* target = m_impl->mesh->points.data();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        float* p = target + static_cast<std::size_t>(ids[i]) * 3u;
+        const MPoint& in = points[static_cast<unsigned int>(i)];
+        p[0] = static_cast<float>(in.x);
+        p[1] = static_cast<float>(in.y);
+        p[2] = static_cast<float>(in.z);
     }
     return MStatus::kSuccess;
 }

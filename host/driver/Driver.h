@@ -164,6 +164,16 @@ struct DeformResult {
 DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
                     const std::optional<std::vector<int>>& members, unsigned int multiIndex);
 
+// ---- Threads
+
+// The host's thread count, which the platform's thread pool honours: 0 means every hardware
+// thread (the default). A new count applies once no pass holds the pool.
+void setThreadCount(unsigned int count);
+// The count in effect (at least 1), as MThreadUtils::getNumThreads reports it.
+unsigned int threadCount();
+// While refused, MThreadPool::init fails, as it may on the platform.
+void setThreadPoolRefused(bool refused);
+
 // ---- Script output
 
 std::vector<std::string> takeMessages();

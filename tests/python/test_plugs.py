@@ -185,10 +185,21 @@ def test_load_keeps_the_module_and_refuses_what_will_not_load():
     assert lidmorph.info()["module"] == PLUGIN  # with none loaded, the default loads on use
 
 
-def test_the_thread_count_is_a_setting():
+def test_the_thread_count_reaches_the_pool_and_changes_no_result(node):
+    node["inputTarget[0].inputMesh"] = np.random.default_rng(7).normal(size=(5000, 3))
+    node["blend[0]"] = 0.5
+    lid = np.random.default_rng(8).normal(size=(5000, 3))
+    results = {}
+    for count in (1, 3, 0):
+        lidmorph.set_threads(count)
+        results[count] = node.deform(lid)
+    assert lidmorph.threads() == json.loads(lidmorph_command("info", "--json").stdout)["threads"]  # every core
     lidmorph.set_threads(3)
-    assert lidmorph.threads() == 3
+    assert lidmorph.threads() == 3 and lidmorph.info()["threads"] == 3
     lidmorph.set_threads(0)
-    assert lidmorph.threads() == 0
+    np.testing.assert_array_equal(results[1], results[3])
+    np.testing.assert_array_equal(results[1], results[0])
     with pytest.raises(ValueError, match=r"threads -1 is not a thread count \(0 for one per core, up to 1024\)"):
         lidmorph.set_threads(-1)
+    with pytest.raises(ValueError, match=r"threads 100000 is not a thread count"):
+        lidmorph.set_threads(100000)

@@ -1,0 +1,38 @@
+// The benchmark's rigs, built through the driver on the loaded module: a lid-shaped grid on
+// the eye's shell and targets that turn chosen vertices about the eye's X axis.
+#pragma once
+
+#include "support/Module.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using testing_support::Points;
+namespace driver = lidhost::driver;
+
+// About `count` points on the unit shell in front of the eye, row by row.
+Points shellPoints(int count);
+
+// base with every `moved` vertex turned about X by angle (radians); the rest stay.
+Points turnedWhere(const Points& base, const std::vector<bool>& moved, double angle);
+
+enum class Workload {
+    Dense, // one target moving every vertex
+    Still, // eight targets moving one vertex each
+    Face,  // eight targets moving 5 % each, follow, blink, offsets, bulge on the odd members
+};
+
+// A node set up for the workload and measured once ("Stored" from then on).
+struct Rig {
+    Rig(Workload workload, int vertexCount);
+    driver::DeformResult pass();
+
+    testing_support::ScopedNode node{"bench"};
+    Points base;
+    driver::Mesh mesh;
+};
+
+} // namespace bench

@@ -1,0 +1,17 @@
+// The host's side of its thread pool: the thread-count setting and a switch that makes the
+// pool refuse to start, for tests of a plug-in's serial fallback.
+#pragma once
+
+#include <maya/MTypes.h>
+
+namespace lidhost {
+
+// 0 means every hardware thread. Takes effect the next time the pool has no references.
+LIDHOST_API void setThreadCount(unsigned int count);
+// The count in effect, at least 1.
+LIDHOST_API unsigned int threadCount();
+LIDHOST_API void setThreadPoolRefused(bool refused);
+// References taken by init and not yet released.
+LIDHOST_API int threadPoolReferences();
+
+} // namespace lidhost

@@ -1,0 +1,20 @@
+#ifndef LIDMORPH_NODE_GEOMETRYREADING_H
+#define LIDMORPH_NODE_GEOMETRYREADING_H
+
+// Reading the host's geometry in one piece, so that per-vertex work never calls the host.
+
+#include <vector>
+
+#include <maya/MFnMesh.h>
+#include <maya/MItGeometry.h>
+
+#include "shaping/MeshPoints.h"
+
+// A mesh's points in one read; a mesh that will not give them has none, so it moves nothing.
+MeshPoints readMeshPoints(const MFnMesh& mesh);
+
+// The vertex id of each of the first count items the iterator yields, by iteration order; -1
+// where it yields fewer. Leaves the iterator reset. Returns the largest id (-1 for none).
+int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids);
+
+#endif

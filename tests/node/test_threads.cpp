@@ -1,0 +1,153 @@
+// The pass on the host's thread pool gives the same bits for every thread count, and without
+// the pool: points, measured maxima, messages and the mode it leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/Matrices.h"
+#include "support/Module.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Everything a pass leaves that a rig can see.
+struct Outcome {
+    std::vector<std::array<float, 3>> points;
+    std::map<unsigned int, double> maxima;
+    std::vector<std::string> messages;
+    double mode = 0.0;
+};
+
+// A lid of many vertices (split into many ranges at any thread count above 1) with every
+// feature at once: six targets, an opposite mesh, a target shorter than the lid, follow,
+// blink, offsets, bulges with weights, a world matrix and a member set with gaps.
+class BigRig {
+public:
+    static constexpr int kSide = 180;
+
+    BigRig() {
+        for (int i = 0; i < kSide; ++i) {
+            for (int j = 0; j < kSide; ++j) {
+                const double across = -0.9 + 1.8 * i / (kSide - 1), sweep = -0.2 + 1.4 * j / (kSide - 1);
+                base.push_back(
+                    {std::sin(across), std::cos(across) * std::sin(sweep), std::cos(across) * std::cos(sweep)});
+            }
+        }
+        for (int v = 0; v < static_cast<int>(base.size()); ++v) {
+            if (v % 5 != 2) members.push_back(v);
+        }
+        mesh = driver::Mesh::fromPoints(base);
+    }
+
+    Outcome play(unsigned int threads, bool refusePool) {
+        driver::setThreadCount(threads);
+        driver::setThreadPoolRefused(refusePool);
+        ScopedNode node;
+        setUp(*node);
+        Outcome outcome;
+        const MMatrix world = axisRotation(0, 0.05) * translation(0.1, 0.0, 0.2);
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame == 1) {
+                driver::setNumber(*node, "blink[1]", 1.0);
+                driver::setNumber(*node, "envelope", 0.7);
+            }
+            if (frame == 2) driver::setNumber(*node, "computeDisplacements", 0.0); // "Run" again
+            const auto result = driver::deform(*node, mesh, world, members, 0);
+            outcome.points.insert(outcome.points.end(), result.points.begin(), result.points.end());
+            const auto messages = driver::takeMessages();
+            outcome.messages.insert(outcome.messages.end(), messages.begin(), messages.end());
+        }
+        for (unsigned int index : driver::elementIndices(*node, "maxDisplacement")) {
+            outcome.maxima[index] = driver::getNumber(*node, "maxDisplacement[" + std::to_string(index) + "]");
+        }
+        outcome.mode = driver::getNumber(*node, "computeDisplacements");
+        driver::setThreadPoolRefused(false);
+        driver::setThreadCount(0);
+        return outcome;
+    }
+
+private:
+    // base turned about X by angle on every vertex whose id passes `moves`.
+    template <class Moves> driver::Mesh turned(double angle, Moves moves, std::size_t count = 0) const {
+        Points points(base.begin(), base.begin() + static_cast<long>(count ? count : base.size()));
+        for (std::size_t v = 0; v < points.size(); ++v) {
+            if (moves(v)) points[v] = turnedAboutX({points[v]}, angle)[0];
+        }
+        return driver::Mesh::fromPoints(points);
+    }
+
+    void setUp(driver::Node& node) const {
+        const auto all = [](std::size_t) { return true; };
+        driver::setMesh(node, "it[0].i", turned(-0.5, all));
+        driver::setMesh(node, "it[1].i", turned(0.6, [](std::size_t v) { return v % 3 != 0; }));
+        driver::setMesh(node, "it[1].io", turned(-0.4, [](std::size_t v) { return v % 2 == 0; }));
+        driver::setMesh(node, "it[2].i", turned(0.3, [](std::size_t v) { return v % 20 == 0; }));
+        driver::setMesh(node, "it[3].i", turned(0.7, all, base.size() / 3));
+        driver::setMesh(node, "it[5].i", turned(-0.2, [](std::size_t v) { return v % 7 < 3; }));
+        driver::setMatrix(node, "it[2].im", axisRotation(0, 0.1) * translation(0.0, 0.05, -0.02));
+        driver::setMatrix(node, "it[1].em", axisRotation(0, 0.25));
+        driver::setMatrix(node, "it[0].em", axisRotation(0, -0.15));
+        driver::setMatrix(node, "it[3].epm", axisRotation(0, 0.05) * translation(0.0, 0.0, 0.1));
+        driver::setMatrix(node, "it[7].em", axisRotation(0, -0.2)); // bulges without a mesh
+        for (int e = 0; e < 6; ++e) {
+            const std::string i = "[" + std::to_string(e) + "]";
+            driver::setNumber(node, "blend" + i, 0.15 * (e + 1) - (e == 1 ? 0.9 : 0.0));
+            driver::setNumber(node, "twist" + i, 0.1 * (e - 2));
+            driver::setNumber(node, "follow" + i, 0.5);
+            driver::setNumber(node, "followMaxAngle" + i, 40.0);
+            driver::setNumber(node, "followOpen" + i, 0.7);
+            driver::setNumber(node, "followClose" + i, 0.4);
+            driver::setTriple(node, "offsetIn" + i, MVector(0.02 * e, 0.05, -0.01));
+            driver::setTriple(node, "offsetMid" + i, MVector(0.01, 0.1 - 0.02 * e, 0.02));
+            driver::setTriple(node, "offsetOut" + i, MVector(-0.02, 0.03, 0.01 * e));
+        }
+        for (int e : {1, 3, 5, 7}) {
+            const std::string i = "[" + std::to_string(e) + "]";
+            driver::setNumber(node, "blink" + i, 0.3);
+            driver::setNumber(node, "blinkBias" + i, 0.4);
+            driver::setNumber(node, "offsetInfluenceAngle" + i, 50.0 + e);
+            driver::setNumber(node, "bulgeDisplacement" + i, 0.03 * e);
+            driver::setNumber(node, "bulgeRadius" + i, 20.0 + 10.0 * e);
+        }
+        for (std::size_t v = 0; v < base.size(); v += 7) {
+            driver::setNumber(node, "it[1].tw[" + std::to_string(v) + "]", (v % 13) / 12.0);
+        }
+        driver::setNumber(node, "maxDisplacement[4]", 0.2);
+    }
+
+    Points base;
+    driver::Mesh mesh;
+    std::vector<int> members;
+};
+
+bool sameBits(const Outcome& a, const Outcome& b) {
+    return a.points.size() == b.points.size() &&
+           std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(a.points[0])) == 0;
+}
+
+TEST(Threads, EveryThreadCountAndThePoolRefusedGiveTheSameBits) {
+    BigRig rig;
+    const Outcome serial = rig.play(1, false);
+    ASSERT_EQ(serial.messages.size(), 2u) << "the first and the third pass measure";
+    ASSERT_EQ(serial.maxima.size(), 6u);
+    struct Case {
+        unsigned int threads;
+        bool refused;
+    };
+    for (const Case c : {Case{2, false}, Case{3, false}, Case{8, false}, Case{0, false}, Case{8, true}}) {
+        const Outcome outcome = rig.play(c.threads, c.refused);
+        const std::string what = std::to_string(c.threads) + " threads" + (c.refused ? ", pool refused" : "");
+        EXPECT_TRUE(sameBits(outcome, serial)) << what;
+        EXPECT_EQ(outcome.maxima, serial.maxima) << what; // exact doubles
+        EXPECT_EQ(outcome.messages, serial.messages) << what;
+        EXPECT_EQ(outcome.mode, serial.mode) << what;
+    }
+}
+
+} // namespace
