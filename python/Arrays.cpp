@@ -1,5 +1,6 @@
 #include "Arrays.h"
 
+#include "NumberFormat.h"
 #include "PythonErrors.h"
 
 #include <charconv>
@@ -58,14 +59,6 @@ template <class Take> void eachElement(const py::array& array, Take take) {
 
 } // namespace
 
-std::string numberText(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
 std::vector<std::array<double, 3>> pointsFrom(py::handle value, bool finite) {
     const py::array array = numbersFrom(value, "points are an (N, 3) array of numbers");
     if (array.ndim() != 2 || array.shape(1) != 3) {
@@ -74,10 +67,12 @@ std::vector<std::array<double, 3>> pointsFrom(py::handle value, bool finite) {
     std::vector<std::array<double, 3>> points(static_cast<std::size_t>(array.shape(0)));
     eachElement(array, [&](py::ssize_t r, py::ssize_t c, double v) {
         if (finite && !std::isfinite(v)) {
-            throw BadArgument("points[" + std::to_string(r) + "]: " + numberText(v) + " is not a finite number");
+            throw BadArgument("points[" + std::to_string(r) + "]: " + runner::doubleText(v) +
+                              " is not a finite number");
         }
         if (finite && !std::isfinite(static_cast<float>(v))) {
-            throw BadArgument("points[" + std::to_string(r) + "]: " + numberText(v) + " does not fit single precision");
+            throw BadArgument("points[" + std::to_string(r) + "]: " + runner::doubleText(v) +
+                              " does not fit single precision");
         }
         points[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = v;
     });
@@ -130,7 +125,7 @@ MMatrix matrixFrom(py::handle value) {
     array = array.attr("reshape")(4, 4);
     MMatrix matrix;
     eachElement(array, [&](py::ssize_t r, py::ssize_t c, double v) {
-        if (!std::isfinite(v)) throw BadArgument("a matrix holds finite numbers, not " + numberText(v));
+        if (!std::isfinite(v)) throw BadArgument("a matrix holds finite numbers, not " + runner::doubleText(v));
         matrix.matrix[r][c] = v;
     });
     return matrix;

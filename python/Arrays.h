@@ -33,7 +33,4 @@ std::vector<int> memberIds(const std::vector<long long>& members, int vertexCoun
 
 pybind11::array_t<float> pointsArray(std::vector<std::array<float, 3>>&& points);
 
-// The shortest text that reads back as the same number, as messages show numbers.
-std::string numberText(double value);
-
 } // namespace lidmorph_python

@@ -14,13 +14,7 @@ namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
 
 driver::Mesh readObj(const std::string& path) {
-    std::error_code ignored;
-    if (fs::is_directory(path, ignored)) throw FileError(EISDIR, "cannot read the mesh file: it is a folder", path);
-    {
-        std::ifstream probe(path, std::ios::binary);
-        const int number = errno;
-        if (!probe) throw FileError(number, std::string("cannot read the mesh file: ") + std::strerror(number), path);
-    }
+    requireReadableFile(path, "cannot read the mesh file");
     try {
         return runner::readObjMesh(path, path);
     } catch (const runner::MeshFileUnreadable& e) {

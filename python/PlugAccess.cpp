@@ -7,6 +7,7 @@
 #include "MeshFiles.h"
 #include "MeshIO.h"
 #include "MeshObject.h"
+#include "NumberFormat.h"
 #include "PlugValues.h"
 #include "PythonErrors.h"
 
@@ -48,7 +49,7 @@ Json toJson(py::handle value) {
     }
     if (py::isinstance<py::float_>(value)) {
         const double number = value.cast<double>();
-        if (!std::isfinite(number)) throw runner::BadValue(numberText(number) + " is not a finite number");
+        if (!std::isfinite(number)) throw runner::BadValue(runner::doubleText(number) + " is not a finite number");
         return Json(number);
     }
     if (py::isinstance<py::str>(value)) return Json(value.cast<std::string>());

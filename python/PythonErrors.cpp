@@ -3,9 +3,23 @@
 #include "Driver.h"
 #include "Errors.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
 namespace lidmorph_python {
 
 namespace py = pybind11;
+
+void requireReadableFile(const std::string& path, const std::string& doing) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw FileError(EISDIR, doing + ": it is a folder", path);
+    errno = 0;
+    std::ifstream probe(path, std::ios::binary);
+    const int number = errno ? errno : EIO;
+    if (!probe) throw FileError(number, doing + ": " + std::strerror(number), path);
+}
 
 void registerErrors() {
     py::register_exception_translator([](std::exception_ptr error) {

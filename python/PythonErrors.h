@@ -25,6 +25,10 @@ private:
     std::string m_path;
 };
 
+// Throws FileError("<doing>: <why>", path) unless `path` is a file that opens for reading, so
+// that a reader that reports such files as bad input never sees them: "cannot read the scene".
+void requireReadableFile(const std::string& path, const std::string& doing);
+
 // Raised as ValueError.
 class BadArgument : public std::runtime_error {
 public:

@@ -9,10 +9,6 @@
 #include "Report.h"
 #include "Scene.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -20,7 +16,6 @@
 namespace lidmorph_python {
 
 namespace driver = lidhost::driver;
-namespace fs = std::filesystem;
 namespace py = pybind11;
 
 namespace {
@@ -72,13 +67,7 @@ Played play(const std::string& file) {
 } // namespace
 
 py::dict runScene(const std::string& file) {
-    std::error_code ignored;
-    if (fs::is_directory(file, ignored)) throw FileError(EISDIR, "cannot read the scene: it is a folder", file);
-    {
-        std::ifstream probe(file, std::ios::binary);
-        const int number = errno;
-        if (!probe) throw FileError(number, std::string("cannot read the scene: ") + std::strerror(number), file);
-    }
+    requireReadableFile(file, "cannot read the scene");
     Played played;
     std::ostringstream text;
     {
