@@ -111,10 +111,11 @@ struct Reading {
     double number = 0.0;
     MVector triple;
     MMatrix matrix;
-    std::vector<std::pair<unsigned int, Reading>> elements; // an array's, by logical index
+    std::vector<unsigned int> indices; // an array's elements, by logical index
+    std::vector<Reading> elements;
 };
 
-Reading read(const driver::Node& node, const std::string& plug, bool element) {
+Reading read(const driver::Node& node, const std::string& plug) {
     const driver::PlugInfo info = driver::plugInfo(node, plug);
     Reading reading;
     reading.kind = info.kind;
@@ -134,9 +135,9 @@ Reading read(const driver::Node& node, const std::string& plug, bool element) {
     case driver::PlugKind::Compound:
         throw BadArgument("plug '" + plug + "': '" + info.attribute + "' is a compound: read one of its children");
     case driver::PlugKind::Array:
-        if (element) throw BadArgument("plug '" + plug + "': an array of arrays is read element by element");
-        for (unsigned int index : driver::elementIndices(node, plug)) {
-            reading.elements.emplace_back(index, read(node, plug + "[" + std::to_string(index) + "]", true));
+        reading.indices = driver::elementIndices(node, plug);
+        for (unsigned int index : reading.indices) {
+            reading.elements.push_back(read(node, plug + "[" + std::to_string(index) + "]"));
         }
         break;
     }
@@ -154,7 +155,9 @@ py::object toPython(const Reading& reading) {
         return matrixArray(reading.matrix);
     case driver::PlugKind::Array: {
         py::dict elements;
-        for (const auto& element : reading.elements) elements[py::int_(element.first)] = toPython(element.second);
+        for (std::size_t e = 0; e < reading.indices.size(); ++e) {
+            elements[py::int_(reading.indices[e])] = toPython(reading.elements[e]);
+        }
         return std::move(elements);
     }
     case driver::PlugKind::Mesh:
@@ -188,7 +191,7 @@ py::object getPlug(NodeObject& node, const std::string& plug) {
     Reading reading;
     {
         DriverAccess access;
-        reading = onPlug(node, plug, [&](driver::Node& n) { return read(n, plug, false); });
+        reading = onPlug(node, plug, [&](driver::Node& n) { return read(n, plug); });
     }
     return toPython(reading);
 }
