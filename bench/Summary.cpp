@@ -50,7 +50,8 @@ void SummaryReporter::printSummary(int vertices, unsigned int hardwareThreads) c
                     "/real_time");
     };
     std::printf("\nSummary (medians where repetitions ran; %u hardware threads)\n", hardwareThreads);
-    const Result* trig = find("BM_TrigFloor");
+    const Result* trig = find("BM_TrigFloor/threads:1/real_time");
+    const Result* trig8 = find("BM_TrigFloor/threads:8/real_time");
     const Result* memory = find("BM_MemoryFloor");
     const Result* dense = pass("BM_Dense", 1);
     if (trig && dense) {
@@ -62,6 +63,10 @@ void SummaryReporter::printSummary(int vertices, unsigned int hardwareThreads) c
     if (memory && still) {
         std::printf("  still, 1 thread: %.3f ms per pass = %.2f x the memory floor (%.3f ms)\n",
                     still->nanoseconds / 1e6, still->nanoseconds / memory->nanoseconds, memory->nanoseconds / 1e6);
+    }
+    if (trig && trig8) {
+        std::printf("  trig floor on 8 threads of its own: %.2fx faster (the machine's ceiling)\n",
+                    trig->nanoseconds / trig8->nanoseconds);
     }
     for (const char* workload : {"BM_Dense", "BM_Still", "BM_Face"}) {
         const Result* one = pass(workload, 1);

@@ -28,22 +28,38 @@ Rig& rig(Workload workload, int vertexCount) {
 }
 
 // The libm calls one moved vertex-element needs (two points' radius, sweep and polar angle, the
-// rebuilt point's sines and cosines), over the dense rig's points, nothing else.
+// rebuilt point's sines and cosines) over vertices [begin, end), nothing else.
+double trigWork(const Points& base, const Points& target, std::size_t begin, std::size_t end) {
+    double sum = 0.0;
+    for (std::size_t v = begin; v < end; ++v) {
+        const auto& p = base[v];
+        const auto& t = target[v];
+        const double r0 = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const double r1 = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+        const double phi = 0.5 * (std::atan2(p[1], p[2]) + std::atan2(t[1], t[2]));
+        const double theta = 0.5 * (std::acos(p[0] / r0) + std::acos(t[0] / r1));
+        sum += std::sin(theta) * std::cos(phi) + std::cos(theta) * std::sin(phi);
+    }
+    return sum;
+}
+
+// The trig floor over the dense rig's points, on range(0) threads of the benchmark's own: what
+// this machine gives for perfectly parallel arithmetic, the ceiling of any speed-up.
 void BM_TrigFloor(benchmark::State& state) {
+    const unsigned int threads = static_cast<unsigned int>(state.range(0));
     const Points base = shellPoints(kVertices);
     const Points target = turnedWhere(base, std::vector<bool>(base.size(), true), -0.5);
+    std::vector<double> sums(threads);
     for (auto _ : state) {
-        double sum = 0.0;
-        for (std::size_t v = 0; v < base.size(); ++v) {
-            const auto& p = base[v];
-            const auto& t = target[v];
-            const double r0 = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-            const double r1 = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-            const double phi = 0.5 * (std::atan2(p[1], p[2]) + std::atan2(t[1], t[2]));
-            const double theta = 0.5 * (std::acos(p[0] / r0) + std::acos(t[0] / r1));
-            sum += std::sin(theta) * std::cos(phi) + std::cos(theta) * std::sin(phi);
+        std::vector<std::thread> workers;
+        for (unsigned int t = 1; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                sums[t] = trigWork(base, target, base.size() * t / threads, base.size() * (t + 1) / threads);
+            });
         }
-        benchmark::DoNotOptimize(sum);
+        sums[0] = trigWork(base, target, 0, base.size() / threads);
+        for (std::thread& w : workers) w.join();
+        benchmark::DoNotOptimize(sums.data());
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
@@ -129,7 +145,7 @@ void threadCounts(benchmark::internal::Benchmark* b) {
     for (int t : {1, 2, 4, 8, 0}) b->Args({t, 0});
 }
 
-BENCHMARK(BM_TrigFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrigFloor)->Arg(1)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Dense)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);

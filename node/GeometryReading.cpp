@@ -19,18 +19,14 @@ MeshPoints readMeshPoints(const MFnMesh& mesh) {
 int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids) {
     ids.resize(count);
     int largest = -1;
-    unsigned int i = 0;
-    for (; !iter.isDone() && i < count; iter.next()) {
+    // count is the number of positions this iteration gave, so isDone need not be asked for
+    // every vertex.
+    for (unsigned int i = 0; i < count; ++i, iter.next()) {
         const int id = iter.index();
-        ids[i++] = id;
+        ids[i] = id;
         if (id > largest) {
             largest = id;
         }
-    }
-    // Positions and walk come from the same geometry; should they ever disagree, an unknown id
-    // takes each vertex's own position from the targets.
-    for (; i < count; ++i) {
-        ids[i] = -1;
     }
     iter.reset();
     return largest;

@@ -13,8 +13,8 @@
 // A mesh's points in one read; a mesh that will not give them has none, so it moves nothing.
 MeshPoints readMeshPoints(const MFnMesh& mesh);
 
-// The vertex id of each of the first count items the iterator yields, by iteration order; -1
-// where it yields fewer. Leaves the iterator reset. Returns the largest id (-1 for none).
+// The vertex id of each of the count items the iterator yields (count: the positions it gave),
+// by iteration order. Leaves the iterator reset. Returns the largest id (-1 for none).
 int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids);
 
 #endif

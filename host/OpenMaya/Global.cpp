@@ -8,6 +8,7 @@
 namespace {
 void show(const char* prefix, const MString& text) {
     lidhost::Registry& registry = lidhost::Registry::instance();
+    std::lock_guard<std::mutex> lock(registry.messagesMutex);
     registry.messages.push_back(std::string(prefix) + text.asChar());
     if (registry.echoMessages) std::cout << prefix << text.asChar() << '\n';
 }

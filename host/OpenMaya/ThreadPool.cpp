@@ -109,7 +109,8 @@ PoolState& state() {
 
 unsigned int effectiveCount(unsigned int requested) {
     if (requested != 0) return requested;
-    const unsigned int hardware = std::thread::hardware_concurrency();
+    // Asked once: the C library reads it from the system on every call.
+    static const unsigned int hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : hardware;
 }
 

@@ -64,6 +64,7 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
 
 std::vector<std::string> takeMessages() {
     std::vector<std::string> messages;
+    std::lock_guard<std::mutex> lock(Registry::instance().messagesMutex);
     messages.swap(Registry::instance().messages);
     return messages;
 }

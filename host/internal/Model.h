@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,8 @@ public:
     std::vector<Ref<NodeType>> types;
     NodeType* registering = nullptr;
     std::vector<Ref<Attribute>> deformerAttributes; // inherited by every deformer type
+    // Passes of different nodes may show messages at once.
+    std::mutex messagesMutex;
     std::vector<std::string> messages;
     bool echoMessages = true;
     int accessorMismatches = 0;

@@ -10,6 +10,7 @@
 #include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 
+#include <atomic>
 #include <utility>
 
 namespace lidhost {
@@ -24,15 +25,17 @@ public:
     virtual MFn::Type apiType() const = 0;
     virtual const char* apiTypeStr() const = 0;
 
-    void retain() { ++m_refs; }
+    // Atomic: the host may evaluate two nodes at once, and both may hold the same object (an
+    // attribute, a shared mesh). The last release sees every write made before the others.
+    void retain() { m_refs.fetch_add(1, std::memory_order_relaxed); }
     void release() {
-        if (--m_refs == 0) {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             delete this;
         }
     }
 
 private:
-    int m_refs = 0;
+    std::atomic<int> m_refs{0};
 };
 
 // Intrusive shared pointer to an Object subclass.

@@ -2,11 +2,13 @@
 // the pool: points, measured maxima, messages and the mode it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Matrices.h"
@@ -50,27 +52,34 @@ public:
         driver::setThreadPoolRefused(refusePool);
         ScopedNode node;
         setUp(*node);
-        Outcome outcome;
-        const MMatrix world = axisRotation(0, 0.05) * translation(0.1, 0.0, 0.2);
-        for (int frame = 0; frame < 3; ++frame) {
-            if (frame == 1) {
-                driver::setNumber(*node, "blink[1]", 1.0);
-                driver::setNumber(*node, "envelope", 0.7);
-            }
-            if (frame == 2) driver::setNumber(*node, "computeDisplacements", 0.0); // "Run" again
-            const auto result = driver::deform(*node, mesh, world, members, 0);
-            outcome.points.insert(outcome.points.end(), result.points.begin(), result.points.end());
-            const auto messages = driver::takeMessages();
-            outcome.messages.insert(outcome.messages.end(), messages.begin(), messages.end());
-        }
-        for (unsigned int index : driver::elementIndices(*node, "maxDisplacement")) {
-            outcome.maxima[index] = driver::getNumber(*node, "maxDisplacement[" + std::to_string(index) + "]");
-        }
-        outcome.mode = driver::getNumber(*node, "computeDisplacements");
+        Outcome outcome = passes(*node);
+        outcome.messages = driver::takeMessages();
         driver::setThreadPoolRefused(false);
         driver::setThreadCount(0);
         return outcome;
     }
+
+    // Three passes: measured ("Run"), stored with other values, and measured again.
+    Outcome passes(driver::Node& node) const {
+        Outcome outcome;
+        const MMatrix world = axisRotation(0, 0.05) * translation(0.1, 0.0, 0.2);
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame == 1) {
+                driver::setNumber(node, "blink[1]", 1.0);
+                driver::setNumber(node, "envelope", 0.7);
+            }
+            if (frame == 2) driver::setNumber(node, "computeDisplacements", 0.0); // "Run" again
+            const auto result = driver::deform(node, mesh, world, members, 0);
+            outcome.points.insert(outcome.points.end(), result.points.begin(), result.points.end());
+        }
+        for (unsigned int index : driver::elementIndices(node, "maxDisplacement")) {
+            outcome.maxima[index] = driver::getNumber(node, "maxDisplacement[" + std::to_string(index) + "]");
+        }
+        outcome.mode = driver::getNumber(node, "computeDisplacements");
+        return outcome;
+    }
+
+    void setUp(driver::Node& node) const;
 
 private:
     // base turned about X by angle on every vertex whose id passes `moves`.
@@ -82,49 +91,49 @@ private:
         return driver::Mesh::fromPoints(points);
     }
 
-    void setUp(driver::Node& node) const {
-        const auto all = [](std::size_t) { return true; };
-        driver::setMesh(node, "it[0].i", turned(-0.5, all));
-        driver::setMesh(node, "it[1].i", turned(0.6, [](std::size_t v) { return v % 3 != 0; }));
-        driver::setMesh(node, "it[1].io", turned(-0.4, [](std::size_t v) { return v % 2 == 0; }));
-        driver::setMesh(node, "it[2].i", turned(0.3, [](std::size_t v) { return v % 20 == 0; }));
-        driver::setMesh(node, "it[3].i", turned(0.7, all, base.size() / 3));
-        driver::setMesh(node, "it[5].i", turned(-0.2, [](std::size_t v) { return v % 7 < 3; }));
-        driver::setMatrix(node, "it[2].im", axisRotation(0, 0.1) * translation(0.0, 0.05, -0.02));
-        driver::setMatrix(node, "it[1].em", axisRotation(0, 0.25));
-        driver::setMatrix(node, "it[0].em", axisRotation(0, -0.15));
-        driver::setMatrix(node, "it[3].epm", axisRotation(0, 0.05) * translation(0.0, 0.0, 0.1));
-        driver::setMatrix(node, "it[7].em", axisRotation(0, -0.2)); // bulges without a mesh
-        for (int e = 0; e < 6; ++e) {
-            const std::string i = "[" + std::to_string(e) + "]";
-            driver::setNumber(node, "blend" + i, 0.15 * (e + 1) - (e == 1 ? 0.9 : 0.0));
-            driver::setNumber(node, "twist" + i, 0.1 * (e - 2));
-            driver::setNumber(node, "follow" + i, 0.5);
-            driver::setNumber(node, "followMaxAngle" + i, 40.0);
-            driver::setNumber(node, "followOpen" + i, 0.7);
-            driver::setNumber(node, "followClose" + i, 0.4);
-            driver::setTriple(node, "offsetIn" + i, MVector(0.02 * e, 0.05, -0.01));
-            driver::setTriple(node, "offsetMid" + i, MVector(0.01, 0.1 - 0.02 * e, 0.02));
-            driver::setTriple(node, "offsetOut" + i, MVector(-0.02, 0.03, 0.01 * e));
-        }
-        for (int e : {1, 3, 5, 7}) {
-            const std::string i = "[" + std::to_string(e) + "]";
-            driver::setNumber(node, "blink" + i, 0.3);
-            driver::setNumber(node, "blinkBias" + i, 0.4);
-            driver::setNumber(node, "offsetInfluenceAngle" + i, 50.0 + e);
-            driver::setNumber(node, "bulgeDisplacement" + i, 0.03 * e);
-            driver::setNumber(node, "bulgeRadius" + i, 20.0 + 10.0 * e);
-        }
-        for (std::size_t v = 0; v < base.size(); v += 7) {
-            driver::setNumber(node, "it[1].tw[" + std::to_string(v) + "]", (v % 13) / 12.0);
-        }
-        driver::setNumber(node, "maxDisplacement[4]", 0.2);
-    }
-
     Points base;
     driver::Mesh mesh;
     std::vector<int> members;
 };
+
+void BigRig::setUp(driver::Node& node) const {
+    const auto all = [](std::size_t) { return true; };
+    driver::setMesh(node, "it[0].i", turned(-0.5, all));
+    driver::setMesh(node, "it[1].i", turned(0.6, [](std::size_t v) { return v % 3 != 0; }));
+    driver::setMesh(node, "it[1].io", turned(-0.4, [](std::size_t v) { return v % 2 == 0; }));
+    driver::setMesh(node, "it[2].i", turned(0.3, [](std::size_t v) { return v % 20 == 0; }));
+    driver::setMesh(node, "it[3].i", turned(0.7, all, base.size() / 3));
+    driver::setMesh(node, "it[5].i", turned(-0.2, [](std::size_t v) { return v % 7 < 3; }));
+    driver::setMatrix(node, "it[2].im", axisRotation(0, 0.1) * translation(0.0, 0.05, -0.02));
+    driver::setMatrix(node, "it[1].em", axisRotation(0, 0.25));
+    driver::setMatrix(node, "it[0].em", axisRotation(0, -0.15));
+    driver::setMatrix(node, "it[3].epm", axisRotation(0, 0.05) * translation(0.0, 0.0, 0.1));
+    driver::setMatrix(node, "it[7].em", axisRotation(0, -0.2)); // bulges without a mesh
+    for (int e = 0; e < 6; ++e) {
+        const std::string i = "[" + std::to_string(e) + "]";
+        driver::setNumber(node, "blend" + i, 0.15 * (e + 1) - (e == 1 ? 0.9 : 0.0));
+        driver::setNumber(node, "twist" + i, 0.1 * (e - 2));
+        driver::setNumber(node, "follow" + i, 0.5);
+        driver::setNumber(node, "followMaxAngle" + i, 40.0);
+        driver::setNumber(node, "followOpen" + i, 0.7);
+        driver::setNumber(node, "followClose" + i, 0.4);
+        driver::setTriple(node, "offsetIn" + i, MVector(0.02 * e, 0.05, -0.01));
+        driver::setTriple(node, "offsetMid" + i, MVector(0.01, 0.1 - 0.02 * e, 0.02));
+        driver::setTriple(node, "offsetOut" + i, MVector(-0.02, 0.03, 0.01 * e));
+    }
+    for (int e : {1, 3, 5, 7}) {
+        const std::string i = "[" + std::to_string(e) + "]";
+        driver::setNumber(node, "blink" + i, 0.3);
+        driver::setNumber(node, "blinkBias" + i, 0.4);
+        driver::setNumber(node, "offsetInfluenceAngle" + i, 50.0 + e);
+        driver::setNumber(node, "bulgeDisplacement" + i, 0.03 * e);
+        driver::setNumber(node, "bulgeRadius" + i, 20.0 + 10.0 * e);
+    }
+    for (std::size_t v = 0; v < base.size(); v += 7) {
+        driver::setNumber(node, "it[1].tw[" + std::to_string(v) + "]", (v % 13) / 12.0);
+    }
+    driver::setNumber(node, "maxDisplacement[4]", 0.2);
+}
 
 bool sameBits(const Outcome& a, const Outcome& b) {
     return a.points.size() == b.points.size() &&
@@ -147,6 +156,34 @@ TEST(Threads, EveryThreadCountAndThePoolRefusedGiveTheSameBits) {
         EXPECT_EQ(outcome.maxima, serial.maxima) << what; // exact doubles
         EXPECT_EQ(outcome.messages, serial.messages) << what;
         EXPECT_EQ(outcome.mode, serial.mode) << what;
+    }
+}
+
+// The platform may evaluate different nodes at the same time; they share only read-only data.
+// On one thread each the pool's own locks cannot hide a race between the two from the checker.
+TEST(Threads, TwoNodesDeformedAtOnceEachGiveWhatTheyGiveAlone) {
+    BigRig rig;
+    const Outcome alone = rig.play(1, false);
+    for (unsigned int threads : {1u, 4u}) {
+        driver::setThreadCount(threads);
+        ScopedNode first("lidMorph1"), second("rig:lidMorph2");
+        rig.setUp(*first);
+        rig.setUp(*second);
+        Outcome a, b;
+        std::thread one([&] { a = rig.passes(*first); });
+        std::thread two([&] { b = rig.passes(*second); });
+        one.join();
+        two.join();
+        driver::setThreadCount(0);
+        EXPECT_TRUE(sameBits(a, alone)) << threads;
+        EXPECT_TRUE(sameBits(b, alone)) << threads;
+        EXPECT_EQ(a.maxima, alone.maxima);
+        EXPECT_EQ(b.maxima, alone.maxima);
+        std::vector<std::string> messages = driver::takeMessages();
+        std::sort(messages.begin(), messages.end());
+        const std::string stored = "] maxDisplacement values have been stored successfully.";
+        EXPECT_EQ(messages, (std::vector<std::string>{"[lidMorph1" + stored, "[lidMorph1" + stored,
+                                                      "[rig:lidMorph2" + stored, "[rig:lidMorph2" + stored}));
     }
 }
 
