@@ -9,7 +9,6 @@
 #include <maya/MMatrix.h>
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 

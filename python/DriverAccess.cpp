@@ -2,8 +2,8 @@
 
 namespace lidmorph_python {
 
-std::mutex& driverMutex() {
-    static std::mutex mutex;
+std::shared_mutex& driverMutex() {
+    static std::shared_mutex mutex;
     return mutex;
 }
 

@@ -43,22 +43,12 @@ std::vector<std::string> messages() {
 MeshObject* readObjFile(const std::string& path) { return new MeshObject(readObj(path)); }
 
 void writeObjFile(const std::string& path, py::handle mesh, py::handle faces, const std::string& comment) {
-    DriverOwned<driver::Mesh> written;
-    if (py::isinstance<MeshObject>(mesh)) {
-        if (!faces.is_none()) throw BadArgument("faces come with the Mesh; give faces with points only");
-        written = mesh.cast<const MeshObject&>().mesh();
-    } else {
-        // Deformed points are written as they are, a coordinate that is not finite as nan or inf.
-        written = driver::Mesh::fromPoints(pointsFrom(mesh, false), facesFrom(faces));
-    }
-    std::vector<std::array<float, 3>> points;
-    std::vector<std::vector<int>> corners;
-    {
-        DriverAccess access;
-        points = written->points();
-        corners = written->faces();
-    }
-    writeObj(path, comment, points, corners);
+    const bool given = py::isinstance<MeshObject>(mesh);
+    if (given && !faces.is_none()) throw BadArgument("faces come with the Mesh; give faces with points only");
+    // Deformed points are written as they are, a coordinate that is not finite as nan or inf.
+    const driver::Mesh written = given ? mesh.cast<const MeshObject&>().mesh()
+                                       : driver::Mesh::fromPoints(pointsFrom(mesh, false), facesFrom(faces));
+    writeObj(path, comment, written.points(), written.faces());
 }
 
 void setThreads(long long count) {

@@ -1,7 +1,6 @@
 #include "MeshObject.h"
 
 #include "Arrays.h"
-#include "DriverAccess.h"
 #include "PythonErrors.h"
 
 #include <pybind11/stl.h>
@@ -11,15 +10,9 @@ namespace lidmorph_python {
 namespace driver = lidhost::driver;
 namespace py = pybind11;
 
-MeshObject::~MeshObject() {
-    DriverRelease lock(driverMutex());
-    m_mesh.reset();
-}
-
 MeshObject* MeshObject::fromPython(py::handle points, py::handle faces) {
     const std::vector<std::array<double, 3>> xyz = pointsFrom(points, true);
     const std::vector<std::vector<int>> corners = facesFrom(faces);
-    // A new mesh shares nothing yet: made without the lock.
     return new MeshObject(driver::Mesh::fromPoints(xyz, corners));
 }
 
@@ -30,22 +23,10 @@ void bindMesh(py::module_& module) {
         .def(py::init(&MeshObject::fromPython), py::arg("points"), py::arg("faces") = py::none(),
              "Points: any (N, 3) array of finite numbers; faces: lists of point indices (optional).")
         .def_property_readonly(
-            "points",
-            [](const MeshObject& self) {
-                std::vector<std::array<float, 3>> points;
-                {
-                    DriverAccess access;
-                    points = self.mesh().points();
-                }
-                return pointsArray(std::move(points));
-            },
+            "points", [](const MeshObject& self) { return pointsArray(self.mesh().points()); },
             "The points as a new (N, 3) float32 array.")
         .def_property_readonly(
-            "faces",
-            [](const MeshObject& self) {
-                DriverAccess access;
-                return self.mesh().faces();
-            },
+            "faces", [](const MeshObject& self) { return self.mesh().faces(); },
             "The faces, each a list of point indices.")
         .def("__len__", [](const MeshObject& self) { return self.mesh().vertexCount(); })
         .def("__repr__", [](const MeshObject& self) {

@@ -59,23 +59,20 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
     if (multiIndex < 0 || multiIndex > UINT_MAX) {
         throw BadArgument("multi_index " + std::to_string(multiIndex) + " is not a geometry index (0 or more)");
     }
-    DriverOwned<driver::Mesh> input;
-    if (py::isinstance<MeshObject>(geometry)) {
-        input = geometry.cast<const MeshObject&>().mesh();
-    } else {
-        input = driver::Mesh::fromPoints(pointsFrom(geometry, true));
-    }
+    const driver::Mesh input = py::isinstance<MeshObject>(geometry)
+                                   ? geometry.cast<const MeshObject&>().mesh()
+                                   : driver::Mesh::fromPoints(pointsFrom(geometry, true));
     const MMatrix world = worldMatrix.is_none() ? MMatrix() : matrixFrom(worldMatrix);
     std::optional<std::vector<long long>> given;
     if (!members.is_none()) given = membersFrom(members);
 
     driver::DeformResult result;
     {
-        DriverAccess access;
+        PassAccess access(m_passes);
         driver::Node& node = lockedNode();
         std::optional<std::vector<int>> ids;
-        if (given) ids = memberIds(*given, input->vertexCount());
-        result = driver::deform(node, *input, world, ids, static_cast<unsigned int>(multiIndex));
+        if (given) ids = memberIds(*given, input.vertexCount());
+        result = driver::deform(node, input, world, ids, static_cast<unsigned int>(multiIndex));
     }
     if (!result.status) {
         throw std::runtime_error("the deform pass failed (" + std::string(result.status.errorString().asChar()) + ")");

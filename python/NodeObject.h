@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <mutex>
 #include <string>
 
 namespace lidmorph_python {
@@ -31,7 +32,8 @@ public:
 
 private:
     std::string m_name;
-    lidhost::driver::Node m_node;
+    lidhost::driver::Node m_node; // changed only by a call that runs alone
+    std::mutex m_passes;
 };
 
 void bindNode(pybind11::module_& module);

@@ -175,7 +175,7 @@ void setPlug(NodeObject& node, const std::string& plug, py::handle value) {
         DriverAccess access;
         info = onPlug(node, plug, [&](driver::Node& n) { return driver::plugInfo(n, plug); });
     }
-    DriverOwned<runner::PlugValue> converted;
+    runner::PlugValue converted;
     try {
         converted = plugValueFrom(info, value);
     } catch (const runner::BadValue& e) {
@@ -184,7 +184,7 @@ void setPlug(NodeObject& node, const std::string& plug, py::handle value) {
         throw BadArgument("plug '" + plug + "': " + e.what());
     }
     DriverAccess access;
-    onPlug(node, plug, [&](driver::Node& n) { runner::applyPlugValue(n, plug, *converted); });
+    onPlug(node, plug, [&](driver::Node& n) { runner::applyPlugValue(n, plug, converted); });
 }
 
 py::object getPlug(NodeObject& node, const std::string& plug) {

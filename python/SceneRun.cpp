@@ -9,7 +9,6 @@
 #include "Report.h"
 #include "Scene.h"
 
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,25 +38,27 @@ struct Played {
     std::vector<std::string> warnings;
 };
 
-// As the command checks and plays the scene; the lock is held and the GIL is not.
+// Read whole and checked against a node made for checking, as the command reads it.
+runner::Scene readChecked(const std::string& file) {
+    RunNode check("lidMorphCheck");
+    return runner::readScene(file, check.get());
+}
+
+// As the command plays the scene; the lock is held and the GIL is not.
 Played play(const std::string& file) {
     loadedPlugin();
-    stashMessages();                    // what came before the run is still the script's, for messages()
-    std::optional<runner::Scene> scene; // dropped here, under the lock
-    {
-        RunNode check("lidMorphCheck");
-        scene = runner::readScene(file, check.get());
-    }
+    stashMessages(); // what came before the run is still the script's, for messages()
+    const runner::Scene scene = readChecked(file);
     Played played;
     played.file = file;
-    RunNode node(scene->name);
+    RunNode node(scene.name);
     runner::PlayOptions options;
     options.onFrame = [&](const runner::FrameResult& frame) { played.frames.push_back(frame); };
     options.onWarning = [&](const std::string& where, const std::string& what) {
         played.warnings.push_back(file + ": " + where + ": " + what);
     };
     try {
-        runner::playScene(*scene, node.get(), options);
+        runner::playScene(scene, node.get(), options);
     } catch (const driver::Error& e) {
         throw std::runtime_error(file + ": " + e.what());
     }
