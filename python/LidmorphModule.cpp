@@ -54,7 +54,7 @@ void writeObjFile(const std::string& path, py::handle mesh, py::handle faces, co
 void setThreads(long long count) {
     if (count < 0 || count > 1024) {
         throw BadArgument("threads " + std::to_string(count) +
-                          " is not a thread count (0 for one per core, up to 1024)");
+                          " is not a thread count (0 for every hardware thread, up to 1024)");
     }
     DriverAccess access;
     driver::setThreadCount(static_cast<unsigned int>(count));

@@ -199,7 +199,7 @@ def test_the_thread_count_reaches_the_pool_and_changes_no_result(node):
     lidmorph.set_threads(0)
     np.testing.assert_array_equal(results[1], results[3])
     np.testing.assert_array_equal(results[1], results[0])
-    with pytest.raises(ValueError, match=r"threads -1 is not a thread count \(0 for one per core, up to 1024\)"):
+    with pytest.raises(ValueError, match=r"threads -1 is not a thread count \(0 for every hardware thread, up to 1024\)"):
         lidmorph.set_threads(-1)
     with pytest.raises(ValueError, match=r"threads 100000 is not a thread count"):
         lidmorph.set_threads(100000)
