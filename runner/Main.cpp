@@ -63,13 +63,15 @@ int main(int argc, char** argv) {
 
     unsigned int threads = 0;
     const char* threadsHelp = "Threads of the host's pool the node may use (default 0: every hardware thread)";
-    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N");
+    // More threads than this would only be a typo; the pool would try to start them all.
+    const CLI::Range threadRange(0u, 1024u);
+    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
 
     std::string demoOut = "lidmorph-demo", demoPlugin;
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
     demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
     demoCommand->add_option("--plugin", demoPlugin, "The plug-in module to load");
-    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N");
+    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
 
     std::string infoPlugin;
     bool infoJson = false;
