@@ -2,8 +2,7 @@
 
 #include "Errors.h"
 #include "Module.h"
-
-#include <nlohmann/json.hpp>
+#include "ModuleInfo.h"
 
 #include <cstdio>
 #include <iostream>
@@ -12,11 +11,8 @@
 namespace runner {
 
 namespace driver = lidhost::driver;
-using Json = nlohmann::ordered_json;
 
 namespace {
-
-bool hasDefault(const driver::AttributeInfo& a) { return a.kind == "numeric" || a.kind == "enum"; }
 
 std::string number(double value) {
     std::ostringstream text;
@@ -30,56 +26,6 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
-std::vector<std::string> flags(const driver::AttributeInfo& a) {
-    std::vector<std::string> result;
-    if (a.array) result.push_back("array");
-    if (a.usesArrayDataBuilder) result.push_back("builder");
-    if (a.keyable) result.push_back("keyable");
-    if (a.channelBox) result.push_back("channelBox");
-    if (a.hidden) result.push_back("hidden");
-    if (!a.readable) result.push_back("unreadable");
-    if (!a.writable) result.push_back("unwritable");
-    if (!a.storable) result.push_back("unstorable");
-    return result;
-}
-
-Json attributeJson(const driver::AttributeInfo& a) {
-    Json j;
-    j["name"] = a.name;
-    j["shortName"] = a.shortName;
-    j["kind"] = a.kind;
-    j["type"] = a.dataType;
-    j["default"] = hasDefault(a) ? Json(a.defaultValue) : Json();
-    j["min"] = a.min ? Json(*a.min) : Json();
-    j["max"] = a.max ? Json(*a.max) : Json();
-    j["flags"] = flags(a);
-    j["parent"] = a.parent.empty() ? Json() : Json(a.parent);
-    j["children"] = a.children;
-    if (!a.enumFields.empty()) {
-        Json fields = Json::object();
-        for (const auto& field : a.enumFields) fields[field.first] = field.second;
-        j["enumFields"] = fields;
-    }
-    j["affects"] = a.affects;
-    return j;
-}
-
-Json typeJson(const driver::NodeTypeInfo& type) {
-    Json j;
-    j["name"] = type.name;
-    j["id"] = type.id;
-    j["kind"] = type.kind;
-    j["classification"] = type.hasClassification ? Json(type.classification) : Json();
-    j["version"] = type.version;
-    j["vendor"] = type.vendor;
-    j["requiredApiVersion"] = type.requiredApiVersion;
-    j["attributes"] = Json::array();
-    for (const auto& a : type.attributes) j["attributes"].push_back(attributeJson(a));
-    j["inherited"] = Json::array();
-    for (const auto& a : type.inherited) j["inherited"].push_back(attributeJson(a));
-    return j;
-}
-
 void printTable(std::ostream& out, const std::vector<driver::AttributeInfo>& attributes) {
     char line[512];
     std::snprintf(line, sizeof line, "  %-22s %-5s %-9s %-7s %-8s %-5s %-5s %s\n", "attribute", "short", "kind", "type",
@@ -87,8 +33,8 @@ void printTable(std::ostream& out, const std::vector<driver::AttributeInfo>& att
     out << line;
     for (const auto& a : attributes) {
         std::string name = (a.parent.empty() ? "" : "  ") + a.name;
-        const std::string defaultText = hasDefault(a) ? number(a.defaultValue) : "-";
-        std::string notes = joined(flags(a));
+        const std::string defaultText = hasDefaultValue(a) ? number(a.defaultValue) : "-";
+        std::string notes = joined(attributeFlags(a));
         if (!a.enumFields.empty()) {
             std::vector<std::string> fields;
             for (const auto& field : a.enumFields) fields.push_back(field.first + "=" + std::to_string(field.second));
@@ -111,13 +57,7 @@ int infoCommand(const std::string& plugin, bool json) {
     const driver::Module& module = loaded.module();
     const std::vector<driver::NodeTypeInfo> types = driver::moduleNodeTypes(module);
     if (json) {
-        Json j;
-        j["module"] = module.path();
-        j["apiVersion"] = module.apiVersion();
-        j["threads"] = driver::threadCount();
-        j["nodeTypes"] = Json::array();
-        for (const auto& type : types) j["nodeTypes"].push_back(typeJson(type));
-        std::cout << j.dump(2) << '\n';
+        std::cout << moduleInfoJson(module).dump(2) << '\n';
         return kExitSuccess;
     }
     std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\nthreads       "

@@ -1,6 +1,7 @@
 // lidmorph: evaluates lidMorph deformer scenes outside the host application, through the
 // host driver, loading the plug-in module by path as the application does.
 #include "DemoCommand.h"
+#include "DiffCommand.h"
 #include "Errors.h"
 #include "InfoCommand.h"
 #include "Interruption.h"
@@ -10,10 +11,28 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 namespace {
+
+// Checked before CLI11 converts them: it would wrap -1 into a huge count, and take nan.
+const CLI::Validator kWholeCount(
+    [](std::string& text) {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        return digits ? std::string() : "\"" + text + "\" is not a whole number, 0 or more";
+    },
+    "N");
+const CLI::Validator kFiniteNonNegative(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool good = !text.empty() && *end == '\0' && std::isfinite(value) && value >= 0.0;
+        return good ? std::string() : "\"" + text + "\" is not a finite number, 0 or more";
+    },
+    "X");
 
 // Every quote in a message is escaped where it is made; escaping the whole line as well keeps
 // the terminal safe from any text that reached a message some other way.
@@ -38,22 +57,47 @@ int main(int argc, char** argv) {
     runCommand->add_option("--plugin", run.plugin, "The plug-in module to load (default: the one built with lidmorph)");
     runCommand->add_option("--frames", run.frames, "Report only frames A to B (from 1); earlier frames still play")
         ->type_name("A:B");
+    runCommand->add_flag("--preview", run.preview, "Also draw preview.png: front and side views of chosen frames");
+    runCommand
+        ->add_option("--preview-frames", run.previewFrames, "Frames on the picture, the first and the last among them")
+        ->check(CLI::Range(2, runner::ScenePreview::kMostPanels))
+        ->needs("--preview")
+        ->capture_default_str();
 
     unsigned int threads = 0;
     const char* threadsHelp = "Threads of the host's pool the node may use (default 0: every hardware thread)";
-    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N");
+    // More threads than this would only be a typo; the pool would try to start them all.
+    const CLI::Range threadRange(0u, 1024u);
+    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
 
     std::string demoOut = "lidmorph-demo", demoPlugin;
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
     demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
     demoCommand->add_option("--plugin", demoPlugin, "The plug-in module to load");
-    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N");
+    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
 
     std::string infoPlugin;
     bool infoJson = false;
     CLI::App* infoCommand = app.add_subcommand("info", "Describe the module's node type and attributes");
     infoCommand->add_option("--plugin", infoPlugin, "The plug-in module to load");
     infoCommand->add_flag("--json", infoJson, "Print JSON");
+
+    runner::DiffOptions diff;
+    CLI::App* diffCommand = app.add_subcommand(
+        "diff", "Compare two runs (output folders or reports); exit status 0 the same, 1 different, 2 bad input");
+    diffCommand->add_option("a", diff.a, "A run's output folder, or its report.json")->required();
+    diffCommand->add_option("b", diff.b, "The run to compare it with")->required();
+    diffCommand
+        ->add_option("--tolerance", diff.tolerance.absolute,
+                     "Values this close (absolute) count as equal; 0: bit for bit")
+        ->check(kFiniteNonNegative)
+        ->capture_default_str();
+    diffCommand
+        ->add_option("--ulps", diff.tolerance.ulps,
+                     "Values this many units in the last place apart count as equal (points: single precision)")
+        ->check(kWholeCount)
+        ->capture_default_str();
+    diffCommand->add_flag("--json", diff.json, "Print JSON");
 
     try {
         app.parse(argc, argv);
@@ -66,6 +110,7 @@ int main(int argc, char** argv) {
         lidhost::driver::setThreadCount(threads);
         if (runCommand->parsed()) return runner::runCommand(run);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
+        if (diffCommand->parsed()) return runner::diffCommand(diff);
         return runner::infoCommand(infoPlugin, infoJson);
     } catch (const runner::Interrupted& e) {
         // Not an error: the user asked the command to stop, and it did, leaving nothing behind.

@@ -6,13 +6,20 @@
 
 namespace runner {
 
-std::string floatText(float value) {
+namespace {
+
+template <class Number> std::string shortestText(Number value) {
     if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0.0f ? "-inf" : "inf";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buffer[32];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
+
+} // namespace
+
+std::string floatText(float value) { return shortestText(value); }
+std::string doubleText(double value) { return shortestText(value); }
 
 std::string floatJson(float value) { return std::isfinite(value) ? floatText(value) : "null"; }
 

@@ -8,6 +8,8 @@ namespace runner {
 
 // Shortest decimal form that reads back as the same float; "nan", "inf" or "-inf" otherwise.
 std::string floatText(float value);
+// The same for a double: the shortest form that reads back as the same double.
+std::string doubleText(double value);
 // As floatText, but a value that is not finite becomes JSON's null.
 std::string floatJson(float value);
 // 17 significant digits, always with a decimal point or exponent; null when not finite.

@@ -1,5 +1,7 @@
 #include "Preview.h"
 
+#include "SheetDrawing.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,36 +13,14 @@ namespace runner {
 
 namespace {
 
+using namespace sheet;
+
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kPanel = 230, kGap = 12, kMargin = 24, kTitle = 44, kCaption = 34, kRowLabel = 22;
 constexpr double kHalfExtent = 1.55; // cm around the eye's centre that a panel shows
 
-struct Vec {
-    double x, y, z;
-};
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec normalised(Vec a) {
-    const double length = std::sqrt(dot(a, a));
-    return length > 0.0 ? Vec{a.x / length, a.y / length, a.z / length} : a;
-}
-
-struct Colour {
-    double r, g, b;
-};
-const Colour kBackground = {0.93, 0.93, 0.95};
-const Colour kSkin = {0.87, 0.67, 0.57};
-const Colour kSkinDark = {0.45, 0.27, 0.22};
 const Colour kSclera = {0.97, 0.96, 0.93};
 const Colour kIris = {0.27, 0.48, 0.62};
 const Colour kPupil = {0.06, 0.06, 0.09};
-const Colour kInk = {0.15, 0.15, 0.18};
-const Vec kLight = normalised({-0.35, 0.55, 1.0});
-
-void setColour(cairo_t* cr, Colour c, double shade = 1.0) {
-    cairo_set_source_rgb(cr, c.r * shade, c.g * shade, c.b * shade);
-}
 
 // Points relative to the eye's centre, in the lid mesh's axes (X left-right, Y up, Z ahead).
 Vec relative(const std::array<float, 3>& p, const DemoLayout& layout) {
@@ -61,20 +41,15 @@ struct Face {
 
 class Panel {
 public:
-    Panel(cairo_t* cr, double left, double top) : m_cr(cr), m_cx(left + kPanel / 2.0), m_cy(top + kPanel / 2.0) {
-        cairo_save(cr);
-        cairo_rectangle(cr, left, top, kPanel, kPanel);
-        cairo_clip_preserve(cr);
-        setColour(cr, {0.82, 0.80, 0.80});
-        cairo_fill(cr);
-    }
-    ~Panel() { cairo_restore(m_cr); }
+    Panel(cairo_t* cr, double left, double top)
+        : m_clip(cr, left, top), m_cr(cr), m_cx(left + kPanel / 2.0), m_cy(top + kPanel / 2.0) {}
     // Screen position of a point seen along -Z (front) or from the side, looking along +X.
     void moveTo(double h, double v) { cairo_move_to(m_cr, m_cx + h * scale(), m_cy - v * scale()); }
     void lineTo(double h, double v) { cairo_line_to(m_cr, m_cx + h * scale(), m_cy - v * scale()); }
     static double scale() { return kPanel / 2.0 / kHalfExtent; }
 
 private:
+    PanelClip m_clip;
     cairo_t* m_cr;
     double m_cx, m_cy;
 };
@@ -215,27 +190,14 @@ void drawSide(cairo_t* cr, double left, double top, const PreviewInput& input, c
     }
 }
 
-void text(cairo_t* cr, double x, double y, const std::string& line, double size, bool bold = false) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    setColour(cr, kInk);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, line.c_str());
-}
-
 } // namespace
 
 void drawPreview(const std::filesystem::path& png, const PreviewInput& input) {
     const int columns = static_cast<int>(input.frames.size());
-    const int width = 2 * kMargin + columns * kPanel + (columns - 1) * kGap;
+    const int width = sheet::width(columns);
     const int height = kTitle + 2 * (kRowLabel + kPanel) + kGap + kCaption + kMargin;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
-    cairo_t* cr = context.get();
-    setColour(cr, kBackground);
-    cairo_paint(cr);
+    const Page page(width, height);
+    cairo_t* cr = page.context();
 
     text(cr, kMargin, 28, input.title, 16, true);
     const double frontTop = kTitle + kRowLabel;
@@ -245,17 +207,13 @@ void drawPreview(const std::filesystem::path& png, const PreviewInput& input) {
          true);
     for (int c = 0; c < columns; ++c) {
         const PreviewFrame& frame = input.frames[static_cast<std::size_t>(c)];
-        const double left = kMargin + c * (kPanel + kGap);
+        const double left = panelLeft(c);
         drawFront(cr, left, frontTop, input, frame);
         drawSide(cr, left, sideTop, input, frame);
         text(cr, left, sideTop + kPanel + 18, "frame " + std::to_string(frame.frame), 12, true);
         text(cr, left + 70, sideTop + kPanel + 18, frame.caption, 12);
     }
-    cairo_surface_flush(surface.get());
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_write_to_png(surface.get(), png.string().c_str()) != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error(png.string() + ": cannot write the picture");
-    }
+    page.writePng(png);
 }
 
 } // namespace runner

@@ -7,6 +7,7 @@
 #include "NonFinitePoints.h"
 #include "Progress.h"
 #include "Report.h"
+#include "ScenePreview.h"
 
 #include <charconv>
 #include <cstdio>
@@ -129,12 +130,19 @@ int runCommand(const RunOptions& options) {
     checkOutputPath(options.out);
     const Scene scene = loadScene(options.scene);
     const std::pair<int, int> span = frameSpan(options.frames, scene);
+    std::optional<ScenePreview> preview;
+    if (options.preview) preview.emplace(scene, span, options.previewFrames);
     OutputFolder out(options.out);
-    const int frames = playToFolder(scene, span, options.points, out);
+    // Staged before the frames, so that the report still goes in place last.
+    const fs::path previewPath = preview ? out.stage("preview.png") : fs::path();
+    const int frames = playToFolder(scene, span, options.points, out, [&](const FrameResult& frame) {
+        if (preview) preview->add(frame);
+    });
+    if (preview) preview->draw(previewPath);
     out.commit();
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
               << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out
-              << " (report.json"
+              << " (report.json" << (preview ? ", preview.png" : "")
               << (frames > 0 ? ", " + frameFileName(0, span.first, scene.frames.size()) + " ..." : "") << ")\n";
     return kExitSuccess;
 }

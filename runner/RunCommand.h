@@ -4,6 +4,7 @@
 #include "Evaluation.h"
 #include "OutputFolder.h"
 #include "Scene.h"
+#include "ScenePreview.h"
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ struct RunOptions {
     bool points = false;
     std::string plugin;                // empty: the default module
     std::optional<std::string> frames; // "A:B", frames counted from 1
+    bool preview = false;              // also draw preview.png
+    int previewFrames = ScenePreview::kDefaultPanels;
 };
 
 // Reads and checks a scene against a node made for checking; the module must be loaded.

@@ -45,22 +45,6 @@ std::string withoutPlugPrefix(const std::string& message, const std::string& plu
     return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
-// A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is
-// letters, digits and _, not starting with a digit.
-bool isNodeName(const std::string& name) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t colon = name.find(':', start);
-        const std::string part = name.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (part.empty() || std::isdigit(static_cast<unsigned char>(part[0]))) return false;
-        for (unsigned char c : part) {
-            if (!std::isalnum(c) && c != '_') return false;
-        }
-        if (colon == std::string::npos) return true;
-        start = colon + 1;
-    }
-}
-
 // The JSON reader's message quotes the text it last read, which may be anything and of any
 // length: that quote is escaped and cut like any other.
 std::string readerMessage(const std::string& message) {
@@ -286,6 +270,21 @@ private:
 };
 
 } // namespace
+
+bool isNodeName(const std::string& name) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t colon = name.find(':', start);
+        const std::string part = name.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (part.empty() || std::isdigit(static_cast<unsigned char>(part[0]))) return false;
+        for (unsigned char c : part) {
+            if (!std::isalnum(c) && c != '_') return false;
+        }
+        if (colon == std::string::npos) return true;
+        start = colon + 1;
+    }
+}
+
 
 Scene readScene(const std::string& file, driver::Node& checkNode) {
     std::ifstream in(file, std::ios::binary);

@@ -43,6 +43,10 @@ struct Scene {
     std::vector<SceneFrame> frames;
 };
 
+// A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is
+// letters, digits and _, not starting with a digit.
+bool isNodeName(const std::string& name);
+
 // Throws InputError for anything wrong with the scene or a mesh it names. `checkNode` is a
 // fresh node of the type the scene drives; checking leaves it changed.
 Scene readScene(const std::string& file, lidhost::driver::Node& checkNode);

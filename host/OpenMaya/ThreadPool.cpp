@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,8 +34,12 @@ namespace {
 class Pool {
 public:
     explicit Pool(unsigned int threads) {
-        // The joining thread is one of the count.
-        for (unsigned int t = 1; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+        // The joining thread is one of the count. A system that will not start more threads
+        // leaves the pool with those it has: every batch still finishes on the joining thread.
+        try {
+            for (unsigned int t = 1; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
     }
 
     ~Pool() {

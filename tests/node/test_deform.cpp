@@ -222,3 +222,25 @@ TEST(Deform, NewNodeStateAndBufferReuse) {
     EXPECT_EQ(a->deltaBuffer().length(), 2u);
     EXPECT_EQ(few[2], (std::array<float, 3>{float(rig.base[2][0]), float(rig.base[2][1]), float(rig.base[2][2])}));
 }
+
+// The odd member's offsetInfluenceAngle spreads the offset profile across the lid: without it
+// (absent, or 0) a vertex reads the curves' ends; with it the middle of the lid reads the mid
+// offset, which here pushes the radius out.
+TEST(Deform, OffsetInfluenceAngleSpreadsTheOffsetsAcrossTheLid) {
+    ScopedNode node;
+    Rig rig;
+    rig.addTarget(*node, 1, 0.4);
+    driver::setNumber(*node, "blend[1]", 0.5);
+    driver::setTriple(*node, "offsetMid[1]", MVector(0.0, 0.0, 0.05));
+    const auto absent = rig.run(*node).points;
+    driver::setNumber(*node, "offsetInfluenceAngle[1]", 0.0);
+    EXPECT_EQ(rig.run(*node).points, absent);
+    driver::setNumber(*node, "offsetInfluenceAngle[1]", 120.0);
+    const auto spread = rig.run(*node).points;
+    double pushedOut = 0.0;
+    for (std::size_t v = 0; v < spread.size(); ++v) {
+        const auto radius = [](const std::array<float, 3>& p) { return std::hypot(p[0], p[1], p[2]); };
+        pushedOut = std::max(pushedOut, static_cast<double>(radius(spread[v]) - radius(absent[v])));
+    }
+    EXPECT_GT(pushedOut, 0.01);
+}

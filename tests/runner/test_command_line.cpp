@@ -56,3 +56,28 @@ TEST(ModuleLoad, BareNameIsTheFileInTheCurrentFolder) {
     EXPECT_TRUE(loaded.is_absolute()) << loaded;
     EXPECT_EQ(fs::canonical(loaded), fs::canonical(module));
 }
+
+// --threads sets the host's pool; results do not depend on it, and a count no machine has is
+// refused as bad input before anything runs.
+TEST(Threads, EveryCountGivesTheSameReportAndAnAbsurdOneIsRefused) {
+    TempFolder folder;
+    const std::string scene = fs::path(LIDMORPH_SOURCE_DIR "/examples/inline/scene.json").string();
+    std::string reference;
+    for (const char* threads : {"1", "3", "0"}) {
+        const fs::path out = folder / (std::string("out") + threads);
+        const ProcessResult result = lidmorph({"run", scene, "--out", out.string(), "--points", "--threads", threads});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string report = readFile(out / "report.json");
+        if (reference.empty()) reference = report;
+        EXPECT_EQ(report, reference) << threads << " threads";
+    }
+    for (const char* threads : {"-1", "1025", "many"}) {
+        const ProcessResult result =
+            lidmorph({"run", scene, "--out", (folder / "refused").string(), "--threads", threads});
+        EXPECT_EQ(result.status, 2) << threads;
+        EXPECT_EQ(result.err.rfind("lidmorph: error: ", 0), 0u) << result.err;
+        EXPECT_FALSE(fs::exists(folder / "refused"));
+    }
+    const ProcessResult info = lidmorph({"info"});
+    EXPECT_NE(info.out.find("\nthreads       "), std::string::npos) << info.out;
+}

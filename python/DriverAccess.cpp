@@ -1,0 +1,10 @@
+#include "DriverAccess.h"
+
+namespace lidmorph_python {
+
+std::shared_mutex& driverMutex() {
+    static std::shared_mutex mutex;
+    return mutex;
+}
+
+} // namespace lidmorph_python

@@ -1,0 +1,95 @@
+// import lidmorph: the lidMorph node from Python through the host driver, loading the same
+// plug-in module the command loads.
+#include "Arrays.h"
+#include "DriverAccess.h"
+#include "LoadedModule.h"
+#include "MeshFiles.h"
+#include "MeshObject.h"
+#include "ModuleInfo.h"
+#include "NodeObject.h"
+#include "PythonErrors.h"
+#include "SceneRun.h"
+
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+
+namespace py = pybind11;
+namespace driver = lidhost::driver;
+using namespace lidmorph_python;
+
+namespace {
+
+std::string load(const std::optional<std::string>& path) {
+    DriverAccess access;
+    return loadPlugin(path).path();
+}
+
+py::object info() {
+    std::string text;
+    {
+        DriverAccess access;
+        text = runner::moduleInfoJson(loadedPlugin()).dump();
+    }
+    return py::module_::import("json").attr("loads")(text);
+}
+
+std::vector<std::string> messages() {
+    DriverAccess access;
+    return takeMessages();
+}
+
+MeshObject* readObjFile(const std::string& path) { return new MeshObject(readObj(path)); }
+
+void writeObjFile(const std::string& path, py::handle mesh, py::handle faces, const std::string& comment) {
+    const bool given = py::isinstance<MeshObject>(mesh);
+    if (given && !faces.is_none()) throw BadArgument("faces come with the Mesh; give faces with points only");
+    // Deformed points are written as they are, a coordinate that is not finite as nan or inf.
+    const driver::Mesh written = given ? mesh.cast<const MeshObject&>().mesh()
+                                       : driver::Mesh::fromPoints(pointsFrom(mesh, false), facesFrom(faces));
+    writeObj(path, comment, written.points(), written.faces());
+}
+
+void setThreads(long long count) {
+    if (count < 0 || count > 1024) {
+        throw BadArgument("threads " + std::to_string(count) +
+                          " is not a thread count (0 for every hardware thread, up to 1024)");
+    }
+    DriverAccess access;
+    driver::setThreadCount(static_cast<unsigned int>(count));
+}
+
+unsigned int threads() {
+    DriverAccess access;
+    return driver::threadCount();
+}
+
+} // namespace
+
+PYBIND11_MODULE(lidmorph, module) {
+    module.doc() = "The lidMorph deformer outside the host application: nodes, plugs by path, deform passes on "
+                   "numpy arrays, scenes, OBJ files.";
+    module.attr("__version__") = LIDMORPH_VERSION;
+    registerErrors();
+    bindMesh(module);
+    bindNode(module);
+
+    module.def("load", &load, py::arg("path") = py::none(),
+               "Loads the plug-in module by path (None: the one built beside this module) and returns its "
+               "absolute path. Another module replaces the loaded one only when no node exists. RuntimeError "
+               "when it will not load.");
+    module.def("default_plugin", &defaultPluginPath, "The path load() takes when given none.");
+    module.def("info", &info, "The loaded module's node types and attribute tables, as `lidmorph info --json`.");
+    module.def("messages", &messages, "Returns and clears the lines the nodes showed (MGlobal::displayInfo ...).");
+    module.def("read_obj", &readObjFile, py::arg("path"), "Reads a Wavefront OBJ file as a Mesh.");
+    module.def("write_obj", &writeObjFile, py::arg("path"), py::arg("mesh"), py::arg("faces") = py::none(),
+               py::arg("comment") = "lidmorph",
+               "Writes a Mesh, or points (and faces), as a Wavefront OBJ file, replacing it whole.");
+    module.def("run_scene", &runScene, py::arg("path"),
+               "Plays a scene file as `lidmorph run --points` does and returns its report as a dict, each "
+               "geometry's points an (N, 3) float32 array. Writes nothing.");
+    module.def("set_threads", &setThreads, py::arg("count"),
+               "The threads of the host's pool a pass may use; 0 (the default): every hardware thread.");
+    module.def("threads", &threads, "The thread count in effect (at least 1).");
+}

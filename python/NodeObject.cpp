@@ -1,0 +1,110 @@
+#include "NodeObject.h"
+
+#include "Arrays.h"
+#include "DriverAccess.h"
+#include "LoadedModule.h"
+#include "MeshObject.h"
+#include "Module.h"
+#include "PlugAccess.h"
+#include "PythonErrors.h"
+#include "Scene.h"
+
+#include <pybind11/stl.h>
+
+#include <climits>
+#include <optional>
+#include <stdexcept>
+
+namespace lidmorph_python {
+
+namespace driver = lidhost::driver;
+namespace py = pybind11;
+
+NodeObject::NodeObject(const std::string& name) : m_name(name) {
+    if (!runner::isNodeName(name)) {
+        throw BadArgument(py::repr(py::str(name)).cast<std::string>() +
+                          " is not a node name (letters, digits and _, not starting with a digit; namespaces with :)");
+    }
+    DriverAccess access;
+    loadedPlugin();
+    try {
+        m_node = driver::createNode(runner::kNodeType, name);
+    } catch (const driver::Error& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+NodeObject::~NodeObject() {
+    DriverRelease lock(driverMutex());
+    driver::deleteNode(m_node);
+}
+
+driver::Node& NodeObject::lockedNode() {
+    if (!m_node) throw std::runtime_error("node '" + m_name + "' was deleted");
+    return m_node;
+}
+
+void NodeObject::remove() {
+    DriverAccess access;
+    driver::deleteNode(m_node);
+}
+
+bool NodeObject::removed() {
+    DriverAccess access;
+    return !m_node;
+}
+
+py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatrix, py::handle members,
+                                      long long multiIndex) {
+    if (multiIndex < 0 || multiIndex > UINT_MAX) {
+        throw BadArgument("multi_index " + std::to_string(multiIndex) + " is not a geometry index (0 or more)");
+    }
+    const driver::Mesh input = py::isinstance<MeshObject>(geometry)
+                                   ? geometry.cast<const MeshObject&>().mesh()
+                                   : driver::Mesh::fromPoints(pointsFrom(geometry, true));
+    const MMatrix world = worldMatrix.is_none() ? MMatrix() : matrixFrom(worldMatrix);
+    std::optional<std::vector<long long>> given;
+    if (!members.is_none()) given = membersFrom(members);
+
+    driver::DeformResult result;
+    {
+        PassAccess access(m_passes);
+        driver::Node& node = lockedNode();
+        std::optional<std::vector<int>> ids;
+        if (given) ids = memberIds(*given, input.vertexCount());
+        result = driver::deform(node, input, world, ids, static_cast<unsigned int>(multiIndex));
+    }
+    if (!result.status) {
+        throw std::runtime_error("the deform pass failed (" + std::string(result.status.errorString().asChar()) + ")");
+    }
+    return pointsArray(std::move(result.points));
+}
+
+void bindNode(py::module_& module) {
+    py::class_<NodeObject>(module, "Node",
+                           "A lidMorph node. Plugs are read, set and removed by path, exactly as in scene files: "
+                           "node['blend[0]'] = 0.5, node['offsetMid[1]'] = (0.0, 0.1, 0.0), del node['blend[3]'].")
+        .def(py::init<const std::string&>(), py::arg("name") = "lidMorph1",
+             "Creates the node (loading the default plug-in module if none is loaded).")
+        .def_property_readonly("name", &NodeObject::name)
+        .def_property_readonly("deleted", &NodeObject::removed)
+        .def("__getitem__", &getPlug, py::arg("plug"),
+             "The plug's value: a float (an int for enums and whole numbers), a (x, y, z) tuple, a 4x4 "
+             "array, or {index: value} for an array plug. An absent plug reads as its default.")
+        .def("__setitem__", &setPlug, py::arg("plug"), py::arg("value"),
+             "Sets the plug as the host's setAttr would, creating missing elements; None creates an element "
+             "holding its default.")
+        .def("__delitem__", &removePlug, py::arg("plug"), "Removes an array element (KeyError when there is none).")
+        .def("__contains__", &plugExists, py::arg("plug"), "Whether the plug holds a value (an element exists).")
+        .def("indices", &plugIndices, py::arg("plug"), "The logical indices of an array plug's elements.")
+        .def("deform", &NodeObject::deform, py::arg("geometry"), py::arg("world_matrix") = py::none(),
+             py::arg("members") = py::none(), py::arg("multi_index") = 0,
+             "One deform pass on a copy of geometry (a Mesh or an (N, 3) array of points), visiting the members "
+             "(every vertex when None) with the geometry's local-to-world matrix (identity when None), as the "
+             "geometry at multi_index. Returns every point of the output as a new (N, 3) float32 array. The GIL "
+             "is released during the pass.")
+        .def("delete", &NodeObject::remove, "Deletes the node now; arrays it gave stay valid.")
+        .def("__repr__", [](const NodeObject& self) { return "<lidmorph.Node '" + self.name() + "'>"; });
+}
+
+} // namespace lidmorph_python

@@ -1,0 +1,41 @@
+// lidmorph.Node: one lidMorph node on the stand-in, plugs by path, deform passes that give
+// numpy arrays. Deleted with the Python object, or before by delete(); arrays it gave own
+// their points and outlive it.
+#pragma once
+
+#include "Driver.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+#include <string>
+
+namespace lidmorph_python {
+
+class NodeObject {
+public:
+    explicit NodeObject(const std::string& name);
+    ~NodeObject();
+    NodeObject(const NodeObject&) = delete;
+    NodeObject& operator=(const NodeObject&) = delete;
+
+    const std::string& name() const { return m_name; }
+    // The node, for a caller holding the driver lock; throws when it was deleted.
+    lidhost::driver::Node& lockedNode();
+    void remove();
+    bool removed();
+
+    // One pass on a copy of `geometry` (a Mesh or points); every vertex of the output, in id order.
+    pybind11::array_t<float> deform(pybind11::handle geometry, pybind11::handle worldMatrix, pybind11::handle members,
+                                    long long multiIndex);
+
+private:
+    std::string m_name;
+    lidhost::driver::Node m_node; // changed only by a call that runs alone
+    std::mutex m_passes;
+};
+
+void bindNode(pybind11::module_& module);
+
+} // namespace lidmorph_python

@@ -1,0 +1,46 @@
+#include "PythonErrors.h"
+
+#include "Driver.h"
+#include "Errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace lidmorph_python {
+
+namespace py = pybind11;
+
+void requireReadableFile(const std::string& path, const std::string& doing) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw FileError(EISDIR, doing + ": it is a folder", path);
+    errno = 0;
+    std::ifstream probe(path, std::ios::binary);
+    const int number = errno ? errno : EIO;
+    if (!probe) throw FileError(number, doing + ": " + std::strerror(number), path);
+}
+
+void registerErrors() {
+    py::register_exception_translator([](std::exception_ptr error) {
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const FileError& e) {
+            PyErr_SetObject(PyExc_OSError, py::make_tuple(e.number(), e.what(), e.path()).ptr());
+        } catch (const BadArgument& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        } catch (const MissingElement& e) {
+            PyErr_SetObject(PyExc_KeyError, py::str(e.what()).ptr());
+        } catch (const runner::InputError& e) {
+            // As the command's one-line error, without its "lidmorph: error: ".
+            PyErr_SetString(PyExc_ValueError, (e.source() + ": " + e.what()).c_str());
+        } catch (const runner::BadValue& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        } catch (const lidhost::driver::Error& e) {
+            // What the driver refuses is a plug, a value or a member id the script gave.
+            PyErr_SetString(PyExc_ValueError, e.what());
+        }
+    });
+}
+
+} // namespace lidmorph_python

@@ -1,0 +1,21 @@
+// What a loaded module registers, as `lidmorph info --json` prints it: its path, API version
+// and node types with their attribute tables.
+#pragma once
+
+#include "Driver.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace runner {
+
+// Numeric and enum attributes have a default worth showing; the others hold data.
+bool hasDefaultValue(const lidhost::driver::AttributeInfo& attribute);
+// array, builder, keyable ... unstorable: what sets the attribute apart from the usual.
+std::vector<std::string> attributeFlags(const lidhost::driver::AttributeInfo& attribute);
+
+nlohmann::ordered_json moduleInfoJson(const lidhost::driver::Module& module);
+
+} // namespace runner

@@ -1,0 +1,21 @@
+"""The README's Python example runs as it stands and prints the closing gap: the block is
+taken from the file itself, so the page cannot drift from the module."""
+
+import os
+import subprocess
+import sys
+
+from conftest import SOURCE, markdown_block
+
+
+def test_the_blink_sweep_prints_a_gap_closing_to_nothing(tmp_path):
+    script = tmp_path / "sweep.py"
+    script.write_text(markdown_block((SOURCE / "README.md").read_text(), "<!-- example: sweep.py -->", "python"))
+    result = subprocess.run([sys.executable, str(script)], cwd=SOURCE, capture_output=True, text=True,
+                            env=os.environ)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    gaps = [float(line.rsplit(" ", 1)[1]) for line in lines]
+    assert [line.split(":")[0] for line in lines] == [f"blink {b / 10:.1f}" for b in range(11)]
+    assert gaps[0] > 0.3 and gaps[-1] == 0.0
+    assert all(a > b for a, b in zip(gaps, gaps[1:]))
