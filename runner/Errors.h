@@ -34,4 +34,22 @@ public:
 // Input text as a message quotes it: escaped, cut when long, in double quotes.
 inline std::string quoteInput(std::string_view text) { return "\"" + lidhost::driver::printable(text) + "\""; }
 
+// The JSON reader's message for a parse error, as a message shows it: without the library's
+// error id, and with the text it last read (which may be anything, of any length) escaped and
+// cut like any other quote.
+inline std::string jsonReaderMessage(const std::exception& error) {
+    using lidhost::driver::kNoLimit;
+    using lidhost::driver::printable;
+    std::string message = error.what();
+    const std::size_t close = message.find("] ");
+    if (message.rfind("[json.exception.", 0) == 0 && close != std::string::npos) message = message.substr(close + 2);
+    static const std::string kLastRead = "last read: '";
+    const std::size_t start = message.find(kLastRead);
+    const std::size_t end = message.rfind('\'');
+    if (start == std::string::npos || end < start + kLastRead.size()) return printable(message, kNoLimit);
+    const std::size_t from = start + kLastRead.size();
+    return printable(message.substr(0, from), kNoLimit) + printable(message.substr(from, end - from)) +
+           printable(message.substr(end), kNoLimit);
+}
+
 } // namespace runner

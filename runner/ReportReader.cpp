@@ -171,16 +171,14 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
     try {
         root = Json::parse(rest);
     } catch (const Json::exception& e) {
-        std::string message = e.what();
-        const std::size_t close = message.find("] ");
-        if (message.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
-            message = message.substr(close + 2);
-        bad(shown, "not valid JSON: " + message);
+        bad(shown, "not valid JSON: " + jsonReaderMessage(e));
     }
     const std::string format = std::string("\"") + kReportFormat + "\"";
     if (!root.is_object() || !root.contains("format")) bad(shown, "not a lidmorph report: no \"format\"");
     if (root["format"] != kReportFormat) {
-        bad(shown, "format " + root["format"].dump() + " is not " + format + ", the format this version reads");
+        bad(shown, "format " +
+                       lidhost::driver::printable(root["format"].dump(-1, ' ', false, Json::error_handler_t::replace)) +
+                       " is not " + format + ", the format this version reads");
     }
     if (!root.contains("frames") || !root["frames"].is_array()) bad(shown, "\"frames\" must be a list of frames");
 
@@ -217,7 +215,7 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
             const std::from_chars_result parsed = std::from_chars(key.data(), key.data() + key.size(), index);
             if (key.empty() || parsed.ec != std::errc() || parsed.ptr != key.data() + key.size() ||
                 !(element.value().is_number() || element.value().is_null())) {
-                bad(shown, where + ".maxDisplacement: \"" + key + "\" is not an index with a number");
+                bad(shown, where + ".maxDisplacement: " + quoteInput(key) + " is not an index with a number");
             }
             frame.maxDisplacement.emplace_back(index, element.value().is_null()
                                                           ? std::numeric_limits<double>::quiet_NaN()

@@ -45,19 +45,6 @@ std::string withoutPlugPrefix(const std::string& message, const std::string& plu
     return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
-// The JSON reader's message quotes the text it last read, which may be anything and of any
-// length: that quote is escaped and cut like any other.
-std::string readerMessage(const std::string& message) {
-    static const std::string kLastRead = "last read: '";
-    const std::size_t start = message.find(kLastRead);
-    const std::size_t end = message.rfind('\'');
-    if (start == std::string::npos || end < start + kLastRead.size())
-        return printable(message, lidhost::driver::kNoLimit);
-    const std::size_t from = start + kLastRead.size();
-    return printable(message.substr(0, from), lidhost::driver::kNoLimit) + printable(message.substr(from, end - from)) +
-           printable(message.substr(end), lidhost::driver::kNoLimit);
-}
-
 // Parses strictly, refusing duplicate keys: the file order of setAttr is meaningful and a
 // second value for a plug would silently replace the first.
 Json parseJson(const std::string& text) {
@@ -125,12 +112,7 @@ private:
         } catch (const BadValue& e) {
             throw InputError(m_file, std::string("not valid scene JSON: ") + e.what());
         } catch (const nlohmann::json::exception& e) {
-            // The library's text starts with its own error id; keep what a user can act on.
-            std::string message = e.what();
-            const std::size_t close = message.find("] ");
-            if (message.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
-                message = message.substr(close + 2);
-            throw InputError(m_file, "not valid JSON: " + readerMessage(message));
+            throw InputError(m_file, "not valid JSON: " + jsonReaderMessage(e));
         }
     }
 
@@ -284,7 +266,6 @@ bool isNodeName(const std::string& name) {
         start = colon + 1;
     }
 }
-
 
 Scene readScene(const std::string& file, driver::Node& checkNode) {
     std::ifstream in(file, std::ios::binary);
