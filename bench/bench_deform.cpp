@@ -159,12 +159,12 @@ BENCHMARK(BM_FaceScaling)
 
 // Where the pool starts to pay: small meshes on one thread and on all.
 BENCHMARK(BM_StillSmall)
-    ->ArgsProduct({{1, 0}, {500, 1000, 2000, 4000, 8000}})
+    ->ArgsProduct({{1, 0}, {2000, 4000, 8000, 16000, 32000}})
     ->ArgNames({"threads", "n"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DenseSmall)
-    ->ArgsProduct({{1, 0}, {50, 100, 200, 400, 800}})
+    ->ArgsProduct({{1, 0}, {200, 400, 800, 1600, 3200}})
     ->ArgNames({"threads", "n"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

@@ -45,7 +45,8 @@ MObject lidMorph::offsetOutZ;
 
 lidMorph::lidMorph()
     : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_ids(), m_members(),
-      m_bulges(), m_bulgeWeights(), m_weightCount(0), m_rangeMaxima(), m_ranges() {
+      m_bulges(), m_bulgeWeights(), m_bulgeWeightStarts(), m_weightCount(0), m_rangeMaxima(), m_rangeMoved(),
+      m_movedLastPass(0.0), m_ranges() {
     initOffsetKnots(m_knots);
 }
 

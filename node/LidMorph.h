@@ -17,6 +17,7 @@
 #include <maya/MTypeId.h>
 #include <maya/MVectorArray.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "node/ParallelRanges.h"
@@ -105,15 +106,19 @@ private:
     OffsetKnots m_knots;
 
     // Per-pass working storage, kept so that a pass after the first allocates nothing: the
-    // visited vertex ids by iteration order, what each member and bulge needs, each bulge's
-    // weights by vertex id (m_weightCount per bulge: the largest visited id + 1), and one
-    // measured maximum per range.
+    // visited vertex ids by iteration order (m_weightCount: the largest + 1), what each member
+    // and bulge needs, the bulges' weights by vertex id one after another (where each starts),
+    // and one measured maximum per range.
     std::vector<int> m_ids;
     std::vector<MemberBlendInput> m_members;
     std::vector<BulgeInput> m_bulges;
     std::vector<float> m_bulgeWeights;
+    std::vector<std::size_t> m_bulgeWeightStarts;
     int m_weightCount;
     std::vector<double> m_rangeMaxima;
+    // Vertex-member pairs that moved, per range and in the last pass: what the next plan costs.
+    std::vector<unsigned int> m_rangeMoved;
+    double m_movedLastPass;
     ParallelRanges m_ranges;
 };
 

@@ -80,8 +80,18 @@ void readPair(PairArrays& arrays, unsigned int evenIndex, unsigned int oddIndex,
     pair.offsetInfluenceAngle = readDouble(arrays.offsetInfluenceAngle, oddIndex) * kDegreesToRadians;
 }
 
-void deformTask(void* context, unsigned int /*range*/, unsigned int begin, unsigned int end) {
-    deformRange(*static_cast<const LidPass*>(context), begin, end);
+// A moving vertex-member pair costs about this many units (still tests) more than a still one:
+// measured with the dense and still workloads of the deform benchmark.
+const double kMovedPairUnits = 50.0;
+
+struct DeformTask {
+    const LidPass* pass;
+    unsigned int* moved; // one per range
+};
+
+void deformTask(void* context, unsigned int range, unsigned int begin, unsigned int end) {
+    const DeformTask& task = *static_cast<const DeformTask*>(context);
+    task.moved[range] = deformRange(*task.pass, begin, end);
 }
 
 struct MeasureTask {
@@ -101,7 +111,7 @@ void measureTask(void* context, unsigned int range, unsigned int begin, unsigned
 
 double lidMorph::measureInRanges(const MeshPoints& target, const MMatrix& inverseFrame) {
     const unsigned int pointCount = m_points.length();
-    const unsigned int ranges = m_ranges.plan(pointCount, 1);
+    const unsigned int ranges = m_ranges.plan(pointCount, pointCount);
     m_rangeMaxima.resize(ranges);
     MeasureTask task;
     task.target = target;
@@ -121,6 +131,8 @@ double lidMorph::measureInRanges(const MeshPoints& target, const MMatrix& invers
 void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
                             MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld) {
     m_bulges.clear();
+    m_bulgeWeights.clear();
+    m_bulgeWeightStarts.clear();
     MArrayDataHandle targets = block.inputArrayValue(inputTarget);
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
         // Only odd elements bulge, whether or not they hold a mesh.
@@ -147,26 +159,32 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
         bulge.Kinv = bulge.K.inverse();
         bulge.strength = strength;
         bulge.cone = bulgeCone(radius);
-        bulge.weightsById = NULL; // placed once every element's weights are in one buffer
-        bulge.weightCount = m_weightCount;
+        bulge.weightsById = NULL;
+        bulge.weightCount = 0;
         m_bulges.push_back(bulge);
 
-        // The weights by vertex id, up to the largest id visited; absent ones read as 1.
-        const std::size_t offset = (m_bulges.size() - 1) * static_cast<std::size_t>(m_weightCount);
-        m_bulgeWeights.resize(offset + static_cast<std::size_t>(m_weightCount));
-        std::fill(m_bulgeWeights.begin() + static_cast<std::ptrdiff_t>(offset), m_bulgeWeights.end(), 1.0f);
+        // The weights by vertex id, up to the largest weighted id that a visited vertex has:
+        // absent ones, and ids beyond, read as 1, so an unweighted element stores nothing.
+        const std::size_t start = m_bulgeWeights.size();
+        m_bulgeWeightStarts.push_back(start);
         MArrayDataHandle weights(element.child(targetWeights));
         const unsigned int weightCount = weights.elementCount();
         for (unsigned int w = 0; w < weightCount; ++w, weights.next()) {
             const unsigned int id = weights.elementIndex();
             if (id < static_cast<unsigned int>(m_weightCount)) {
-                m_bulgeWeights[offset + id] = weights.inputValue().asFloat();
+                if (start + id >= m_bulgeWeights.size()) {
+                    m_bulgeWeights.resize(start + id + 1, 1.0f);
+                }
+                m_bulgeWeights[start + id] = weights.inputValue().asFloat();
             }
         }
     }
+    // Placed once every element's weights are in the buffer, which may have moved meanwhile.
     for (std::size_t b = 0; b < m_bulges.size(); ++b) {
-        m_bulges[b].weightsById =
-            m_weightCount > 0 ? &m_bulgeWeights[b * static_cast<std::size_t>(m_weightCount)] : NULL;
+        const std::size_t start = m_bulgeWeightStarts[b];
+        const std::size_t end = b + 1 < m_bulges.size() ? m_bulgeWeightStarts[b + 1] : m_bulgeWeights.size();
+        m_bulges[b].weightCount = static_cast<int>(end - start);
+        m_bulges[b].weightsById = end > start ? &m_bulgeWeights[start] : NULL;
     }
 }
 
@@ -273,8 +291,19 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     pass.envelope = envelopeValue;
     pass.falloffTable = m_falloffTable;
     pass.falloffStep = m_falloffStep;
-    m_ranges.plan(pointCount, pass.memberCount + pass.bulgeCount + 1);
-    m_ranges.run(deformTask, &pass);
+    // The work is planned on what moved in the last pass: results never depend on the plan.
+    const double units = static_cast<double>(pointCount) * (pass.memberCount + pass.bulgeCount + 1) +
+                         kMovedPairUnits * static_cast<double>(m_movedLastPass);
+    const unsigned int ranges = m_ranges.plan(pointCount, units);
+    m_rangeMoved.resize(ranges);
+    DeformTask task;
+    task.pass = &pass;
+    task.moved = &m_rangeMoved[0];
+    m_ranges.run(deformTask, &task);
+    m_movedLastPass = 0;
+    for (unsigned int r = 0; r < ranges; ++r) {
+        m_movedLastPass += m_rangeMoved[r];
+    }
 
     if (mode == kModeRequested) {
         modeHandle.set(kModeStored);

@@ -5,10 +5,10 @@
 
 namespace {
 
-// Work units per range. Measured with the deform benchmark's small workloads: handing ranges to
-// the pool costs tens of microseconds here (threads must wake), so two ranges start to pay at
-// about a still pass of 4,000 vertices and 8 targets, or a pass moving 8,000 vertices.
-const unsigned int kUnitsPerRange = 16384;
+// Work units per range, from the deform benchmark's small workloads: handing ranges to the
+// pool costs tens of microseconds here (threads must wake), so ranges start to pay at about
+// 3,000 moving vertices; a still pass, bound by memory, gains little at any size.
+const unsigned int kUnitsPerRange = 32768;
 // Several ranges per thread even out threads that are slowed by other work.
 const unsigned int kRangesPerThread = 4;
 
@@ -16,8 +16,7 @@ const unsigned int kRangesPerThread = 4;
 
 ParallelRanges::ParallelRanges() : m_tasks(), m_function(NULL), m_context(NULL), m_regionRan(false) {}
 
-unsigned int ParallelRanges::plan(unsigned int count, unsigned int weight) {
-    const double units = static_cast<double>(count) * static_cast<double>(weight == 0 ? 1 : weight);
+unsigned int ParallelRanges::plan(unsigned int count, double units) {
     unsigned int ranges = static_cast<unsigned int>(units / kUnitsPerRange);
     const int threads = MThreadUtils::getNumThreads();
     const unsigned int most = threads > 1 ? static_cast<unsigned int>(threads) * kRangesPerThread : 1;

@@ -16,9 +16,9 @@ class ParallelRanges {
 public:
     ParallelRanges();
 
-    // Plans the ranges for count items costing `weight` work units each (one unit: about a
+    // Plans the ranges for count items costing `units` work units in all (one unit: about a
     // still vertex's test against one target). Returns the number of ranges, at least 1.
-    unsigned int plan(unsigned int count, unsigned int weight);
+    unsigned int plan(unsigned int count, double units);
     unsigned int rangeCount() const { return static_cast<unsigned int>(m_tasks.size()); }
 
     // Runs function on every planned range and returns when all have finished.

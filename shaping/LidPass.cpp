@@ -41,7 +41,8 @@ void applyDeltas(MPoint* points, const MVector* deltas, unsigned int begin, unsi
     }
 }
 
-void deformRange(const LidPass& pass, unsigned int begin, unsigned int end) {
+unsigned int deformRange(const LidPass& pass, unsigned int begin, unsigned int end) {
+    unsigned int moved = 0;
     for (unsigned int first = begin; first < end; first += kBlockSize) {
         const unsigned int last = end - first > kBlockSize ? first + kBlockSize : end;
         // Cleared here, where the block is about to be used, rather than in a pass of its own.
@@ -50,7 +51,7 @@ void deformRange(const LidPass& pass, unsigned int begin, unsigned int end) {
             pass.deltas[i].y = 0.0;
             pass.deltas[i].z = 0.0;
         }
-        blendMembers(pass.members, pass.memberCount, pass.points, pass.ids, first, last, pass.deltas);
+        moved += blendMembers(pass.members, pass.memberCount, pass.points, pass.ids, first, last, pass.deltas);
         applyScaledDeltas(pass.points, pass.deltas, first, last, pass.envelope);
         // The bulge works on the blended points; its strength carries the envelope already.
         for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
@@ -59,4 +60,5 @@ void deformRange(const LidPass& pass, unsigned int begin, unsigned int end) {
         }
         applyDeltas(pass.points, pass.deltas, first, last);
     }
+    return moved;
 }

@@ -27,7 +27,8 @@ struct LidPass {
 
 // Clears the deltas of [begin, end), blends every member into them, applies them scaled by the envelope,
 // bulges the blended points and applies the bulge.
-void deformRange(const LidPass& pass, unsigned int begin, unsigned int end);
+// Returns how many vertex-member pairs moved, which tells the next pass what its work costs.
+unsigned int deformRange(const LidPass& pass, unsigned int begin, unsigned int end);
 
 // Adds each delta of [begin, end) that is not exactly zero (a NaN component counts as non-zero)
 // to its point, scaled by the envelope, and clears it.

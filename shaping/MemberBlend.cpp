@@ -28,8 +28,9 @@ void addVertexBlend(const MemberBlendInput& member, const MPoint& P, const float
 
 } // namespace
 
-void blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points, const int* ids,
-                  unsigned int begin, unsigned int end, MVector* deltas) {
+unsigned int blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points,
+                          const int* ids, unsigned int begin, unsigned int end, MVector* deltas) {
+    unsigned int moved = 0;
     // Vertex by vertex, each summing the members in order: the point stays in registers while
     // every target is tested against it.
     for (unsigned int i = begin; i < end; ++i) {
@@ -42,7 +43,9 @@ void blendMembers(const MemberBlendInput* members, unsigned int memberCount, con
             // Most vertices of a target stay put: decided on the raw floats, before any point is built.
             if ((t != NULL && differs(t, P)) || (o != NULL && differs(o, P))) {
                 addVertexBlend(member, P, t, o, deltas[i]);
+                ++moved;
             }
         }
     }
+    return moved;
 }

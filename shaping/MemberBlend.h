@@ -26,7 +26,8 @@ struct MemberBlendInput {
 // members in their order. points, ids and deltas are indexed by iteration order; the meshes by
 // vertex id. A vertex id beyond a mesh takes the vertex's own position from that mesh, so that
 // mesh neither moves it nor is read outside itself.
-void blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points, const int* ids,
-                  unsigned int begin, unsigned int end, MVector* deltas);
+// Returns how many vertex-member pairs passed the change test.
+unsigned int blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points,
+                          const int* ids, unsigned int begin, unsigned int end, MVector* deltas);
 
 #endif
