@@ -7,6 +7,7 @@
 #include "ThreadPool.h"
 
 #include <algorithm>
+#include <csignal>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 class MThreadRootTask {
 public:
@@ -36,10 +39,16 @@ public:
     explicit Pool(unsigned int threads) {
         // The joining thread is one of the count. A system that will not start more threads
         // leaves the pool with those it has: every batch still finishes on the joining thread.
+        // Workers start with every signal held off, so that signals reach the application's own
+        // threads only (a command's interruption handling lives there).
+        sigset_t all, saved;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &saved);
         try {
             for (unsigned int t = 1; t < threads; ++t) m_workers.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
         }
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     }
 
     ~Pool() {

@@ -7,8 +7,12 @@
 #include "Driver.h"
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 namespace driver = lidhost::driver;
 
@@ -127,6 +131,45 @@ TEST_F(ThreadPoolTest, RegionsOfTwoCallersRunAtOnce) {
     MThreadPool::release();
     EXPECT_EQ(a.counter.runs.load(), 500);
     EXPECT_EQ(b.counter.runs.load(), 500);
+}
+
+} // namespace
+
+namespace {
+
+struct SignalProbe {
+    std::thread::id caller;
+    std::atomic<int> onWorkers{0}, blockedOnWorkers{0};
+};
+
+MThreadRetVal probeSignals(void* data) {
+    SignalProbe* probe = static_cast<SignalProbe*>(data);
+    if (std::this_thread::get_id() != probe->caller) {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        probe->onWorkers.fetch_add(1);
+        if (sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1) probe->blockedOnWorkers.fetch_add(1);
+    }
+    // Long enough that the workers take some of the tasks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return MThreadRetVal();
+}
+
+void queueProbes(void* data, MThreadRootTask* root) {
+    for (int i = 0; i < 32; ++i) MThreadPool::createTask(probeSignals, data, root);
+    MThreadPool::executeAndJoin(root);
+}
+
+// A command's interruption handling runs on its own threads; the pool's must never take a signal.
+TEST_F(ThreadPoolTest, WorkersHoldSignalsOff) {
+    driver::setThreadCount(4);
+    ASSERT_EQ(MThreadPool::init(), MStatus::kSuccess);
+    SignalProbe probe;
+    probe.caller = std::this_thread::get_id();
+    MThreadPool::newParallelRegion(queueProbes, &probe);
+    MThreadPool::release();
+    EXPECT_GT(probe.onWorkers.load(), 0);
+    EXPECT_EQ(probe.blockedOnWorkers.load(), probe.onWorkers.load());
 }
 
 } // namespace
