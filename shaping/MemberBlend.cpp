@@ -16,7 +16,11 @@ MPoint goalPoint(const float* t, const MPoint& P) {
 // the mesh has none.
 void addVertexBlend(const MemberBlendInput& member, const MPoint& P, const float* t, const float* o, MVector& delta) {
     const MPoint T = goalPoint(t, P);
-    const MPoint O = goalPoint(o, P);
+    // The opposite point only where there is an opposite mesh.
+    MPoint O;
+    if (member.hasOpposite) {
+        O = goalPoint(o, P);
+    }
     MVector D;
     if (vertexBlend(P, T, member.hasOpposite ? &O : NULL, member.F, member.Finv, member.lid,
                     member.offsetInfluenceAngle, member.maxDisplacement, D)) {

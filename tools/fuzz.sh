@@ -12,12 +12,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$findings"
 
+# The shipped examples seed the readers where they stand, beside each target's own corpus.
+declare -A seeds=([scene_reader]="examples/inline examples/demo" [obj_reader]="examples/demo" [plug_path]="")
+
 status=0
 for target in scene_reader obj_reader plug_path; do
   mkdir -p "$scratch/$target"
   log="$scratch/$target.log"
   if build/fuzz/bin/fuzz_"$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$findings/$target-" "$scratch/$target" "tests/fuzz/corpus/$target" > "$log" 2>&1; then
+       -artifact_prefix="$findings/$target-" "$scratch/$target" "tests/fuzz/corpus/$target" ${seeds[$target]} \
+       > "$log" 2>&1; then
     echo "fuzz_$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1), no finding"
   else
     tail -n 80 "$log"
