@@ -2,8 +2,8 @@
 // frame reader against the scene reader's general one (tinyobjloader after a check of every
 // record). Run: build/release/bin/bench_read_frames --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true
-#include "FrameObjReader.h"
-#include "MeshIO.h"
+#include "diff/FrameObjReader.h"
+#include "scene/MeshIO.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "Arrays.h"
+#include "python/Arrays.h"
 
-#include "NumberFormat.h"
-#include "PythonErrors.h"
+#include "scene/NumberFormat.h"
+#include "python/PythonErrors.h"
 
 #include <charconv>
 #include <climits>

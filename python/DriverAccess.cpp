@@ -1,4 +1,4 @@
-#include "DriverAccess.h"
+#include "python/DriverAccess.h"
 
 namespace lidmorph_python {
 

@@ -1,14 +1,14 @@
 // import lidmorph: the lidMorph node from Python through the host driver, loading the same
 // plug-in module the command loads.
-#include "Arrays.h"
-#include "DriverAccess.h"
-#include "LoadedModule.h"
-#include "MeshFiles.h"
-#include "MeshObject.h"
-#include "ModuleInfo.h"
-#include "NodeObject.h"
-#include "PythonErrors.h"
-#include "SceneRun.h"
+#include "python/Arrays.h"
+#include "python/DriverAccess.h"
+#include "python/LoadedModule.h"
+#include "python/MeshFiles.h"
+#include "python/MeshObject.h"
+#include "scene/ModuleInfo.h"
+#include "python/NodeObject.h"
+#include "python/PythonErrors.h"
+#include "python/SceneRun.h"
 
 #include <pybind11/stl.h>
 

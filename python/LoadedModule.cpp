@@ -1,4 +1,4 @@
-#include "LoadedModule.h"
+#include "python/LoadedModule.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
-#include "MeshFiles.h"
+#include "python/MeshFiles.h"
 
-#include "MeshIO.h"
-#include "PythonErrors.h"
+#include "scene/MeshIO.h"
+#include "python/PythonErrors.h"
 
 #include <cerrno>
 #include <cstring>

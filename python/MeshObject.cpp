@@ -1,7 +1,7 @@
-#include "MeshObject.h"
+#include "python/MeshObject.h"
 
-#include "Arrays.h"
-#include "PythonErrors.h"
+#include "python/Arrays.h"
+#include "python/PythonErrors.h"
 
 #include <pybind11/stl.h>
 

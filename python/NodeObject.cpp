@@ -1,13 +1,13 @@
-#include "NodeObject.h"
+#include "python/NodeObject.h"
 
-#include "Arrays.h"
-#include "DriverAccess.h"
-#include "LoadedModule.h"
-#include "MeshObject.h"
-#include "Module.h"
-#include "PlugAccess.h"
-#include "PythonErrors.h"
-#include "Scene.h"
+#include "python/Arrays.h"
+#include "python/DriverAccess.h"
+#include "python/LoadedModule.h"
+#include "python/MeshObject.h"
+#include "scene/Module.h"
+#include "python/PlugAccess.h"
+#include "python/PythonErrors.h"
+#include "scene/Scene.h"
 
 #include <pybind11/stl.h>
 

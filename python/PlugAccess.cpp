@@ -1,15 +1,15 @@
-#include "PlugAccess.h"
+#include "python/PlugAccess.h"
 
-#include "Arrays.h"
-#include "AttributeNames.h"
-#include "Errors.h"
-#include "DriverAccess.h"
-#include "MeshFiles.h"
-#include "MeshIO.h"
-#include "MeshObject.h"
-#include "NumberFormat.h"
-#include "PlugValues.h"
-#include "PythonErrors.h"
+#include "python/Arrays.h"
+#include "scene/AttributeNames.h"
+#include "scene/Errors.h"
+#include "python/DriverAccess.h"
+#include "python/MeshFiles.h"
+#include "scene/MeshIO.h"
+#include "python/MeshObject.h"
+#include "scene/NumberFormat.h"
+#include "scene/PlugValues.h"
+#include "python/PythonErrors.h"
 
 #include <cmath>
 #include <functional>

@@ -4,7 +4,7 @@
 // array element at its default. Reading an array of numbers gives {index: value}.
 #pragma once
 
-#include "NodeObject.h"
+#include "python/NodeObject.h"
 
 #include <pybind11/pybind11.h>
 

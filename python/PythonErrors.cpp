@@ -1,7 +1,7 @@
-#include "PythonErrors.h"
+#include "python/PythonErrors.h"
 
 #include "Driver.h"
-#include "Errors.h"
+#include "scene/Errors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "SceneRun.h"
+#include "python/SceneRun.h"
 
-#include "Arrays.h"
-#include "DriverAccess.h"
-#include "Evaluation.h"
-#include "LoadedModule.h"
-#include "Module.h"
-#include "PythonErrors.h"
-#include "Report.h"
-#include "Scene.h"
+#include "python/Arrays.h"
+#include "python/DriverAccess.h"
+#include "scene/Evaluation.h"
+#include "python/LoadedModule.h"
+#include "scene/Module.h"
+#include "python/PythonErrors.h"
+#include "scene/Report.h"
+#include "scene/Scene.h"
 
 #include <sstream>
 #include <stdexcept>

@@ -1,12 +1,12 @@
-#include "DemoCommand.h"
+#include "runner/DemoCommand.h"
 
-#include "DemoRig.h"
-#include "Errors.h"
-#include "Interruption.h"
-#include "MeshIO.h"
-#include "Module.h"
-#include "Preview.h"
-#include "RunCommand.h"
+#include "scene/DemoRig.h"
+#include "scene/Errors.h"
+#include "scene/Interruption.h"
+#include "scene/MeshIO.h"
+#include "scene/Module.h"
+#include "preview/Preview.h"
+#include "runner/RunCommand.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "DiffCommand.h"
+#include "runner/DiffCommand.h"
 
-#include "Errors.h"
-#include "NumberFormat.h"
+#include "scene/Errors.h"
+#include "scene/NumberFormat.h"
 
 #include <nlohmann/json.hpp>
 

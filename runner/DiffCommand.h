@@ -3,7 +3,7 @@
 // 0 the runs agree within the tolerance, 1 they differ, 2 bad input.
 #pragma once
 
-#include "RunDiff.h"
+#include "diff/RunDiff.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "InfoCommand.h"
+#include "runner/InfoCommand.h"
 
-#include "Errors.h"
-#include "Module.h"
-#include "ModuleInfo.h"
+#include "scene/Errors.h"
+#include "scene/Module.h"
+#include "scene/ModuleInfo.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,11 +1,11 @@
 // lidmorph: evaluates lidMorph deformer scenes outside the host application, through the
 // host driver, loading the plug-in module by path as the application does.
-#include "DemoCommand.h"
-#include "DiffCommand.h"
-#include "Errors.h"
-#include "InfoCommand.h"
-#include "Interruption.h"
-#include "RunCommand.h"
+#include "runner/DemoCommand.h"
+#include "runner/DiffCommand.h"
+#include "scene/Errors.h"
+#include "runner/InfoCommand.h"
+#include "scene/Interruption.h"
+#include "runner/RunCommand.h"
 
 #include "Driver.h"
 

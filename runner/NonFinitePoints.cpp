@@ -1,4 +1,4 @@
-#include "NonFinitePoints.h"
+#include "runner/NonFinitePoints.h"
 
 #include <cmath>
 

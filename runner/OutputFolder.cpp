@@ -1,7 +1,7 @@
-#include "OutputFolder.h"
+#include "runner/OutputFolder.h"
 
-#include "Errors.h"
-#include "Interruption.h"
+#include "scene/Errors.h"
+#include "scene/Interruption.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "runner/Progress.h"
 
 #include <unistd.h>
 

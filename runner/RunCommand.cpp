@@ -1,13 +1,13 @@
-#include "RunCommand.h"
+#include "runner/RunCommand.h"
 
-#include "Errors.h"
-#include "Interruption.h"
-#include "MeshIO.h"
-#include "Module.h"
-#include "NonFinitePoints.h"
-#include "Progress.h"
-#include "Report.h"
-#include "ScenePreview.h"
+#include "scene/Errors.h"
+#include "scene/Interruption.h"
+#include "scene/MeshIO.h"
+#include "scene/Module.h"
+#include "runner/NonFinitePoints.h"
+#include "runner/Progress.h"
+#include "scene/Report.h"
+#include "preview/ScenePreview.h"
 
 #include <charconv>
 #include <cstdio>

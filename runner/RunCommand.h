@@ -1,10 +1,10 @@
 // `lidmorph run`: a scene in; one OBJ per geometry and frame and report.json out.
 #pragma once
 
-#include "Evaluation.h"
-#include "OutputFolder.h"
-#include "Scene.h"
-#include "ScenePreview.h"
+#include "scene/Evaluation.h"
+#include "runner/OutputFolder.h"
+#include "scene/Scene.h"
+#include "preview/ScenePreview.h"
 
 #include <functional>
 #include <optional>

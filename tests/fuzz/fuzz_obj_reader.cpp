@@ -1,7 +1,7 @@
 // OBJ bytes to a mesh: anything but a mesh or a clean InputError is a finding.
 #include "FuzzModule.h"
-#include "Errors.h"
-#include "MeshIO.h"
+#include "scene/Errors.h"
+#include "scene/MeshIO.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzzing::kMaxInput) return 0;

@@ -1,8 +1,8 @@
 // Plug paths through the driver's parser and every call that takes one, and the runner's
 // "did you mean": anything but a result or a clean driver Error is a finding.
 #include "FuzzModule.h"
-#include "AttributeNames.h"
-#include "Module.h"
+#include "scene/AttributeNames.h"
+#include "scene/Module.h"
 
 namespace driver = lidhost::driver;
 

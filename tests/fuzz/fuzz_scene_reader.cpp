@@ -2,9 +2,9 @@
 // sanitizer report, another exception) is a finding. Mesh files are found beside the demo's
 // scene, so that seeds naming its OBJ files read them.
 #include "FuzzModule.h"
-#include "Errors.h"
-#include "Module.h"
-#include "Scene.h"
+#include "scene/Errors.h"
+#include "scene/Module.h"
+#include "scene/Scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzzing::kMaxInput) return 0;

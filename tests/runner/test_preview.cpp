@@ -3,7 +3,7 @@
 // differ exactly where the frames' points differ. Pictures are compared with each other,
 // never with golden files.
 #include "LidFixture.h"
-#include "SheetLayout.h"
+#include "preview/SheetLayout.h"
 
 #include <cairo.h>
 

@@ -1,8 +1,8 @@
 // The OBJ and report writers on hand-made points that are not finite, and the count the run
 // warns with: what a pass can write, written as the formats say, whatever the node computes.
-#include "MeshIO.h"
-#include "NonFinitePoints.h"
-#include "Report.h"
+#include "scene/MeshIO.h"
+#include "runner/NonFinitePoints.h"
+#include "scene/Report.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,0 +1,37 @@
+// Plays a scene on a node: the setup values once, then per frame the removals, the values
+// and one deform pass per geometry, with node state carried from frame to frame.
+#pragma once
+
+#include "Driver.h"
+#include "scene/Scene.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace runner {
+
+struct FrameResult {
+    int frame = 0; // from 1, as the report counts
+    std::vector<std::string> messages;
+    int computeDisplacements = 0;
+    std::vector<std::pair<unsigned int, double>> maxDisplacement;
+    std::vector<std::vector<std::array<float, 3>>> points; // per geometry, every vertex
+};
+
+struct PlayOptions {
+    // Frames before `first` are played for their effect on the node but not reported;
+    // play stops after `last`.
+    int first = 1;
+    int last = 0; // 0: the last frame of the scene
+    std::function<void(const FrameResult&)> onFrame;
+    std::function<void(const std::string& where, const std::string& what)> onWarning;
+    std::function<void(int played, int total)> onProgress;
+};
+
+// Throws std::runtime_error when a pass fails; the scene was checked, so nothing else should.
+void playScene(const Scene& scene, lidhost::driver::Node& node, const PlayOptions& options);
+
+} // namespace runner

@@ -1,0 +1,45 @@
+#include "scene/Module.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace runner {
+
+namespace driver = lidhost::driver;
+namespace fs = std::filesystem;
+
+std::string defaultPluginPath() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path base = error ? fs::current_path() : self.parent_path();
+    return (base / LIDMORPH_DEFAULT_PLUGIN).lexically_normal().string();
+}
+
+LoadedModule::LoadedModule(const std::string& path) {
+    driver::setMessageEcho(false);
+    try {
+        m_module = driver::loadModule(path.empty() ? defaultPluginPath() : path);
+    } catch (const driver::Error& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+LoadedModule::~LoadedModule() {
+    try {
+        driver::unloadModule(m_module);
+    } catch (const driver::Error&) {
+        // Only at exit, with the work done; the process takes the module with it.
+    }
+}
+
+ScopedNode::ScopedNode(const std::string& type, const std::string& name) {
+    try {
+        m_node = driver::createNode(type, name);
+    } catch (const driver::Error& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+ScopedNode::~ScopedNode() { driver::deleteNode(m_node); }
+
+} // namespace runner

@@ -1,0 +1,74 @@
+#include "scene/ModuleInfo.h"
+
+namespace runner {
+
+namespace driver = lidhost::driver;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json attributeJson(const driver::AttributeInfo& a) {
+    Json j;
+    j["name"] = a.name;
+    j["shortName"] = a.shortName;
+    j["kind"] = a.kind;
+    j["type"] = a.dataType;
+    j["default"] = hasDefaultValue(a) ? Json(a.defaultValue) : Json();
+    j["min"] = a.min ? Json(*a.min) : Json();
+    j["max"] = a.max ? Json(*a.max) : Json();
+    j["flags"] = attributeFlags(a);
+    j["parent"] = a.parent.empty() ? Json() : Json(a.parent);
+    j["children"] = a.children;
+    if (!a.enumFields.empty()) {
+        Json fields = Json::object();
+        for (const auto& field : a.enumFields) fields[field.first] = field.second;
+        j["enumFields"] = fields;
+    }
+    j["affects"] = a.affects;
+    return j;
+}
+
+Json typeJson(const driver::NodeTypeInfo& type) {
+    Json j;
+    j["name"] = type.name;
+    j["id"] = type.id;
+    j["kind"] = type.kind;
+    j["classification"] = type.hasClassification ? Json(type.classification) : Json();
+    j["version"] = type.version;
+    j["vendor"] = type.vendor;
+    j["requiredApiVersion"] = type.requiredApiVersion;
+    j["attributes"] = Json::array();
+    for (const auto& a : type.attributes) j["attributes"].push_back(attributeJson(a));
+    j["inherited"] = Json::array();
+    for (const auto& a : type.inherited) j["inherited"].push_back(attributeJson(a));
+    return j;
+}
+
+} // namespace
+
+bool hasDefaultValue(const driver::AttributeInfo& a) { return a.kind == "numeric" || a.kind == "enum"; }
+
+std::vector<std::string> attributeFlags(const driver::AttributeInfo& a) {
+    std::vector<std::string> result;
+    if (a.array) result.push_back("array");
+    if (a.usesArrayDataBuilder) result.push_back("builder");
+    if (a.keyable) result.push_back("keyable");
+    if (a.channelBox) result.push_back("channelBox");
+    if (a.hidden) result.push_back("hidden");
+    if (!a.readable) result.push_back("unreadable");
+    if (!a.writable) result.push_back("unwritable");
+    if (!a.storable) result.push_back("unstorable");
+    return result;
+}
+
+Json moduleInfoJson(const driver::Module& module) {
+    Json j;
+    j["module"] = module.path();
+    j["apiVersion"] = module.apiVersion();
+    j["threads"] = driver::threadCount();
+    j["nodeTypes"] = Json::array();
+    for (const auto& type : driver::moduleNodeTypes(module)) j["nodeTypes"].push_back(typeJson(type));
+    return j;
+}
+
+} // namespace runner

@@ -1,0 +1,111 @@
+#include "scene/PlugValues.h"
+
+#include "scene/Errors.h"
+
+namespace runner {
+
+namespace driver = lidhost::driver;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string kindWord(const Json& value) {
+    if (value.is_string()) return "a string";
+    if (value.is_boolean()) return "true or false";
+    if (value.is_number()) return "a number";
+    if (value.is_array()) return "a list of " + std::to_string(value.size());
+    if (value.is_object()) return "an object";
+    return "null";
+}
+
+bool allNumbers(const Json& value, std::size_t count) {
+    if (!value.is_array() || value.size() != count) return false;
+    for (const Json& item : value) {
+        if (!item.is_number()) return false;
+    }
+    return true;
+}
+
+double readNumber(const driver::PlugInfo& info, const Json& value) {
+    if (!info.enumFields.empty()) {
+        std::string names;
+        for (const auto& field : info.enumFields) {
+            if (value.is_string() && value.get<std::string>() == field.first) return field.second;
+            names += (names.empty() ? "" : ", ") + field.first;
+        }
+        if (value.is_number()) return value.get<double>();
+        throw BadValue("'" + info.attribute + "' takes one of " + names + " or its number, not " +
+                       (value.is_string() ? quoteInput(value.get<std::string>()) : kindWord(value)));
+    }
+    if (!value.is_number()) throw BadValue("'" + info.attribute + "' takes a number, not " + kindWord(value));
+    return value.get<double>();
+}
+
+} // namespace
+
+MMatrix readMatrix(const Json& value) {
+    if (!allNumbers(value, 16)) {
+        throw BadValue("a matrix is a list of 16 numbers, row by row, not " + kindWord(value));
+    }
+    MMatrix m;
+    for (unsigned int row = 0; row < 4; ++row) {
+        for (unsigned int col = 0; col < 4; ++col) m.matrix[row][col] = value[row * 4 + col].get<double>();
+    }
+    return m;
+}
+
+PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const MeshResolver& meshes) {
+    PlugValue result;
+    if (value.is_null()) {
+        if (!info.isElement) throw BadValue("null creates an array element, and '" + info.attribute + "' is not one");
+        result.kind = PlugValue::Kind::Element;
+        return result;
+    }
+    switch (info.kind) {
+    case driver::PlugKind::Number:
+        result.kind = PlugValue::Kind::Number;
+        result.number = readNumber(info, value);
+        break;
+    case driver::PlugKind::Triple:
+        if (!allNumbers(value, 3))
+            throw BadValue("'" + info.attribute + "' takes three numbers, not " + kindWord(value));
+        result.kind = PlugValue::Kind::Triple;
+        result.triple = MVector(value[0].get<double>(), value[1].get<double>(), value[2].get<double>());
+        break;
+    case driver::PlugKind::Matrix:
+        result.kind = PlugValue::Kind::Matrix;
+        result.matrix = readMatrix(value);
+        break;
+    case driver::PlugKind::Mesh:
+        result.kind = PlugValue::Kind::Mesh;
+        result.mesh = meshes(value);
+        break;
+    case driver::PlugKind::Compound:
+        throw BadValue("'" + info.attribute + "' is a compound: set its children, or give null to create the element");
+    case driver::PlugKind::Array:
+        throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute + "[0]");
+    }
+    return result;
+}
+
+void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue& value) {
+    switch (value.kind) {
+    case PlugValue::Kind::Element:
+        driver::createElement(node, plug);
+        break;
+    case PlugValue::Kind::Number:
+        driver::setNumber(node, plug, value.number);
+        break;
+    case PlugValue::Kind::Triple:
+        driver::setTriple(node, plug, value.triple);
+        break;
+    case PlugValue::Kind::Matrix:
+        driver::setMatrix(node, plug, value.matrix);
+        break;
+    case PlugValue::Kind::Mesh:
+        driver::setMesh(node, plug, value.mesh);
+        break;
+    }
+}
+
+} // namespace runner

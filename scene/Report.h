@@ -1,0 +1,26 @@
+// The run's report.json ("lidmorph-report/1"), written frame by frame as the run goes, so
+// that a long run with every point kept does not hold them all in memory.
+#pragma once
+
+#include "scene/Evaluation.h"
+
+#include <ostream>
+
+namespace runner {
+
+inline constexpr const char* kReportFormat = "lidmorph-report/1";
+
+class ReportWriter {
+public:
+    // With `points`, each frame also lists every deformed point of every geometry.
+    ReportWriter(std::ostream& out, bool points);
+    void add(const FrameResult& frame);
+    void finish();
+
+private:
+    std::ostream& m_out;
+    bool m_points;
+    bool m_first = true;
+};
+
+} // namespace runner

@@ -1,0 +1,57 @@
+// A scene: one lidMorph node, the geometry it deforms and the frames to play. It is read
+// from its JSON file and checked whole (every plug of every frame, every mesh) against a
+// node made just for checking, so that a bad value stops the run before the first pass.
+#pragma once
+
+#include "Driver.h"
+#include "scene/PlugValues.h"
+
+#include <maya/MMatrix.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+inline constexpr const char* kSceneFormat = "lidmorph-scene/1";
+
+struct SceneGeometry {
+    lidhost::driver::Mesh mesh;
+    MMatrix worldMatrix;
+    std::optional<std::vector<int>> members; // none: every vertex
+};
+
+// One setAttr or remove; `where` names it in the file for messages, as in
+// frames[2].setAttr "blend[0]".
+struct PlugAction {
+    std::string plug;
+    PlugValue value;
+    std::string where;
+};
+
+struct SceneFrame {
+    std::vector<PlugAction> removes; // before the frame's setAttr
+    std::vector<PlugAction> sets;
+};
+
+struct Scene {
+    std::string file; // as the user named it
+    std::string name = "lidMorph1";
+    std::vector<SceneGeometry> geometry;
+    std::vector<PlugAction> setup;
+    std::vector<SceneFrame> frames;
+};
+
+// A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is
+// letters, digits and _, not starting with a digit.
+bool isNodeName(const std::string& name);
+
+// Throws InputError for anything wrong with the scene or a mesh it names. `checkNode` is a
+// fresh node of the type the scene drives; checking leaves it changed.
+Scene readScene(const std::string& file, lidhost::driver::Node& checkNode);
+// The same for a scene's text, as if read from `file` (which names it in messages, and
+// whose folder mesh files are found in).
+Scene readSceneText(const std::string& text, const std::string& file, lidhost::driver::Node& checkNode);
+
+} // namespace runner
