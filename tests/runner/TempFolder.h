@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -34,6 +35,18 @@ inline std::set<std::string> entries(const fs::path& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) names.insert(entry.path().filename().string());
     return names;
+}
+
+// Every file and folder under `root` by relative path, with the contents of the files.
+inline std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string name = fs::relative(it->path(), root).string();
+        found[name] = it->is_regular_file() ? readFile(it->path()) : std::string("(folder)");
+    }
+    return found;
 }
 
 class TempFolder {

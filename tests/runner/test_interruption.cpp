@@ -1,52 +1,16 @@
 // SIGINT and SIGTERM in the middle of a run: the command stops soon, says so in one line, ends
 // with 128 + the signal's number and leaves the output path exactly as it was.
+#include "LongRun.h"
 #include "Subprocess.h"
-#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <thread>
 
 using namespace runner_tests;
 
 namespace {
-
-// A run long enough to be caught in the middle: two thousand frames of a mesh of a thousand
-// points, one OBJ file each.
-std::string longScene() {
-    std::string obj;
-    for (int v = 0; v < 1000; ++v) obj += "v " + std::to_string(v) + " 0.5 1\n";
-    std::string frames;
-    for (int f = 0; f < 2000; ++f) frames += f ? ", {}" : "{}";
-    return obj + "\n" + frames;
-}
-
-// Every file and folder under `root`, with the contents of the files.
-std::map<std::string, std::string> tree(const fs::path& root) {
-    std::map<std::string, std::string> found;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        const std::string name = fs::relative(it->path(), root).string();
-        found[name] = it->is_regular_file() ? readFile(it->path()) : std::string("(folder)");
-    }
-    return found;
-}
-
-// Waits until the run has staged a few frames; false when it never did.
-bool waitForStagedFrames(const fs::path& out) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : entries(out)) {
-            if (name.rfind(".lidmorph-", 0) == 0 && entries(out / name).size() >= 3) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
 
 struct InterruptionCase {
     const char* name;
@@ -70,11 +34,7 @@ class Interruption : public testing::TestWithParam<InterruptionCase> {};
 TEST_P(Interruption, StopsAndLeavesTheOutputPathAsItWas) {
     const InterruptionCase& c = GetParam();
     TempFolder folder;
-    const std::string scene = longScene();
-    const std::size_t split = scene.find("\n\n");
-    folder.write("lid.obj", scene.substr(0, split + 1));
-    folder.write("scene.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": "lid.obj"}], "frames": [)" +
-                                   scene.substr(split + 2) + "]}");
+    writeLongScene(folder);
     // A new output folder two levels down: both levels are the run's to remove again.
     const fs::path out = c.outExists ? folder / "out" : folder / "new" / "out";
     if (c.outExists) {

@@ -1,0 +1,170 @@
+// The output folder in process, on hand-made folders: a commit that cannot finish, a staging
+// folder that cannot be made, a second writer, what dead runs left, and which files a commit
+// removes as the runner's.
+#include "../TempFolder.h"
+
+#include "runner/OutputFolder.h"
+#include "scene/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace runner_tests;
+using runner::OutputFolder;
+
+namespace {
+
+void stageFile(OutputFolder& out, const std::string& name, const std::string& text) {
+    writeFile(out.stage(name), text);
+}
+
+// An earlier run's files, one the new run leaves out and a file of the user's.
+void writeEarlierRun(const TempFolder& folder) {
+    folder.write("out/report.json", "earlier report\n");
+    folder.write("out/a.txt", "earlier a\n");
+    folder.write("out/geo0_frame0009.obj", "earlier frame 9\n");
+    folder.write("out/notes.txt", "the user's\n");
+}
+
+struct UnfinishedCommit {
+    const char* name;
+    const char* inTheWay;     // made in the folder before the commit; a trailing '/' makes a folder
+    const char* stagedSecond; // staged between a.txt and the report, and cannot be put in place
+    const char* says;
+};
+
+const UnfinishedCommit kUnfinished[] = {
+    {"AFolderWhereAFileGoes", "b.txt/", "b.txt", "b.txt: cannot put the file in place: "},
+    {"AFileWhereAFolderGoes", "sub", "sub/b.txt", "sub/b.txt: cannot put the file in place: "},
+};
+
+class CommitThatCannotFinish : public testing::TestWithParam<UnfinishedCommit> {};
+
+} // namespace
+
+TEST_P(CommitThatCannotFinish, LeavesTheFolderAsItWasAndSaysSo) {
+    const UnfinishedCommit& c = GetParam();
+    TempFolder folder;
+    writeEarlierRun(folder);
+    const std::string inTheWay = c.inTheWay;
+    if (inTheWay.back() == '/') {
+        folder.write("out/" + inTheWay + "mine.txt", "the user's\n");
+    } else {
+        folder.write("out/" + inTheWay, "the user's\n");
+    }
+    const auto before = tree(folder.path());
+    std::string error;
+    {
+        OutputFolder out(folder / "out");
+        stageFile(out, "a.txt", "new a\n");
+        stageFile(out, c.stagedSecond, "new b\n");
+        stageFile(out, "report.json", "new report\n");
+        try {
+            out.commit();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find("the output folder is as it was"), std::string::npos) << error;
+    EXPECT_EQ(tree(folder.path()), before) << "no file replaced, removed or added, no staging folder left";
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheWay, CommitThatCannotFinish, testing::ValuesIn(kUnfinished),
+                         [](const testing::TestParamInfo<UnfinishedCommit>& info) { return info.param.name; });
+
+TEST(OutputFolder, CommitReplacesTheRunnersFilesAndNoOneElses) {
+    TempFolder folder;
+    for (const char* earlier : {"report.json", "preview.png", "geo0_frame0001.obj", "geo0_frame0002.obj",
+                                "geo1_frame0001.obj", "geo0_frame00001.obj", "rig/scene.json", "rig/lids.obj"})
+        folder.write(std::string("out/") + earlier, "earlier\n");
+    const std::map<std::string, std::string> users = {
+        {"notes.txt", "the user's\n"},         {"geo0_frame0001.obj.bak", "the user's\n"},
+        {"mine/report.json", "the user's\n"},  {"mine/geo0_frame0005.obj", "the user's\n"},
+        {"rig/notes.txt", "the user's\n"},     {"geo0_frame0007.obj/keep.txt", "the user's\n"},
+        {".lidmorph-settings", "the user's\n"}};
+    for (const auto& [name, text] : users) folder.write("out/" + name, text);
+    {
+        OutputFolder out(folder / "out");
+        stageFile(out, "geo0_frame0001.obj", "new frame 1\n");
+        stageFile(out, "report.json", "new report\n");
+        out.commit();
+    }
+    std::map<std::string, std::string> expected = {{"report.json", "new report\n"},
+                                                   {"geo0_frame0001.obj", "new frame 1\n"},
+                                                   {"mine", "(folder)"},
+                                                   {"rig", "(folder)"},
+                                                   {"geo0_frame0007.obj", "(folder)"}};
+    expected.insert(users.begin(), users.end());
+    EXPECT_EQ(tree(folder / "out"), expected);
+}
+
+TEST(OutputFolder, StageReportsAFolderItCannotMake) {
+    TempFolder folder;
+    OutputFolder out(folder / "out");
+    stageFile(out, "rig", "a file where the next name wants a folder\n");
+    try {
+        out.stage("rig/scene.json");
+        FAIL() << "staged into a folder that could not be made";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("rig/scene.json: cannot make the folder to stage it in: "),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// Locks are held per open file, so a second writer in the same process is refused as one in
+// another process is.
+TEST(OutputFolder, ASecondWriterIsRefusedAndLeavesNoTrace) {
+    TempFolder folder;
+    const fs::path path = folder / "new" / "out";
+    std::optional<OutputFolder> first(std::in_place, path);
+    stageFile(*first, "report.json", "first\n");
+    const auto during = tree(folder.path());
+    try {
+        OutputFolder second(path);
+        FAIL() << "a second writer was let in";
+    } catch (const runner::InputError& e) {
+        EXPECT_EQ(e.source(), path.string());
+        EXPECT_STREQ(e.what(), "another run is writing into this folder");
+    }
+    EXPECT_EQ(tree(folder.path()), during);
+    first.reset();
+    EXPECT_EQ(entries(folder.path()), std::set<std::string>{}) << "the folders it made and its lock go with it";
+    { OutputFolder third(path); }
+}
+
+TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
+    TempFolder folder;
+    folder.write("out/.lidmorph-Ab12yZ/geo0_frame0001.obj", "a dead run's\n");
+    folder.write("out/.lidmorph-000000/rig/scene.json", "a dead run's\n");
+    fs::create_directories(folder / "out" / ".lidmorph-q1w2e3");
+    folder.write(std::string("out/") + runner::kOutputLockName, ""); // held by no one
+    const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json"};
+    folder.write("out/.lidmorph-notes/keep.txt", "the user's\n");
+    folder.write("out/.lidmorph-config", "the user's\n");
+    folder.write("out/report.json", "an earlier run's\n");
+    {
+        OutputFolder out(folder / "out");
+        std::set<std::string> names = entries(folder / "out");
+        EXPECT_EQ(names.erase(runner::kOutputLockName), 1u);
+        for (const std::string& user : users) EXPECT_EQ(names.erase(user), 1u) << user;
+        ASSERT_EQ(names.size(), 1u) << "the run's own staging folder alone is left";
+        EXPECT_EQ(entries(folder / "out" / *names.begin()), std::set<std::string>{});
+    }
+    EXPECT_EQ(entries(folder / "out"), users);
+    EXPECT_EQ(readFile(folder / "out" / "report.json"), "an earlier run's\n");
+}
+
+TEST(OutputFolder, NamesTheRunnersFilesOnly) {
+    for (const char* name :
+         {"report.json", "preview.png", "geo0_frame0001.obj", "geo12_frame00042.obj", "geo0_frame1.obj",
+          "rig/scene.json", "rig/lids.obj", "rig/eye.obj", "rig/upper_closed.obj", "rig/lower_closed.obj"})
+        EXPECT_TRUE(runner::isRunnerFile(name)) << name;
+    for (const char* name :
+         {"notes.txt", "report.json.bak", "geo0_frame0001.obj.bak", "geo_frame0001.obj", "geo0_frame.obj",
+          "geo0_frame-001.obj", "geo+1_frame0001.obj", "geo0frame0001.obj", "Report.json", "mine/report.json",
+          "mine/geo0_frame0001.obj", "rig/notes.txt", "rig/geo0_frame0001.obj", "scene.json", ".lidmorph.lock"})
+        EXPECT_FALSE(runner::isRunnerFile(name)) << name;
+}
