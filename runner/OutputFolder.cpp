@@ -69,6 +69,12 @@ bool isFileOrLink(const fs::path& path) {
     return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
+// A folder itself, not a link to one.
+bool isFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
 // The folders of `folder` that do not exist, outermost first.
 std::vector<fs::path> missingFolders(const fs::path& folder, std::error_code& error) {
     std::vector<fs::path> missing;
@@ -147,7 +153,8 @@ void OutputFolder::lock() {
         if (fd < 0) {
             const int reason = errno;
             if (reason == ENOENT && attempt < kLockAttempts) continue; // the folder went meanwhile
-            throw std::runtime_error(path.string() + ": cannot create the lock file: " + std::strerror(reason));
+            throw std::runtime_error(m_folder.string() +
+                                     ": cannot write in the output folder: " + std::strerror(reason));
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int reason = errno;
@@ -169,8 +176,7 @@ void OutputFolder::removeDeadStaging() {
     std::error_code error;
     std::vector<fs::path> dead;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
-        if (isStagingName(entry.path().filename().string()) && entry.is_directory(error) && !entry.is_symlink(error))
-            dead.push_back(entry.path());
+        if (isStagingName(entry.path().filename().string()) && isFolder(entry.path())) dead.push_back(entry.path());
     }
     if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
     for (const fs::path& folder : dead) {
@@ -185,12 +191,12 @@ void OutputFolder::release() {
     std::error_code ignored;
     if (!m_staging.empty()) fs::remove_all(m_staging, ignored);
     if (!m_aside.empty()) fs::remove_all(m_aside, ignored);
-    if (m_lock < 0) return;
-    // Removed while still held, so that a run waiting for this file finds it gone and retries.
+    // Removed while still held, so that a run that opened this file meanwhile finds it gone
+    // once it has the lock, and tries again.
     const fs::path lockFile = m_folder / kOutputLockName;
-    if (sameFile(m_lock, lockFile)) fs::remove(lockFile, ignored);
+    if (m_lock >= 0 && sameFile(m_lock, lockFile)) fs::remove(lockFile, ignored);
     if (!m_committed) removeCreated();
-    ::close(m_lock);
+    if (m_lock >= 0) ::close(m_lock);
     m_lock = -1;
 }
 
@@ -229,10 +235,8 @@ std::vector<std::string> OutputFolder::leftoverFiles() const {
     }
     if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
     for (const char* name : kRunnerFiles) {
-        const fs::path path = m_folder / name;
         const fs::path parent = fs::path(name).parent_path();
-        if (!parent.empty() && !fs::is_directory(fs::symlink_status(m_folder / parent, error))) continue;
-        if (isFileOrLink(path)) found.insert(name);
+        if ((parent.empty() || isFolder(m_folder / parent)) && isFileOrLink(m_folder / name)) found.insert(name);
     }
     std::vector<std::string> leftover;
     for (const std::string& name : found) {
