@@ -27,7 +27,8 @@ namespace {
 const char kStagingPrefix[] = ".lidmorph-";
 const std::size_t kStagingPrefixSize = sizeof kStagingPrefix - 1;
 
-// The runner's files besides its frames: the run's and the demo's.
+// The runner's files besides its frames: the run's and the demo's. A run removes those an
+// earlier run wrote, so the runner stages no other name.
 const char* const kRunnerFiles[] = {"report.json",          "preview.png",          "rig/scene.json", "rig/lids.obj",
                                     "rig/upper_closed.obj", "rig/lower_closed.obj", "rig/eye.obj"};
 
@@ -211,6 +212,8 @@ void OutputFolder::removeCreated() {
 }
 
 fs::path OutputFolder::stage(const std::string& name) {
+    // A file of another name would outlive the next run into the folder.
+    if (!isRunnerFile(name)) throw std::logic_error(name + ": not a name of the runner's files");
     stopIfInterrupted();
     const fs::path path = m_staging / name;
     std::error_code error;
@@ -313,7 +316,10 @@ void OutputFolder::commit() {
         std::error_code error;
         if (step->kind == Step::kMovedAside) {
             fs::rename(step->aside, step->path, error);
-            if (error) lacks.push_back(step->path.string() + " (kept as " + step->aside.string() + ")");
+            if (error) {
+                lacks.push_back(step->path.string() + " (kept as " + step->aside.string() +
+                                " until the next run into the folder)");
+            }
         } else {
             fs::remove(step->path, error);
             if (error) stays.push_back(step->path.string());

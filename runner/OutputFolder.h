@@ -29,8 +29,8 @@ public:
 
     // The temporary path to write `name` to (a relative path inside the folder); the file
     // reaches its place at commit, in the order staged. Staging a name again moves it last.
-    // Throws Interrupted when the command was interrupted, and when the folder to write the
-    // file in cannot be made.
+    // `name` is one of the runner's (isRunnerFile). Throws Interrupted when the command was
+    // interrupted, and when the folder to write the file in cannot be made.
     std::filesystem::path stage(const std::string& name);
     // Puts the staged files in place and removes the files of the runner's naming
     // (isRunnerFile) that this run did not write, all or nothing: when a step fails, what was

@@ -22,21 +22,21 @@ void stageFile(OutputFolder& out, const std::string& name, const std::string& te
 // An earlier run's files, one the new run leaves out and a file of the user's.
 void writeEarlierRun(const TempFolder& folder) {
     folder.write("out/report.json", "earlier report\n");
-    folder.write("out/a.txt", "earlier a\n");
+    folder.write("out/geo0_frame0001.obj", "earlier frame 1\n");
     folder.write("out/geo0_frame0009.obj", "earlier frame 9\n");
     folder.write("out/notes.txt", "the user's\n");
 }
 
 struct UnfinishedCommit {
     const char* name;
-    const char* inTheWay;     // made in the folder before the commit; a trailing '/' makes a folder
-    const char* stagedSecond; // staged between a.txt and the report, and cannot be put in place
+    const char* inTheWay;     // the user's, made before the commit; a trailing '/' makes a folder
+    const char* stagedSecond; // staged between the first frame and the report, cannot be put in place
     const char* says;
 };
 
 const UnfinishedCommit kUnfinished[] = {
-    {"AFolderWhereAFileGoes", "b.txt/", "b.txt", "b.txt: cannot put the file in place: "},
-    {"AFileWhereAFolderGoes", "sub", "sub/b.txt", "sub/b.txt: cannot put the file in place: "},
+    {"AFolderWhereAFileGoes", "preview.png/", "preview.png", "preview.png: cannot put the file in place: "},
+    {"AFileWhereAFolderGoes", "rig", "rig/scene.json", "rig/scene.json: cannot put the file in place: "},
 };
 
 class CommitThatCannotFinish : public testing::TestWithParam<UnfinishedCommit> {};
@@ -57,8 +57,8 @@ TEST_P(CommitThatCannotFinish, LeavesTheFolderAsItWasAndSaysSo) {
     std::string error;
     {
         OutputFolder out(folder / "out");
-        stageFile(out, "a.txt", "new a\n");
-        stageFile(out, c.stagedSecond, "new b\n");
+        stageFile(out, "geo0_frame0001.obj", "new frame 1\n");
+        stageFile(out, c.stagedSecond, "new\n");
         stageFile(out, "report.json", "new report\n");
         try {
             out.commit();
@@ -103,7 +103,7 @@ TEST(OutputFolder, CommitReplacesTheRunnersFilesAndNoOneElses) {
 TEST(OutputFolder, StageReportsAFolderItCannotMake) {
     TempFolder folder;
     OutputFolder out(folder / "out");
-    stageFile(out, "rig", "a file where the next name wants a folder\n");
+    writeFile(out.stage("report.json").parent_path() / "rig", "a file where the next name wants a folder\n");
     try {
         out.stage("rig/scene.json");
         FAIL() << "staged into a folder that could not be made";
@@ -167,4 +167,7 @@ TEST(OutputFolder, NamesTheRunnersFilesOnly) {
           "geo0_frame-001.obj", "geo+1_frame0001.obj", "geo0frame0001.obj", "Report.json", "mine/report.json",
           "mine/geo0_frame0001.obj", "rig/notes.txt", "rig/geo0_frame0001.obj", "scene.json", ".lidmorph.lock"})
         EXPECT_FALSE(runner::isRunnerFile(name)) << name;
+    TempFolder folder;
+    OutputFolder out(folder / "out");
+    EXPECT_THROW(out.stage("notes.txt"), std::logic_error);
 }
