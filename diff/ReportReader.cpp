@@ -162,6 +162,41 @@ std::string withoutPoints(std::string_view text, const std::string& shown, std::
 
 [[noreturn]] void bad(const std::string& shown, const std::string& what) { throw InputError(shown, what); }
 
+// Keeps nothing: only finds where a text stops being JSON, and how the library words it.
+class FirstJsonError : public nlohmann::json_sax<Json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        m_message = jsonReaderMessage(e);
+        return false;
+    }
+
+    const std::string& message() const { return m_message; }
+
+private:
+    std::string m_message;
+};
+
+// The library's error for the text as written: the text it parsed has lost its point blocks,
+// and with them the lines and columns of everything after the first. Read again without
+// keeping anything, which costs nothing beside a report that is not JSON.
+std::string errorAsWritten(std::string_view text, const Json::exception& cutError) {
+    FirstJsonError first;
+    Json::sax_parse(text.begin(), text.end(), &first);
+    return first.message().empty() ? jsonReaderMessage(cutError) : first.message();
+}
+
 } // namespace
 
 std::vector<ReportFrame> readReport(std::string_view text, const std::string& shown) {
@@ -171,7 +206,7 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
     try {
         root = Json::parse(rest);
     } catch (const Json::exception& e) {
-        bad(shown, "not valid JSON: " + jsonReaderMessage(e));
+        bad(shown, "not valid JSON: " + errorAsWritten(text, e));
     }
     const std::string format = std::string("\"") + kReportFormat + "\"";
     if (!root.is_object() || !root.contains("format")) bad(shown, "not a lidmorph report: no \"format\"");

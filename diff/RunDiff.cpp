@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 
 namespace runner {
 
 namespace {
-
-constexpr std::uint64_t kNotComparable = std::numeric_limits<std::uint64_t>::max();
 
 // Sign and magnitude of the bits, so that neighbouring values are one apart across zero.
 template <typename Bits, typename Real> std::uint64_t ulpsBetween(Real a, Real b) {

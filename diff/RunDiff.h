@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +23,12 @@ struct Tolerance {
     std::uint64_t ulps = 0;
 };
 
-// Units in the last place between two values; -0 and 0 are none apart, and a NaN is
-// further from anything than any number (the largest count).
+// The count of units in the last place between a NaN and a number: further than any two
+// numbers are, and no count at all (a report says null, a table "nan").
+inline constexpr std::uint64_t kNotComparable = std::numeric_limits<std::uint64_t>::max();
+
+// Units in the last place between two values; -0 and 0 are none apart, and a NaN and a
+// number are kNotComparable.
 std::uint64_t ulpsApart(float a, float b);
 std::uint64_t ulpsApart(double a, double b);
 

@@ -10,6 +10,14 @@ namespace {
 
 constexpr double kThinArea = 2.0; // twice a triangle's area, in samples: thinner is drawn as lines
 
+// `v` as an int within [low, high]; clamped while still a double, since converting a value
+// an int cannot hold is undefined (a vertex far outside the panel gives one). NaN gives `low`.
+int clampedToInt(double v, int low, int high) {
+    if (!(v > low)) return low;
+    if (!(v < high)) return high;
+    return static_cast<int>(v);
+}
+
 std::uint32_t packed(Colour c) {
     auto channel = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
     return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
@@ -50,7 +58,9 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
     const bool small = std::max({ax, bx, cx}) - std::min({ax, bx, cx}) <= 2.0 &&
                        std::max({ay, by, cy}) - std::min({ay, by, cy}) <= 2.0;
     const auto speck = [&] {
-        plot(static_cast<int>(std::floor((ax + bx + cx) / 3.0)), static_cast<int>(std::floor((ay + by + cy) / 3.0)),
+        // Off the panel is one sample beyond its edge: plot leaves it out.
+        plot(clampedToInt(std::floor((ax + bx + cx) / 3.0), -1, m_samples),
+             clampedToInt(std::floor((ay + by + cy) / 3.0), -1, m_samples),
              static_cast<float>((a.depth + b.depth + c.depth) / 3.0), colour);
     };
     if (thin && !small) {
@@ -63,10 +73,11 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
         if (small) speck();
         return;
     }
-    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({ax, bx, cx}))));
-    const int x1 = std::min(m_samples - 1, static_cast<int>(std::ceil(std::max({ax, bx, cx}))));
-    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({ay, by, cy}))));
-    const int y1 = std::min(m_samples - 1, static_cast<int>(std::ceil(std::max({ay, by, cy}))));
+    // Bounds past the panel's far side leave the loops empty.
+    const int x0 = clampedToInt(std::floor(std::min({ax, bx, cx})), 0, m_samples);
+    const int x1 = clampedToInt(std::ceil(std::max({ax, bx, cx})), -1, m_samples - 1);
+    const int y0 = clampedToInt(std::floor(std::min({ay, by, cy})), 0, m_samples);
+    const int y1 = clampedToInt(std::ceil(std::max({ay, by, cy})), -1, m_samples - 1);
     const double inverse = 1.0 / area;
     bool covered = false;
     for (int y = y0; y <= y1; ++y) {
@@ -101,12 +112,12 @@ void PanelRaster::plot(int x, int y, float depth, std::uint32_t colour) {
 
 void PanelRaster::drawLine(const ScreenPoint& a, const ScreenPoint& b, std::uint32_t colour) {
     const double length = std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-    const int steps = static_cast<int>(std::min(std::ceil(length), 4.0 * m_samples));
+    const int steps = clampedToInt(std::ceil(length), 0, 4 * m_samples);
     for (int i = 0; i <= steps; ++i) {
         const double t = steps == 0 ? 0.0 : double(i) / steps;
-        // A pixel wide, as a line is drawn on the page.
-        const int x = static_cast<int>(std::floor((a.x + (b.x - a.x) * t) / m_fineness)) * m_fineness;
-        const int y = static_cast<int>(std::floor((a.y + (b.y - a.y) * t) / m_fineness)) * m_fineness;
+        // A pixel wide, as a line is drawn on the page; off the panel is a pixel beyond its edge.
+        const int x = clampedToInt(std::floor((a.x + (b.x - a.x) * t) / m_fineness), -1, m_size) * m_fineness;
+        const int y = clampedToInt(std::floor((a.y + (b.y - a.y) * t) / m_fineness), -1, m_size) * m_fineness;
         const float depth = static_cast<float>(a.depth + (b.depth - a.depth) * t);
         for (int dy = 0; dy < m_fineness; ++dy) {
             for (int dx = 0; dx < m_fineness; ++dx) plot(x + dx, y + dy, depth, colour);

@@ -69,7 +69,13 @@ struct Framing {
     }
 };
 
-Framing framing(std::array<double, 3> low, std::array<double, 3> high, double fallbackExtent) {
+// Framed on the bounds of what moved (`movedLow` to `movedHigh`) when anything did, else on the
+// whole base mesh; bounds of no size take a tenth of the mesh's, or 1.
+Framing framing(bool anyMoved, const std::array<double, 3>& movedLow, const std::array<double, 3>& movedHigh,
+                const std::array<double, 3>& wholeLow, const std::array<double, 3>& wholeHigh) {
+    const std::array<double, 3>& low = anyMoved ? movedLow : wholeLow;
+    const std::array<double, 3>& high = anyMoved ? movedHigh : wholeHigh;
+    const double fallbackExtent = extent(wholeLow, wholeHigh) * 0.1;
     Framing f;
     double largest = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
     if (!(largest > 0.0)) largest = fallbackExtent > 0.0 ? fallbackExtent : 1.0;
@@ -108,6 +114,84 @@ std::vector<Edge> meshEdges(const std::vector<std::vector<int>>& faces) {
         i = j;
     }
     return edges;
+}
+
+// Whether each face has a vertex that moved.
+std::vector<char> movedFaces(const std::vector<std::vector<int>>& faces, const std::vector<char>& moved) {
+    std::vector<char> movedFace(faces.size(), 0);
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (int id : faces[f]) movedFace[f] |= moved[static_cast<std::size_t>(id)];
+    }
+    return movedFace;
+}
+
+using Segment = std::pair<ScreenPoint, ScreenPoint>;
+
+// The base shape's outline in a view, in panel pixels: its border, its silhouette, and the
+// edge of the part that moves, which on a closed head is the only outline the lids have.
+// Edges wholly off the panel are left out.
+std::vector<Segment> baseOutline(const std::vector<Point>& base, const std::vector<std::vector<int>>& faces,
+                                 const std::vector<Edge>& edges, const std::vector<char>& movedFace,
+                                 const Framing& frame, View view) {
+    std::vector<int> facing(faces.size());
+    for (std::size_t f = 0; f < faces.size(); ++f) facing[f] = faceNormal(faces[f], base, view).z >= 0.0;
+    std::vector<Segment> outline;
+    for (const Edge& e : edges) {
+        const bool onOutline =
+            e.right < 0 || facing[static_cast<std::size_t>(e.left)] != facing[static_cast<std::size_t>(e.right)] ||
+            movedFace[static_cast<std::size_t>(e.left)] != movedFace[static_cast<std::size_t>(e.right)];
+        if (!onOutline) continue;
+        const ScreenPoint a = frame.screen(base[static_cast<std::size_t>(e.from)], view);
+        const ScreenPoint b = frame.screen(base[static_cast<std::size_t>(e.to)], view);
+        const double size = sheet::kPanel;
+        if ((a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x > size && b.x > size) || (a.y > size && b.y > size) ||
+            !std::isfinite(a.x + a.y + b.x + b.y))
+            continue;
+        outline.emplace_back(a, b);
+    }
+    return outline;
+}
+
+// What every panel of a row pair's row draws with: a geometry's faces, the view, where the
+// view puts them, and the base shape's outline in it.
+struct RowView {
+    const std::vector<std::vector<int>>& faces;
+    View view;
+    Framing frame;
+    std::vector<Segment> outline;
+};
+
+// One panel at (left, top): a frame's points shaded from their faces (none: the frame was not
+// kept, the panel stays empty), the base outline over them, the frame's number and caption below.
+void drawPanel(const Page& page, double left, double top, const RowView& row, const std::vector<Point>* points,
+               int number, const std::string& caption) {
+    cairo_t* cr = page.context();
+    PanelRaster raster(sheet::kPanel, kFineness, kPanelBackground);
+    if (points) {
+        std::vector<ScreenPoint> corners;
+        for (const std::vector<int>& face : row.faces) {
+            corners.clear();
+            for (int id : face) corners.push_back(row.frame.screen((*points)[static_cast<std::size_t>(id)], row.view));
+            if (!raster.reaches(corners.data(), corners.size())) continue;
+            const Vec n = faceNormal(face, *points, row.view);
+            raster.fillPolygon(corners.data(), corners.size(), kSkin.scaled(0.45 + 0.55 * std::fabs(dot(n, kLight))));
+        }
+    }
+    raster.copyTo(page.surface(), static_cast<int>(left), static_cast<int>(top));
+
+    {
+        const PanelClip clip(cr, left, top, /*fill=*/false);
+        cairo_set_source_rgba(cr, kInk.r, kInk.g, kInk.b, kOutlineAlpha);
+        cairo_set_line_width(cr, 1.0);
+        for (const auto& [a, b] : row.outline) {
+            cairo_move_to(cr, left + a.x, top + a.y);
+            cairo_line_to(cr, left + b.x, top + b.y);
+        }
+        cairo_stroke(cr);
+    }
+    const double below = top + sheet::kPanel;
+    text(cr, left, below + 15, "frame " + std::to_string(number), 11, true);
+    text(cr, left, below + 30, fitted(cr, caption, sheet::kPanel, 10), 10);
 }
 
 std::string number(double value) {
@@ -220,18 +304,11 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
                 fullWidth, 16),
          16, true);
 
-    std::vector<ScreenPoint> corners;
     for (std::size_t g = 0; g < m_geometry.size(); ++g) {
         const Geometry& geometry = m_geometry[g];
-        std::array<double, 3> low = geometry.low, high = geometry.high;
-        if (!geometry.anyMoved) low = geometry.wholeLow, high = geometry.wholeHigh;
-        const double wholeExtent = extent(geometry.wholeLow, geometry.wholeHigh);
-        const Framing frame = framing(low, high, wholeExtent * 0.1);
-
-        std::vector<char> movedFace(geometry.faces.size(), 0);
-        for (std::size_t f = 0; f < geometry.faces.size(); ++f) {
-            for (int id : geometry.faces[f]) movedFace[f] |= geometry.moved[static_cast<std::size_t>(id)];
-        }
+        const Framing frame =
+            framing(geometry.anyMoved, geometry.low, geometry.high, geometry.wholeLow, geometry.wholeHigh);
+        const std::vector<char> movedFace = movedFaces(geometry.faces, geometry.moved);
         const std::vector<Edge> edges = meshEdges(geometry.faces);
 
         for (View view : {View::Front, View::Side}) {
@@ -244,62 +321,15 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
                             (geometry.anyMoved ? " (framed on what moves)" : " (nothing moves: the whole mesh)"),
                         fullWidth, 12),
                  12, true);
-
-            // The base shape's outline in this view: its border, its silhouette, and the edge of
-            // the part that moves, which on a closed head is the only outline the lids have.
-            std::vector<int> facing(geometry.faces.size());
-            for (std::size_t f = 0; f < geometry.faces.size(); ++f) {
-                facing[f] = faceNormal(geometry.faces[f], geometry.base, view).z >= 0.0;
-            }
-            std::vector<std::pair<ScreenPoint, ScreenPoint>> outline;
-            for (const Edge& e : edges) {
-                const bool onOutline =
-                    e.right < 0 ||
-                    facing[static_cast<std::size_t>(e.left)] != facing[static_cast<std::size_t>(e.right)] ||
-                    movedFace[static_cast<std::size_t>(e.left)] != movedFace[static_cast<std::size_t>(e.right)];
-                if (!onOutline) continue;
-                const ScreenPoint a = frame.screen(geometry.base[static_cast<std::size_t>(e.from)], view);
-                const ScreenPoint b = frame.screen(geometry.base[static_cast<std::size_t>(e.to)], view);
-                const double size = sheet::kPanel;
-                if ((a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x > size && b.x > size) ||
-                    (a.y > size && b.y > size) || !std::isfinite(a.x + a.y + b.x + b.y))
-                    continue;
-                outline.emplace_back(a, b);
-            }
-
+            const RowView rowView{geometry.faces, view, frame,
+                                  baseOutline(geometry.base, geometry.faces, edges, movedFace, frame, view)};
             for (int c = 0; c < columns; ++c) {
                 const int number = m_chosen[static_cast<std::size_t>(c)];
                 const auto kept = m_frames.find(number);
-                const double left = sheet::panelLeft(c);
-                PanelRaster raster(sheet::kPanel, kFineness, kPanelBackground);
-                if (kept != m_frames.end() && g < kept->second.size()) {
-                    const std::vector<Point>& points = kept->second[g];
-                    for (const std::vector<int>& face : geometry.faces) {
-                        corners.clear();
-                        for (int id : face) corners.push_back(frame.screen(points[static_cast<std::size_t>(id)], view));
-                        if (!raster.reaches(corners.data(), corners.size())) continue;
-                        const Vec n = faceNormal(face, points, view);
-                        raster.fillPolygon(corners.data(), corners.size(),
-                                           kSkin.scaled(0.45 + 0.55 * std::fabs(dot(n, kLight))));
-                    }
-                }
-                raster.copyTo(page.surface(), static_cast<int>(left), static_cast<int>(top));
-
-                {
-                    const PanelClip clip(cr, left, top, /*fill=*/false);
-                    cairo_set_source_rgba(cr, kInk.r, kInk.g, kInk.b, kOutlineAlpha);
-                    cairo_set_line_width(cr, 1.0);
-                    for (const auto& [a, b] : outline) {
-                        cairo_move_to(cr, left + a.x, top + a.y);
-                        cairo_line_to(cr, left + b.x, top + b.y);
-                    }
-                    cairo_stroke(cr);
-                }
-                const double below = top + sheet::kPanel;
-                text(cr, left, below + 15, "frame " + std::to_string(number), 11, true);
-                text(cr, left, below + 30,
-                     fitted(cr, frameCaption(m_scene.frames[static_cast<std::size_t>(number - 1)]), sheet::kPanel, 10),
-                     10);
+                const std::vector<Point>* points =
+                    kept != m_frames.end() && g < kept->second.size() ? &kept->second[g] : nullptr;
+                drawPanel(page, sheet::panelLeft(c), top, rowView, points, number,
+                          frameCaption(m_scene.frames[static_cast<std::size_t>(number - 1)]));
             }
         }
     }

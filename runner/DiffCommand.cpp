@@ -28,7 +28,7 @@ std::string printed(double value, int digits) {
     return text;
 }
 
-std::string ulpsText(std::uint64_t ulps) { return ulps == UINT64_MAX ? "nan" : std::to_string(ulps); }
+std::string ulpsText(std::uint64_t ulps) { return ulps == kNotComparable ? "nan" : std::to_string(ulps); }
 
 std::string tolerance(const Tolerance& t) {
     if (t.absolute == 0.0 && t.ulps == 0) return "bit for bit";
@@ -79,7 +79,7 @@ Json toJson(const DiffOptions& options, const RunDiff& diff) {
                                    {"vertex", g.largestVertex},
                                    {"a", pointJson(g.a)},
                                    {"b", pointJson(g.b)}};
-                item["largestUlps"] = {{"ulps", g.largestUlps == UINT64_MAX ? Json(nullptr) : Json(g.largestUlps)},
+                item["largestUlps"] = {{"ulps", g.largestUlps == kNotComparable ? Json(nullptr) : Json(g.largestUlps)},
                                        {"vertex", g.ulpsVertex}};
             }
             geometry.push_back(item);

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -34,21 +34,37 @@ public:
 namespace lidhost {
 namespace {
 
+// Every signal held off on this thread for the object's life.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &m_saved);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t m_saved;
+};
+
 class Pool {
 public:
+    // Never throws: whatever stops a worker from starting (no more threads, no memory) leaves
+    // the pool with those it has; every batch still finishes on the joining thread, which is
+    // one of the count.
     explicit Pool(unsigned int threads) {
-        // The joining thread is one of the count. A system that will not start more threads
-        // leaves the pool with those it has: every batch still finishes on the joining thread.
         // Workers start with every signal held off, so that signals reach the application's own
-        // threads only (a command's interruption handling lives there).
-        sigset_t all, saved;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &saved);
+        // threads only (a command's interruption handling lives there); the caller gets its own
+        // mask back whatever happens.
+        const HeldSignals held;
         try {
+            m_workers.reserve(threads > 1 ? threads - 1 : 0);
             for (unsigned int t = 1; t < threads; ++t) m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
+        } catch (...) {
         }
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     }
 
     ~Pool() {
@@ -186,7 +202,9 @@ MStatus MThreadPool::init() {
     // A new count applies once nobody holds the pool: its threads cannot change under a batch.
     if (!s.pool || (s.references == 0 && s.pool->size() != wanted)) {
         s.pool.reset();
-        s.pool.reset(new lidhost::Pool(wanted));
+        lidhost::Pool* pool = new (std::nothrow) lidhost::Pool(wanted);
+        if (!pool) return MStatus::kInsufficientMemory;
+        s.pool.reset(pool);
     }
     ++s.references;
     return MStatus::kSuccess;

@@ -161,6 +161,9 @@ TEST_F(Diff, CoordinatesThatAreNotNumbersCompareAsValues) {
             const nlohmann::json g = diffJson(a, b)["frames"][0]["geometry"][0];
             EXPECT_EQ(g["largest"]["absolute"], nullptr) << "infinitely far apart";
             EXPECT_EQ(g["largest"]["vertex"], 0);
+            if (std::string(c.a) == "nan") {
+                EXPECT_EQ(g["largestUlps"]["ulps"], nullptr) << "no count of ulps from NaN to a number";
+            }
         }
     }
 }
