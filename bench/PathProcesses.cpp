@@ -26,8 +26,7 @@ std::optional<Results> runPathProcess(const std::string& path, const std::vector
     }
     close(fd);
 
-    std::vector<std::string> argStrings = {"/proc/self/exe"};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> argStrings = args;
     argStrings.push_back(kResultsFlag + resultsFile);
     std::vector<char*> argv;
     for (std::string& a : argStrings) argv.push_back(a.data());

@@ -13,8 +13,9 @@ namespace bench {
 // The flag that makes a process one path's run: it writes its results to the file it names.
 constexpr const char* kResultsFlag = "--bench_results=";
 
-// This program again, with args and kResultsFlag, LIDMORPH_SIMD=path in its environment and the
-// same standard output; its results, or nothing when it failed.
+// This program again (args[0] its name as it was started), with the rest of args and
+// kResultsFlag, LIDMORPH_SIMD=path in its environment and the same standard output; its
+// results, or nothing when it failed.
 std::optional<Results> runPathProcess(const std::string& path, const std::vector<std::string>& args);
 
 } // namespace bench

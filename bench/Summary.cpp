@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <sstream>
 
 namespace bench {
@@ -247,17 +248,20 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         return pass->allocations - driver->allocations;
     };
     row(
-        "allocations per pass beyond the driver's: driver",
+        "allocations per pass, the driver's own",
         [&](const Results& r) -> std::optional<double> {
             const Result* driver = r.find(driverName(vertices));
             if (!driver || driver->allocations < 0.0) return std::nullopt;
             return driver->allocations;
         },
         "%.0f");
-    const std::pair<const char*, int> allocated[] = {{"BM_Dense", 1}, {"BM_Still", 1}, {"BM_Face", 1}, {"BM_Face", 8}};
-    for (const auto& [workload, threads] : allocated) {
+    const std::tuple<const char*, const char*, int> allocated[] = {{"BM_Dense", "dense, 1 thread", 1},
+                                                                   {"BM_Still", "still, 1 thread", 1},
+                                                                   {"BM_Face", "face, 1 thread", 1},
+                                                                   {"BM_Face", "face, 8 threads", 8}};
+    for (const auto& [workload, title, threads] : allocated) {
         row(
-            std::string("  ") + (workload + 3) + ", " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : ""),
+            std::string("  beyond them: ") + title,
             [&](const Results& r) { return allocations(r, passName(workload, threads)); }, "%+.0f", "0");
     }
 

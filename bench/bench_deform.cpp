@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
     }
 
     // The parent: which paths, then one process per path.
-    std::vector<std::string> args, names;
+    std::vector<std::string> args = {argv[0]}, names;
     const char* fromEnvironment = std::getenv("LIDMORPH_SIMD");
     std::string simd = fromEnvironment && *fromEnvironment ? fromEnvironment : "all";
     bool filter = false, repetitions = false, aggregates = false, minTime = false;
