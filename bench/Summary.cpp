@@ -217,6 +217,13 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         }
     }
 
+    row(
+        "  glibc trig floor: speed-up on 8 threads (ceiling)",
+        [&](const Results& r) {
+            return ratio(time(r, "BM_TrigFloor/threads:1/real_time"), time(r, "BM_TrigFloor/threads:8/real_time"));
+        },
+        "%.2fx");
+
     auto scaling = [&](const Results& r, int n) { return scale(own(r, passName("BM_FaceScaling", 1, n), n), 1.0 / n); };
     for (int n : kScalingSizes) {
         row(
