@@ -1,5 +1,6 @@
 #include "Workloads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -33,6 +34,31 @@ Points turnedWhere(const Points& base, const std::vector<bool>& moved, double an
     return turned;
 }
 
+std::vector<Points> stillTargets(const Points& base) {
+    const std::size_t n = base.size();
+    std::mt19937 random(7);
+    std::vector<Points> targets;
+    for (int e = 0; e < 8; ++e) {
+        std::vector<bool> moved(n, false);
+        moved[random() % n] = true;
+        targets.push_back(turnedWhere(base, moved, e % 2 ? 0.6 : -0.5));
+    }
+    return targets;
+}
+
+CoordinateArrays byCoordinate(const Points& points) {
+    CoordinateArrays arrays;
+    arrays.count = points.size();
+    const std::size_t padded = (points.size() + kFloorPadding - 1) / kFloorPadding * kFloorPadding;
+    for (std::size_t v = 0; v < padded; ++v) {
+        const auto& p = points.empty() ? std::array<double, 3>{0.0, 0.0, 1.0} : points[std::min(v, points.size() - 1)];
+        arrays.x.push_back(p[0]);
+        arrays.y.push_back(p[1]);
+        arrays.z.push_back(p[2]);
+    }
+    return arrays;
+}
+
 namespace {
 
 MMatrix aboutX(double angle) {
@@ -58,14 +84,14 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
         setTarget(*node, 0, turnedWhere(base, std::vector<bool>(n, true), -0.5));
         driver::setNumber(*node, "blend[0]", 0.5);
         break;
-    case Workload::Still:
+    case Workload::Still: {
+        const std::vector<Points> targets = stillTargets(base);
         for (int e = 0; e < 8; ++e) {
-            std::vector<bool> moved(n, false);
-            moved[random() % n] = true;
-            setTarget(*node, e, turnedWhere(base, moved, e % 2 ? 0.6 : -0.5));
+            setTarget(*node, e, targets[e]);
             driver::setNumber(*node, "blend[" + std::to_string(e) + "]", 0.5);
         }
         break;
+    }
     case Workload::Face:
         for (int e = 0; e < 8; ++e) {
             std::vector<bool> moved(n, false);
@@ -94,5 +120,23 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
 }
 
 driver::DeformResult Rig::pass() { return driver::deform(*node, mesh, MMatrix(), std::nullopt, 0); }
+
+NullRig::NullRig(int vertexCount, bool withTargets)
+    : base(shellPoints(vertexCount)), mesh(driver::Mesh::fromPoints(base)) {
+    static driver::Module* module = nullptr;
+    testing_support::module(); // the lid module first, so that both are loaded side by side
+    if (!module) module = driver::loadModule(BENCH_NULL_MODULE_PATH);
+    node = driver::createNode("benchNullDeformer", withTargets ? "apiFloor" : "serialFloor");
+    if (withTargets) {
+        const std::vector<Points> targets = stillTargets(base);
+        for (std::size_t e = 0; e < targets.size(); ++e) {
+            driver::setMesh(node, "target[" + std::to_string(e) + "]", driver::Mesh::fromPoints(targets[e]));
+        }
+    }
+}
+
+NullRig::~NullRig() { driver::deleteNode(node); }
+
+driver::DeformResult NullRig::pass() { return driver::deform(node, mesh, MMatrix(), std::nullopt, 0); }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 // the eye's shell and targets that turn chosen vertices about the eye's X axis.
 #pragma once
 
+#include "VectorFloor.h"
 #include "support/Module.h"
 
 #include <memory>
@@ -19,6 +20,12 @@ Points shellPoints(int count);
 // base with every `moved` vertex turned about X by angle (radians); the rest stay.
 Points turnedWhere(const Points& base, const std::vector<bool>& moved, double angle);
 
+// The still workload's eight targets: each moves one vertex of base.
+std::vector<Points> stillTargets(const Points& base);
+
+// Points per coordinate, padded for the widest vector.
+CoordinateArrays byCoordinate(const Points& points);
+
 enum class Workload {
     Dense, // one target moving every vertex
     Still, // eight targets moving one vertex each
@@ -31,6 +38,20 @@ struct Rig {
     driver::DeformResult pass();
 
     testing_support::ScopedNode node{"bench"};
+    Points base;
+    driver::Mesh mesh;
+};
+
+// The floors' rig: the null deformer of the bench's own module on the same mesh, holding the
+// still workload's eight targets (the API floor) or none (the serial floor).
+struct NullRig {
+    NullRig(int vertexCount, bool withTargets);
+    ~NullRig();
+    NullRig(const NullRig&) = delete;
+    NullRig& operator=(const NullRig&) = delete;
+    driver::DeformResult pass();
+
+    driver::Node node;
     Points base;
     driver::Mesh mesh;
 };

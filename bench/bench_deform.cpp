@@ -1,13 +1,19 @@
 // The deform pass through the real module and the driver, against floors computed on the same
-// data in the same run, and a summary of the ratios at the end.
-// Run: build/release/bin/bench_deform --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// data in the same run, once per SIMD path the CPU runs (each in a process of its own, with
+// LIDMORPH_SIMD set), and a summary of the ratios at each width at the end.
+// Run: build/release/bin/bench_deform   (--help for the options; see bench/README.md)
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "PathProcesses.h"
+#include "SimdPaths.h"
 #include "Summary.h"
 #include "Workloads.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -100,6 +106,36 @@ void BM_MemoryFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
+// The SLEEF calls of the dense workload's moved elements at one width, on one thread.
+void vectorFloor(benchmark::State& state, SimdPath path) {
+    const Points base = shellPoints(kVertices);
+    const CoordinateArrays basePoints = byCoordinate(base);
+    const CoordinateArrays target = byCoordinate(turnedWhere(base, std::vector<bool>(base.size(), true), -0.5));
+    for (auto _ : state) benchmark::DoNotOptimize(path.vectorFloor(basePoints, target, 0, basePoints.x.size()));
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// The null deformer's pass: what the host's API costs with the still workload's targets, or
+// with none. The bench's own deformer ignores the thread count.
+void nullPasses(benchmark::State& state, bool withTargets) {
+    static std::unique_ptr<NullRig> rigs[2];
+    std::unique_ptr<NullRig>& slot = rigs[withTargets];
+    if (!slot) slot = std::make_unique<NullRig>(kVertices, withTargets);
+    slot->pass();
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = allocationCount();
+        benchmark::DoNotOptimize(slot->pass());
+        allocations += allocationCount() - before;
+    }
+    state.counters["allocs/pass"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_ApiFloor(benchmark::State& state) { nullPasses(state, true); }
+void BM_SerialFloor(benchmark::State& state) { nullPasses(state, false); }
+
 // One pass of a workload on range(0) threads (0: every hardware thread) and range(1) vertices.
 void runPasses(benchmark::State& state, Workload workload) {
     const int threads = static_cast<int>(state.range(0));
@@ -126,9 +162,11 @@ void BM_FaceScaling(benchmark::State& state) { runPasses(state, Workload::Face);
 void BM_StillSmall(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_DenseSmall(benchmark::State& state) { runPasses(state, Workload::Dense); }
 
-// What the driver itself allocates for one pass: the node returns at once on a zero envelope.
+// The driver's own cost and allocations for one pass on range(0) vertices: the node returns at
+// once on a zero envelope. Taken off every pass's figure in the summary.
 void BM_DriverOnly(benchmark::State& state) {
-    Rig& r = rig(Workload::Still, kVertices);
+    Rig& r = rig(Workload::Face, static_cast<int>(state.range(0)));
+    driver::setThreadCount(1);
     driver::setNumber(*r.node, "envelope", 0.0);
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -137,6 +175,7 @@ void BM_DriverOnly(benchmark::State& state) {
         allocations += allocationCount() - before;
     }
     driver::setNumber(*r.node, "envelope", 1.0);
+    driver::setThreadCount(0);
     state.counters["allocs/pass"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
@@ -147,7 +186,17 @@ void threadCounts(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_TrigFloor)->Arg(1)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemoryFloor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DriverOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DriverOnly)
+    ->ArgName("n")
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApiFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerialFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Dense)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Still)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Face)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -169,14 +218,142 @@ BENCHMARK(BM_DenseSmall)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+// What the summary reads; the rest (thread counts 2, 4 and all, small meshes, the memory floor,
+// the trig floor on 8 threads) runs when a filter asks for it.
+constexpr const char* kSummaryFilter = "^(BM_VectorFloor|BM_TrigFloor/threads:1/|BM_DriverOnly|BM_ApiFloor|"
+                                       "BM_SerialFloor|BM_Dense/threads:1/|BM_Still/threads:1/|"
+                                       "BM_Face/threads:(1|8)/|BM_FaceScaling)";
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+void usage() {
+    std::printf("usage: bench_deform [--simd=PATH[,PATH...]|all] [benchmark options]\n"
+                "  Runs the workloads once per SIMD path, each in a process of its own with LIDMORPH_SIMD=PATH\n"
+                "  (avx512, avx, sse2, scalar, auto), and prints the ratios at each width. Default: every path\n"
+                "  this CPU runs, or only $LIDMORPH_SIMD when it is set. Unless given: %s\n"
+                "  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1\n"
+                "  --benchmark_filter=. runs every benchmark, thread counts and small meshes too.\n",
+                "--benchmark_filter=<what the summary reads>");
+}
+
+// One path's run: the module loads with the LIDMORPH_SIMD this process was given.
+int runOnePath(int argc, char** argv, const std::string& resultsFile) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const char* value = std::getenv("LIDMORPH_SIMD");
+    const std::string label = value && *value ? value : "auto";
+    SummaryReporter reporter;
+    reporter.results().simdPath = label;
+    testing_support::module();
+    reporter.results().notes = driver::takeMessages();
+    // The floor at the width asked for; a path the CPU cannot run has none.
+    const std::optional<SimdPath> path = simdPathNamed(label);
+    if (path && cpuRuns(*path)) {
+        benchmark::RegisterBenchmark(("BM_VectorFloor/" + label).c_str(), vectorFloor, *path)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (!reporter.results().save(resultsFile)) {
+        std::fprintf(stderr, "bench_deform: cannot write %s\n", resultsFile.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary(kVertices, std::thread::hardware_concurrency());
-    benchmark::Shutdown();
-    return 0;
+    std::vector<char*> passed(argv, argv + argc);
+    for (std::size_t a = 1; a < passed.size(); ++a) {
+        if (startsWith(passed[a], kResultsFlag)) {
+            const std::string resultsFile = passed[a] + std::strlen(kResultsFlag);
+            passed.erase(passed.begin() + static_cast<long>(a));
+            int count = static_cast<int>(passed.size());
+            passed.push_back(nullptr);
+            return runOnePath(count, passed.data(), resultsFile);
+        }
+    }
+
+    // The parent: which paths, then one process per path.
+    std::vector<std::string> args = {argv[0]}, names;
+    const char* fromEnvironment = std::getenv("LIDMORPH_SIMD");
+    std::string simd = fromEnvironment && *fromEnvironment ? fromEnvironment : "all";
+    bool filter = false, repetitions = false, aggregates = false, minTime = false;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        }
+        if (startsWith(arg, "--simd=")) {
+            simd = arg.substr(7);
+            continue;
+        }
+        filter = filter || startsWith(arg, "--benchmark_filter=");
+        repetitions = repetitions || startsWith(arg, "--benchmark_repetitions=");
+        aggregates = aggregates || startsWith(arg, "--benchmark_report_aggregates_only=");
+        minTime = minTime || startsWith(arg, "--benchmark_min_time=");
+        args.push_back(arg);
+    }
+    if (!filter) args.push_back(std::string("--benchmark_filter=") + kSummaryFilter);
+    if (!repetitions) args.push_back("--benchmark_repetitions=5");
+    if (!aggregates) args.push_back("--benchmark_report_aggregates_only=true");
+    if (!minTime) args.push_back("--benchmark_min_time=0.1");
+
+    std::vector<std::string> cannot;
+    if (simd == "all") {
+        for (const SimdPath& path : simdPaths()) {
+            if (cpuRuns(path)) {
+                names.push_back(path.name);
+            } else {
+                cannot.push_back(path.name);
+            }
+        }
+    } else {
+        for (std::size_t start = 0; start <= simd.size();) {
+            const std::size_t comma = std::min(simd.find(',', start), simd.size());
+            const std::string name = simd.substr(start, comma - start);
+            if (!simdPathNamed(name)) {
+                std::fprintf(stderr, "bench_deform: unknown SIMD path '%s' (avx512, avx, sse2, scalar, auto, all)\n",
+                             name.c_str());
+                return 2;
+            }
+            names.push_back(name);
+            start = comma + 1;
+        }
+    }
+
+    std::printf("SIMD paths this CPU runs:");
+    for (const SimdPath& path : simdPaths()) {
+        if (cpuRuns(path)) std::printf(" %s (%d lane%s)", path.name, path.lanes, path.lanes > 1 ? "s" : "");
+    }
+    std::printf("; running:");
+    for (const std::string& name : names) std::printf(" %s", name.c_str());
+    std::printf("\n");
+
+    std::vector<PathResults> results;
+    int status = 0;
+    for (const std::string& name : names) {
+        std::printf("\n==== LIDMORPH_SIMD=%s ====\n", name.c_str());
+        std::optional<Results> r = runPathProcess(name, args);
+        if (!r) {
+            status = 1;
+            continue;
+        }
+        PathResults p;
+        p.path = name;
+        p.lanes = simdPathNamed(name)->lanes;
+        p.results = std::move(*r);
+        p.results.simdPath = name;
+        results.push_back(std::move(p));
+    }
+    printSummary(results, kVertices, std::thread::hardware_concurrency());
+    if (!cannot.empty()) {
+        std::printf("  not run, this CPU lacks it:");
+        for (const std::string& name : cannot) std::printf(" %s", name.c_str());
+        std::printf("\n");
+    }
+    return status;
 }

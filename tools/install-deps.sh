@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libtinyobjloader-dev libcli11-dev libcairo2-dev
           python3 python3-dev pybind11-dev python3-numpy python3-pytest
-          valgrind clang libclang-rt-14-dev)
+          libsleef-dev valgrind clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,10 +1,18 @@
 # Steps of the kit-build test (see CMakeLists.txt here), run with cmake -P:
 #   STEP=kit     install the stand-in as a kit into WORK/kit; a plain install must hold the
-#                module only, never the stand-in
+#                module only (with the libraries it ships), never the stand-in
 #   STEP=plugin  configure afresh, build and install the plug-in as C++STD against WORK/kit;
-#                check the module folder and the exports, and with the runner, that the
-#                installed module gives the same report as the in-tree one
+#                check the module folder, the libraries it ships and the exports, and with the
+#                runner, that the installed module gives the same report as the in-tree one
+# SHIPPED_NAMES and SHIPPED_FILES ("|"-separated): what the in-tree module ships, by the names
+# it ships them under, and the files it was linked with.
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/ShippedLibraries.cmake")
+string(REPLACE "|" ";" shipped_names "${SHIPPED_NAMES}")
+set(shipped_paths)
+foreach(name IN LISTS shipped_names)
+  list(APPEND shipped_paths "lib/${name}")
+endforeach()
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -25,14 +33,15 @@ if(STEP STREQUAL "kit")
   run("${CMAKE_COMMAND}" --install "${OUTER_BUILD}" ${config_args} --component standin-kit --prefix "${WORK}/kit")
 
   run("${CMAKE_COMMAND}" --install "${OUTER_BUILD}" ${config_args} --prefix "${WORK}/tree-module")
-  foreach(file lidMorph.mod "plug-ins/${MODULE_NAME}")
-    if(NOT EXISTS "${WORK}/tree-module/${file}")
-      message(FATAL_ERROR "a plain install lacks ${file}")
-    endif()
-  endforeach()
-  if(EXISTS "${WORK}/tree-module/include" OR EXISTS "${WORK}/tree-module/lib")
-    message(FATAL_ERROR "a plain install carries the stand-in kit (${WORK}/tree-module)")
+  file(GLOB_RECURSE installed RELATIVE "${WORK}/tree-module" LIST_DIRECTORIES false "${WORK}/tree-module/*")
+  set(expected lidMorph.mod "plug-ins/${MODULE_NAME}" ${shipped_paths})
+  list(SORT installed)
+  list(SORT expected)
+  if(NOT installed STREQUAL expected)
+    message(FATAL_ERROR "a plain install holds '${installed}', expected '${expected}' (never the stand-in kit)")
   endif()
+  check_shipped_libraries("${WORK}/tree-module/plug-ins/${MODULE_NAME}" "${SHIPPED_NAMES}" "${SHIPPED_FILES}"
+                          "${READELF}")
   return()
 endif()
 
@@ -58,15 +67,29 @@ if(NOT found_include STREQUAL "MAYA_INCLUDE_DIR:PATH=${kit}/include")
   message(FATAL_ERROR "the out-of-tree build did not resolve the installed kit: '${found_include}'")
 endif()
 
+# SLEEF, too, is found by pkg-config, and is the library the in-tree module was linked with.
+file(STRINGS "${build}/CMakeCache.txt" found_sleef REGEX "^pkgcfg_lib_SLEEF_sleef:FILEPATH=")
+string(REGEX REPLACE "^[^=]*=" "" found_sleef "${found_sleef}")
+if(NOT found_sleef OR NOT EXISTS "${found_sleef}")
+  message(FATAL_ERROR "the out-of-tree build did not find SLEEF by pkg-config: '${found_sleef}'")
+endif()
+file(REAL_PATH "${found_sleef}" found_sleef)
+string(REPLACE "|" ";" shipped_files "${SHIPPED_FILES}")
+if(NOT found_sleef IN_LIST shipped_files)
+  message(FATAL_ERROR "the out-of-tree build found SLEEF at ${found_sleef}, the in-tree one ships '${shipped_files}'")
+endif()
+
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 run("${CMAKE_COMMAND}" --build "${build}" ${config_args} --parallel ${jobs})
 run("${CMAKE_COMMAND}" --install "${build}" ${config_args} --prefix "${module_dir}")
 
-# The module folder holds the .mod file and the binary, nothing else.
+# The module folder holds the .mod file, the binary and the libraries it ships, nothing else.
 file(GLOB_RECURSE installed RELATIVE "${module_dir}" LIST_DIRECTORIES false "${module_dir}/*")
+set(expected lidMorph.mod "plug-ins/${MODULE_NAME}" ${shipped_paths})
 list(SORT installed)
-if(NOT installed STREQUAL "lidMorph.mod;plug-ins/${MODULE_NAME}")
-  message(FATAL_ERROR "module folder holds '${installed}', expected lidMorph.mod and plug-ins/${MODULE_NAME}")
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "module folder holds '${installed}', expected '${expected}'")
 endif()
 file(STRINGS "${kit}/include/maya/MTypes.h" version_line REGEX "#define[ \t]+MAYA_API_VERSION[ \t]+[0-9]+")
 string(REGEX MATCH "[0-9][0-9][0-9][0-9]" release "${version_line}")
@@ -83,6 +106,7 @@ if(NOT mod_text STREQUAL expected_mod)
   message(FATAL_ERROR "lidMorph.mod reads '${mod_text}', expected '${expected_mod}'")
 endif()
 set(module "${module_dir}/plug-ins/${MODULE_NAME}")
+check_shipped_libraries("${module}" "${SHIPPED_NAMES}" "${SHIPPED_FILES}" "${READELF}")
 
 # The symbols the application looks up, and nothing more, exactly as the in-tree module.
 if(NM AND MODULE_NAME MATCHES "\\.so$")

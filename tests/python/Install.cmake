@@ -1,7 +1,9 @@
 # The python component installed into WORK, holding exactly the module, its stub, the
-# stand-in with its driver and the plug-in, and imported from there by a fresh interpreter
-# that finds the installed plug-in by default (run with cmake -P; see CMakeLists.txt here).
+# stand-in with its driver, the plug-in and the libraries it ships (SHIPPED_NAMES, found by the
+# plug-in in lib/ as in its module folder), and imported from there by a fresh interpreter that
+# finds the installed plug-in by default (run with cmake -P; see CMakeLists.txt here).
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../install/ShippedLibraries.cmake")
 
 set(config_args)
 if(CONFIG)
@@ -18,9 +20,15 @@ file(GLOB_RECURSE installed RELATIVE "${WORK}" LIST_DIRECTORIES false "${WORK}/*
 list(SORT installed)
 set(expected lib/libFoundation.so lib/libOpenMaya.so lib/libOpenMayaAnim.so lib/liblidhost_driver.so
              "plug-ins/${PLUGIN_FILE}" "python/${MODULE_FILE}" python/lidmorph.pyi)
+string(REPLACE "|" ";" shipped_names "${SHIPPED_NAMES}")
+foreach(name IN LISTS shipped_names)
+  list(APPEND expected "lib/${name}")
+endforeach()
+list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "the python install holds\n  ${installed}\nexpected\n  ${expected}")
 endif()
+check_shipped_libraries("${WORK}/plug-ins/${PLUGIN_FILE}" "${SHIPPED_NAMES}" "${SHIPPED_FILES}" "${READELF}")
 
 set(script [=[
 import lidmorph, sys
