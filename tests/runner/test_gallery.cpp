@@ -105,17 +105,17 @@ TEST(Gallery, EveryPictureTheGuideShowsIsCurrent) {
     const std::set<std::string> scenes = filesIn(kSource / "examples" / "gallery", ".json");
     ASSERT_FALSE(shown.empty()) << "docs/rigging.md shows no picture of docs/pictures/";
     for (const std::string& name : shown)
-        EXPECT_TRUE(scenes.count(name)) << "the guide shows pictures/" << name << ".png, but examples/gallery/"
-                                        << name << ".json, which draws it, is missing";
+        EXPECT_TRUE(scenes.count(name)) << "the guide shows pictures/" << name << ".png, but examples/gallery/" << name
+                                        << ".json, which draws it, is missing";
     for (const std::string& name : scenes)
         EXPECT_TRUE(shown.count(name)) << "examples/gallery/" << name << ".json draws a picture the guide never shows";
     for (const std::string& name : filesIn(kSource / "docs" / "pictures", ".png"))
         EXPECT_TRUE(scenes.count(name)) << "docs/pictures/" << name << ".png is drawn by no gallery scene";
 
     TempFolder folder;
-    const ProcessResult drawn = runProcess({"/usr/bin/env", std::string("LIDMORPH_RUNNER=") + LIDMORPH_RUNNER_PATH,
-                                            "/bin/bash", (kSource / "tools" / "gallery.sh").string(),
-                                            (folder / "pictures").string()});
+    const ProcessResult drawn =
+        runProcess({"/usr/bin/env", std::string("LIDMORPH_RUNNER=") + LIDMORPH_RUNNER_PATH, "/bin/bash",
+                    (kSource / "tools" / "gallery.sh").string(), (folder / "pictures").string()});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     for (const std::string& name : scenes) {
         const fs::path kept = kSource / "docs" / "pictures" / (name + ".png");
@@ -218,8 +218,8 @@ bool hasFlag(const nlohmann::json& attribute, const std::string& flag) {
 // Whether text begins with start as a whole: "0 to 10" does not begin with "0 to 1".
 bool startsWith(const std::string& text, const std::string& start) {
     if (text.rfind(start, 0) != 0) return false;
-    return text.size() == start.size() || !(std::isdigit(static_cast<unsigned char>(text[start.size()])) ||
-                                            text[start.size()] == '.');
+    return text.size() == start.size() ||
+           !(std::isdigit(static_cast<unsigned char>(text[start.size()])) || text[start.size()] == '.');
 }
 
 } // namespace
@@ -238,7 +238,8 @@ TEST(Gallery, GuideDocumentsEveryAttributeAsTheModuleHasIt) {
     for (const nlohmann::json& attribute : attributes) {
         const std::string name = attribute.at("name");
         // The row about the attribute, or else one that lists it beside another, as a child.
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const ReferenceRow& r) { return r.names.front() == name; });
+        auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const ReferenceRow& r) { return r.names.front() == name; });
         if (row == rows.end()) {
             const bool listed = std::any_of(rows.begin(), rows.end(), [&](const ReferenceRow& r) {
                 return std::find(r.names.begin(), r.names.end(), name) != r.names.end();
@@ -258,8 +259,8 @@ TEST(Gallery, GuideDocumentsEveryAttributeAsTheModuleHasIt) {
         // An enum's range is its fields, which the guide names in words.
         if (kind != "enum") {
             EXPECT_TRUE(startsWith(cell("range"), rangeText(attribute)))
-                << "`" << name << "`: its range is " << rangeText(attribute) << ", the guide says \""
-                << cell("range") << "\"";
+                << "`" << name << "`: its range is " << rangeText(attribute) << ", the guide says \"" << cell("range")
+                << "\"";
         }
         const std::string kindCell = cell("kind");
         EXPECT_EQ(kindCell.find("keyable") != std::string::npos, hasFlag(attribute, "keyable"))
