@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -51,9 +50,13 @@ std::vector<std::string> proseLines(const std::string& markdown) {
 // The names of the pictures the guide shows: ![...](pictures/NAME.png).
 std::set<std::string> picturesShown(const std::string& markdown) {
     std::set<std::string> names;
-    const std::regex image(R"(!\[[^\]]*\]\(pictures/([A-Za-z0-9_-]+)\.png\))");
+    const std::string start = "](pictures/", end = ".png)";
     for (const std::string& line : proseLines(markdown)) {
-        for (std::sregex_iterator m(line.begin(), line.end(), image), end; m != end; ++m) names.insert((*m)[1]);
+        for (std::size_t at = line.find(start); at != std::string::npos; at = line.find(start, at + 1)) {
+            const std::size_t close = line.find(end, at);
+            if (close == std::string::npos || line.rfind("![", at) == std::string::npos) continue;
+            names.insert(line.substr(at + start.size(), close - at - start.size()));
+        }
     }
     return names;
 }
@@ -154,8 +157,12 @@ std::vector<std::string> tableCells(const std::string& line) {
 
 std::vector<std::string> codeSpans(const std::string& text) {
     std::vector<std::string> spans;
-    const std::regex code("`([^`]+)`");
-    for (std::sregex_iterator m(text.begin(), text.end(), code), end; m != end; ++m) spans.push_back((*m)[1]);
+    for (std::size_t open = text.find('`'); open != std::string::npos;) {
+        const std::size_t close = text.find('`', open + 1);
+        if (close == std::string::npos) break;
+        spans.push_back(text.substr(open + 1, close - open - 1));
+        open = text.find('`', close + 1);
+    }
     return spans;
 }
 
