@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, skipping those already present.
 set -euo pipefail
+# fonts-dejavu-core: the font the pictures are captioned in, so that every machine draws the same.
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libtinyobjloader-dev libcli11-dev libcairo2-dev
+          nlohmann-json3-dev libtinyobjloader-dev libcli11-dev libcairo2-dev fonts-dejavu-core
           python3 python3-dev pybind11-dev python3-numpy python3-pytest
           libsleef-dev valgrind clang libclang-rt-14-dev)
 missing=()
