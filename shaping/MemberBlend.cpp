@@ -1,55 +1,72 @@
 #include "shaping/MemberBlend.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "shaping/ChangeTest.h"
-#include "shaping/VertexBlend.h"
+
+BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters& lid, double A, double M,
+                      bool hasOpposite) {
+    BlendFrame frame;
+    std::memcpy(frame.F, F.matrix, sizeof frame.F);
+    std::memcpy(frame.Finv, Finv.matrix, sizeof frame.Finv);
+    frame.blend = lid.blend;
+    frame.twist = lid.twist;
+    std::memcpy(frame.curveX, lid.curveX.c, sizeof frame.curveX);
+    std::memcpy(frame.curveY, lid.curveY.c, sizeof frame.curveY);
+    std::memcpy(frame.curveZ, lid.curveZ.c, sizeof frame.curveZ);
+    frame.A = A;
+    frame.M = M;
+    frame.hasOpposite = hasOpposite;
+    return frame;
+}
 
 namespace {
 
-// The mesh's point for id, or P itself where the mesh has none.
-MPoint goalPoint(const float* t, const MPoint& P) {
-    return t != NULL ? MPoint(static_cast<double>(t[0]), static_cast<double>(t[1]), static_cast<double>(t[2])) : P;
-}
-
-// The blend of one vertex that moves: t and o are its target and opposite points, NULL where
-// the mesh has none.
-void addVertexBlend(const MemberBlendInput& member, const MPoint& P, const float* t, const float* o, MVector& delta) {
-    const MPoint T = goalPoint(t, P);
-    // The opposite point only where there is an opposite mesh.
-    MPoint O;
-    if (member.hasOpposite) {
-        O = goalPoint(o, P);
-    }
-    MVector D;
-    if (vertexBlend(P, T, member.hasOpposite ? &O : NULL, member.F, member.Finv, member.lid,
-                    member.offsetInfluenceAngle, member.maxDisplacement, D)) {
-        delta.x += D.x;
-        delta.y += D.y;
-        delta.z += D.z;
+// The mesh's point for id, widened, or the vertex's own where the mesh has none.
+void goalPoint(const float* t, double x, double y, double z, double& gx, double& gy, double& gz) {
+    if (t != NULL) {
+        gx = static_cast<double>(t[0]);
+        gy = static_cast<double>(t[1]);
+        gz = static_cast<double>(t[2]);
+    } else {
+        gx = x;
+        gy = y;
+        gz = z;
     }
 }
 
 } // namespace
 
-unsigned int blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points,
-                          const int* ids, unsigned int begin, unsigned int end, MVector* deltas) {
+unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
+                              BlockLanes& block, unsigned int count, BlendBatch& batch) {
+    // The change test on the raw floats first: most vertices of a target stay put and cost
+    // nothing more. The ones that move are laid out per coordinate for the kernel.
+    unsigned int lanes[kLaneBlock];
     unsigned int moved = 0;
-    // Vertex by vertex, each summing the members in order: the point stays in registers while
-    // every target is tested against it.
-    for (unsigned int i = begin; i < end; ++i) {
-        const MPoint& P = points[i];
-        const int id = ids[i];
-        for (unsigned int m = 0; m < memberCount; ++m) {
-            const MemberBlendInput& member = members[m];
-            const float* t = meshPoint(member.target, id);
-            const float* o = member.hasOpposite ? meshPoint(member.opposite, id) : NULL;
-            // Most vertices of a target stay put: decided on the raw floats, before any point is built.
-            if ((t != NULL && differs(t, P)) || (o != NULL && differs(o, P))) {
-                addVertexBlend(member, P, t, o, deltas[i]);
-                ++moved;
-            }
+    for (unsigned int j = 0; j < count; ++j) {
+        const double x = block.px[j], y = block.py[j], z = block.pz[j];
+        const float* t = meshPoint(member.target, ids[j]);
+        const float* o = member.hasOpposite ? meshPoint(member.opposite, ids[j]) : NULL;
+        if (!((t != NULL && differs(t, x, y, z)) || (o != NULL && differs(o, x, y, z)))) {
+            continue;
         }
+        batch.px[moved] = x;
+        batch.py[moved] = y;
+        batch.pz[moved] = z;
+        goalPoint(t, x, y, z, batch.tx[moved], batch.ty[moved], batch.tz[moved]);
+        if (member.hasOpposite) {
+            goalPoint(o, x, y, z, batch.ox[moved], batch.oy[moved], batch.oz[moved]);
+        }
+        lanes[moved++] = j;
+    }
+    kernels.blend(member.frame, batch, moved);
+    // Each vertex gets this member's displacement after those of the members before it.
+    for (unsigned int k = 0; k < moved; ++k) {
+        const unsigned int j = lanes[k];
+        block.dx[j] += batch.dx[k];
+        block.dy[j] += batch.dy[k];
+        block.dz[j] += batch.dz[k];
     }
     return moved;
 }
