@@ -52,6 +52,42 @@ template <int N> vdouble<N> curveAt(const double* c, vdouble<N> u) {
     return ((a * t) * t + b * t) + k;
 }
 
+template <int N>
+vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double* x, const double* y, const double* z) {
+    typedef vdouble<N> V;
+    const V tolerance(kChangeTolerance);
+    return ((laneAbs(V::load(x) - px) > tolerance) | (laneAbs(V::load(y) - py) > tolerance)) |
+           (laneAbs(V::load(z) - pz) > tolerance);
+}
+
+template <int N>
+unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned int count, unsigned int* moved) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return 0;
+    }
+    double* inputs[] = {b.px, b.py, b.pz, g.tx, g.ty, g.tz, g.ox, g.oy, g.oz};
+    for (int a = 0; a < (opposite ? 9 : 6); ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    unsigned int found = 0;
+    for (unsigned int i = 0; i < count; i += N) {
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        vboold<N> changed = differsLanes<N>(px, py, pz, g.tx + i, g.ty + i, g.tz + i);
+        if (opposite) {
+            changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
+        }
+        // The padded lanes past count are not the block's.
+        unsigned int bits = laneBits(changed);
+        for (unsigned int l = 0; bits != 0; ++l, bits >>= 1) {
+            if ((bits & 1u) != 0 && i + l < count) {
+                moved[found++] = i + l;
+            }
+        }
+    }
+    return found;
+}
+
 template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned int count) {
     typedef vdouble<N> V;
     typedef vboold<N> B;

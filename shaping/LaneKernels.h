@@ -45,6 +45,13 @@ struct BlockLanes {
     double w[kLaneBlock];
 };
 
+// A block's goal points on one member's target and opposite meshes, the vertex's own position
+// where a mesh has none for it.
+struct BlockGoals {
+    double tx[kLaneBlock], ty[kLaneBlock], tz[kLaneBlock];
+    double ox[kLaneBlock], oy[kLaneBlock], oz[kLaneBlock];
+};
+
 // Moving vertices of one measured target: P and its target point T, compacted.
 struct SweepBatch {
     double px[kLaneBlock], py[kLaneBlock], pz[kLaneBlock];
@@ -54,6 +61,10 @@ struct SweepBatch {
 struct LaneKernels {
     VectorPath path;
     unsigned int lanes;
+    // The change test of block lanes [0, count) against their goals (the opposite ones too where
+    // `opposite`): writes the lanes that move, in order, to moved; returns how many.
+    unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, unsigned int count,
+                            unsigned int* moved);
     // D for batch lanes [0, count).
     void (*blend)(const BlendFrame& frame, BlendBatch& batch, unsigned int count);
     // Adds the bulge of block lanes [0, count) to their deltas; unweighted, every weight is 1.

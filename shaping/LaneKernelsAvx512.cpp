@@ -4,4 +4,5 @@
 #include "shaping/LaneKernelTemplates.h"
 
 const LaneKernels kLaneKernelsAvx512 = {
-    kVectorAvx512, 8, &blendLanes<8>, &bulgeLanes<8>, &sweepLanes<8>, &applyScaledLanes<8>, &applyLanes<8>};
+    kVectorAvx512, 8, &changeLanes<8>, &blendLanes<8>, &bulgeLanes<8>, &sweepLanes<8>, &applyScaledLanes<8>,
+    &applyLanes<8>};

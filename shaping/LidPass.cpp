@@ -17,8 +17,10 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
             block.dz[j] = 0.0;
         }
         const int* ids = pass.ids + first;
+        const bool consecutive = pass.memberCount > 0 && consecutiveIds(ids, count);
         for (unsigned int m = 0; m < pass.memberCount; ++m) {
-            moved += blendMemberBlock(kernels, pass.members[m], ids, block, count, scratch.batch);
+            moved += blendMemberBlock(kernels, pass.members[m], ids, consecutive, block, count, scratch.goals,
+                                      scratch.batch);
         }
         kernels.applyScaled(block, count, pass.envelope);
         // The bulge works on the blended points; its strength carries the envelope already.

@@ -30,6 +30,7 @@ struct LidPass {
 // One range's working storage, kept by the caller so that a pass allocates nothing.
 struct PassScratch {
     BlockLanes block;
+    BlockGoals goals;
     BlendBatch batch;
 };
 

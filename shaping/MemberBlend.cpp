@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "shaping/ChangeTest.h"
-
 BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters& lid, double A, double M,
                       bool hasOpposite) {
     BlendFrame frame;
@@ -23,42 +21,67 @@ BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters
 
 namespace {
 
-// The mesh's point for id, widened, or the vertex's own where the mesh has none.
-void goalPoint(const float* t, double x, double y, double z, double& gx, double& gy, double& gz) {
-    if (t != NULL) {
-        gx = static_cast<double>(t[0]);
-        gy = static_cast<double>(t[1]);
-        gz = static_cast<double>(t[2]);
-    } else {
-        gx = x;
-        gy = y;
-        gz = z;
+// The block's goals on one mesh, widened; the vertex's own position where the mesh has none.
+void readGoals(const MeshPoints& mesh, const int* ids, bool consecutive, const BlockLanes& block, unsigned int count,
+               double* x, double* y, double* z) {
+    // A whole mesh deformed: the goals read straight through.
+    if (consecutive && ids[0] >= 0 &&
+        static_cast<long>(ids[0]) + static_cast<long>(count) <= static_cast<long>(mesh.count)) {
+        const float* t = mesh.xyz + 3 * static_cast<std::size_t>(ids[0]);
+        for (unsigned int j = 0; j < count; ++j, t += 3) {
+            x[j] = static_cast<double>(t[0]);
+            y[j] = static_cast<double>(t[1]);
+            z[j] = static_cast<double>(t[2]);
+        }
+        return;
+    }
+    for (unsigned int j = 0; j < count; ++j) {
+        const float* t = meshPoint(mesh, ids[j]);
+        x[j] = t != NULL ? static_cast<double>(t[0]) : block.px[j];
+        y[j] = t != NULL ? static_cast<double>(t[1]) : block.py[j];
+        z[j] = t != NULL ? static_cast<double>(t[2]) : block.pz[j];
     }
 }
 
 } // namespace
 
+bool consecutiveIds(const int* ids, unsigned int count) {
+    for (unsigned int j = 1; j < count; ++j) {
+        if (ids[j] != ids[0] + static_cast<int>(j)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
-                              BlockLanes& block, unsigned int count, BlendBatch& batch) {
-    // The change test on the raw floats first: most vertices of a target stay put and cost
-    // nothing more. The ones that move are laid out per coordinate for the kernel.
+                              bool consecutive, BlockLanes& block, unsigned int count, BlockGoals& goals,
+                              BlendBatch& batch) {
+    if (count == 0) {
+        return 0;
+    }
+    // The change test first, on every lane: most vertices of a target stay put and cost nothing
+    // more. A vertex's own position as its goal never passes it, as a mesh without the vertex
+    // must not move it. The ones that move are laid out per coordinate for the blend.
+    readGoals(member.target, ids, consecutive, block, count, goals.tx, goals.ty, goals.tz);
+    if (member.hasOpposite) {
+        readGoals(member.opposite, ids, consecutive, block, count, goals.ox, goals.oy, goals.oz);
+    }
     unsigned int lanes[kLaneBlock];
-    unsigned int moved = 0;
-    for (unsigned int j = 0; j < count; ++j) {
-        const double x = block.px[j], y = block.py[j], z = block.pz[j];
-        const float* t = meshPoint(member.target, ids[j]);
-        const float* o = member.hasOpposite ? meshPoint(member.opposite, ids[j]) : NULL;
-        if (!((t != NULL && differs(t, x, y, z)) || (o != NULL && differs(o, x, y, z)))) {
-            continue;
-        }
-        batch.px[moved] = x;
-        batch.py[moved] = y;
-        batch.pz[moved] = z;
-        goalPoint(t, x, y, z, batch.tx[moved], batch.ty[moved], batch.tz[moved]);
+    const unsigned int moved = kernels.changes(block, goals, member.hasOpposite, count, lanes);
+    for (unsigned int k = 0; k < moved; ++k) {
+        const unsigned int j = lanes[k];
+        batch.px[k] = block.px[j];
+        batch.py[k] = block.py[j];
+        batch.pz[k] = block.pz[j];
+        batch.tx[k] = goals.tx[j];
+        batch.ty[k] = goals.ty[j];
+        batch.tz[k] = goals.tz[j];
         if (member.hasOpposite) {
-            goalPoint(o, x, y, z, batch.ox[moved], batch.oy[moved], batch.oz[moved]);
+            batch.ox[k] = goals.ox[j];
+            batch.oy[k] = goals.oy[j];
+            batch.oz[k] = goals.oz[j];
         }
-        lanes[moved++] = j;
     }
     kernels.blend(member.frame, batch, moved);
     // Each vertex gets this member's displacement after those of the members before it.

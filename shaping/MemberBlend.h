@@ -23,11 +23,15 @@ struct MemberBlendInput {
 BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters& lid, double A, double M,
                       bool hasOpposite);
 
+// Whether ids[0, count) run ids[0], ids[0] + 1, ...: a block of a whole mesh deformed.
+bool consecutiveIds(const int* ids, unsigned int count);
+
 // Adds the member's displacement to the deltas of block lanes [0, count), whose vertex ids are
-// ids[0, count). A vertex id beyond a mesh takes the vertex's own position from that mesh, so
-// that mesh neither moves it nor is read outside itself. batch is working storage.
-// Returns how many vertices passed the change test.
+// ids[0, count) (consecutive: as consecutiveIds says of them). A vertex id beyond a mesh takes the vertex's own
+// position from that mesh, so that mesh neither moves it nor is read outside itself. goals and batch are working
+// storage. Returns how many vertices passed the change test.
 unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
-                              BlockLanes& block, unsigned int count, BlendBatch& batch);
+                              bool consecutive, BlockLanes& block, unsigned int count, BlockGoals& goals,
+                              BlendBatch& batch);
 
 #endif

@@ -43,6 +43,8 @@ inline vboold1 operator|(vboold1 a, vboold1 b) { return vboold1(a.m || b.m); }
 // a and not b.
 inline vboold1 andNot(vboold1 a, vboold1 b) { return vboold1(a.m && !b.m); }
 inline bool any(vboold1 a) { return a.m; }
+// Lane i in bit i.
+inline unsigned int laneBits(vboold1 a) { return a.m ? 1u : 0u; }
 
 inline vdouble1 select(vboold1 m, vdouble1 t, vdouble1 f) { return m.m ? t : f; }
 

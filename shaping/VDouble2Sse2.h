@@ -43,6 +43,8 @@ inline vboold2 operator&(vboold2 a, vboold2 b) { return vboold2(_mm_and_pd(a.m, 
 inline vboold2 operator|(vboold2 a, vboold2 b) { return vboold2(_mm_or_pd(a.m, b.m)); }
 inline vboold2 andNot(vboold2 a, vboold2 b) { return vboold2(_mm_andnot_pd(b.m, a.m)); }
 inline bool any(vboold2 a) { return _mm_movemask_pd(a.m) != 0; }
+// Lane i in bit i.
+inline unsigned int laneBits(vboold2 a) { return static_cast<unsigned int>(_mm_movemask_pd(a.m)); }
 
 inline vdouble2 select(vboold2 m, vdouble2 t, vdouble2 f) {
     return vdouble2(_mm_or_pd(_mm_and_pd(m.m, t.v), _mm_andnot_pd(m.m, f.v)));

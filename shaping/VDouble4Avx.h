@@ -44,6 +44,8 @@ inline vboold4 operator&(vboold4 a, vboold4 b) { return vboold4(_mm256_and_pd(a.
 inline vboold4 operator|(vboold4 a, vboold4 b) { return vboold4(_mm256_or_pd(a.m, b.m)); }
 inline vboold4 andNot(vboold4 a, vboold4 b) { return vboold4(_mm256_andnot_pd(b.m, a.m)); }
 inline bool any(vboold4 a) { return _mm256_movemask_pd(a.m) != 0; }
+// Lane i in bit i.
+inline unsigned int laneBits(vboold4 a) { return static_cast<unsigned int>(_mm256_movemask_pd(a.m)); }
 
 inline vdouble4 select(vboold4 m, vdouble4 t, vdouble4 f) { return vdouble4(_mm256_blendv_pd(f.v, t.v, m.m)); }
 

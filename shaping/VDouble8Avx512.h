@@ -48,6 +48,8 @@ inline vboold8 operator&(vboold8 a, vboold8 b) { return vboold8(static_cast<__mm
 inline vboold8 operator|(vboold8 a, vboold8 b) { return vboold8(static_cast<__mmask8>(a.m | b.m)); }
 inline vboold8 andNot(vboold8 a, vboold8 b) { return vboold8(static_cast<__mmask8>(a.m & ~b.m)); }
 inline bool any(vboold8 a) { return a.m != 0; }
+// Lane i in bit i.
+inline unsigned int laneBits(vboold8 a) { return a.m; }
 
 inline vdouble8 select(vboold8 m, vdouble8 t, vdouble8 f) { return vdouble8(_mm512_mask_blend_pd(m.m, f.v, t.v)); }
 

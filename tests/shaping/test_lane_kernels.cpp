@@ -5,6 +5,7 @@
 // (their payload is not part of what a kernel promises: the final application writes one NaN).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -119,6 +120,43 @@ TEST(LaneKernels, EveryWidthBlendsLikeOneLane) {
                 }
             }
             ++frameNumber;
+        }
+    }
+}
+
+// Goals at, just past and far from the tolerance, and non-finite ones.
+void fillGoals(BlockLanes& b, BlockGoals& g) {
+    const double offsets[] = {0.0, 0.0001, 0.00010001, -0.0002, kNaN, 1e-9, kInf, -0.0};
+    for (unsigned int i = 0; i < kCount; ++i) {
+        b.px[i] = kPoints[i].x, b.py[i] = kPoints[i].y, b.pz[i] = kPoints[i].z;
+        g.tx[i] = b.px[i] + offsets[i % 8];
+        g.ty[i] = b.py[i];
+        g.tz[i] = b.pz[i] + offsets[(i + 3) % 8] * 0.5;
+        g.ox[i] = b.px[i];
+        g.oy[i] = b.py[i] - offsets[(i + 5) % 8];
+        g.oz[i] = b.pz[i];
+    }
+}
+
+TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
+    const auto block = std::make_unique<BlockLanes>();
+    const auto goals = std::make_unique<BlockGoals>();
+    for (const LaneKernels* kernels : widePaths()) {
+        for (bool opposite : {false, true}) {
+            for (unsigned int count : {kCount, 13u, 1u}) {
+                fillGoals(*block, *goals);
+                unsigned int expected[kLaneBlock], moved[kLaneBlock];
+                const unsigned int expectedCount =
+                    kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                fillGoals(*block, *goals);
+                ASSERT_EQ(kernels->changes(*block, *goals, opposite, count, moved), expectedCount)
+                    << vectorPathName(kernels->path) << ", " << count << " lanes";
+                EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                if (count > 1) {
+                    EXPECT_GT(expectedCount, 0u);
+                    EXPECT_LT(expectedCount, count) << "some lanes stay";
+                }
+            }
         }
     }
 }
