@@ -114,9 +114,9 @@ template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned in
         if (f.A == 0.0) {
             u = select(latitude == V(0.0), V(0.0), u);
         }
-        const V cy = curveAt<N>(f.curveY, u);
-        const V cx = curveAt<N>(f.curveX, u);
-        const V cz = curveAt<N>(f.curveZ, u);
+        const V cy = f.curveYZero ? V(0.0) : curveAt<N>(f.curveY, u);
+        const V cx = f.curveXZero ? V(0.0) : curveAt<N>(f.curveX, u);
+        const V cz = f.curveZZero ? V(0.0) : curveAt<N>(f.curveZ, u);
         V Y = (V(f.blend) - V(f.twist) * latitude) + cy;
 
         // A negative weight on a pair with an opposite mesh blends toward that mesh instead.

@@ -19,6 +19,9 @@ struct BlendFrame {
     double A;                               // offset influence angle, radians
     double M;                               // maximum displacement
     bool hasOpposite;
+    // A curve of +0 coefficients alone reads +0 at every u but NaN, which comes only from a NaN
+    // latitude (every result NaN then anyway) or a NaN A: with A a number it need not be read.
+    bool curveXZero, curveYZero, curveZZero;
 };
 
 // Moving vertices of one member, compacted: base point P, target point T and opposite point O

@@ -3,6 +3,15 @@
 #include <cstddef>
 #include <cstring>
 
+namespace {
+
+bool positiveZeros(const double* c) {
+    const double zeros[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    return std::memcmp(c, zeros, sizeof zeros) == 0;
+}
+
+} // namespace
+
 BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters& lid, double A, double M,
                       bool hasOpposite) {
     BlendFrame frame;
@@ -16,6 +25,10 @@ BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters
     frame.A = A;
     frame.M = M;
     frame.hasOpposite = hasOpposite;
+    const bool numberA = A == A;
+    frame.curveXZero = numberA && positiveZeros(frame.curveX);
+    frame.curveYZero = numberA && positiveZeros(frame.curveY);
+    frame.curveZZero = numberA && positiveZeros(frame.curveZ);
     return frame;
 }
 

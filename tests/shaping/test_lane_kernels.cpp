@@ -76,11 +76,16 @@ std::vector<BlendFrame> blendFrames() {
     projective.matrix[0][3] = 0.2;
     projective.matrix[3][3] = 1.5;
     const MMatrix tilted = axisRotation(0, 0.6) * axisRotation(2, -0.4) * translation(1.5, -2.0, 0.25);
+    LidParameters flat = lid;
+    flat.curveX = flat.curveY = flat.curveZ = curve(0.0, 0.0, 0.0);
     std::vector<BlendFrame> frames;
     for (const MMatrix& F : {MMatrix(), tilted, projective}) {
-        for (double A : {1.2, 0.0}) {
+        for (double A : {1.2, 0.0, kNaN}) {
             for (double M : {0.5, 0.0, -1.0}) {
-                for (bool opposite : {false, true}) frames.push_back(blendFrame(F, F.inverse(), lid, A, M, opposite));
+                for (bool opposite : {false, true}) {
+                    frames.push_back(blendFrame(F, F.inverse(), lid, A, M, opposite));
+                    frames.push_back(blendFrame(F, F.inverse(), flat, A, M, opposite));
+                }
             }
         }
     }
@@ -159,6 +164,26 @@ TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
             }
         }
     }
+}
+
+TEST(LaneKernels, ZeroCurvesLeftUnreadGiveWhatReadingThemGives) {
+    const auto read = std::make_unique<BlendBatch>(), unread = std::make_unique<BlendBatch>();
+    int skipped = 0;
+    for (const BlendFrame& frame : blendFrames()) {
+        BlendFrame reading = frame;
+        reading.curveXZero = reading.curveYZero = reading.curveZZero = false;
+        skipped += frame.curveXZero && frame.curveYZero && frame.curveZZero;
+        fillBlend(*read);
+        fillBlend(*unread);
+        kLaneKernelsScalar.blend(reading, *read, kCount);
+        kLaneKernelsScalar.blend(frame, *unread, kCount);
+        for (unsigned int i = 0; i < kCount; ++i) {
+            EXPECT_TRUE(same(unread->dx[i], read->dx[i]) && same(unread->dy[i], read->dy[i]) &&
+                        same(unread->dz[i], read->dz[i]))
+                << "lane " << i;
+        }
+    }
+    EXPECT_EQ(skipped, 3 * 2 * 3 * 2) << "flat curves with A a number";
 }
 
 void fillBlock(BlockLanes& b) {
