@@ -77,11 +77,13 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
         if (opposite) {
             changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
         }
-        // The padded lanes past count are not the block's.
+        // Written for every lane, kept for those that move: no branch on which ones do. The
+        // padded lanes past count are not the block's.
         unsigned int bits = laneBits(changed);
-        for (unsigned int l = 0; bits != 0; ++l, bits >>= 1) {
-            if ((bits & 1u) != 0 && i + l < count) {
-                moved[found++] = i + l;
+        if (bits != 0) {
+            for (int l = 0; l < N; ++l, bits >>= 1) {
+                moved[found] = i + l;
+                found += (bits & 1u) & static_cast<unsigned int>(i + l < count);
             }
         }
     }
