@@ -17,12 +17,15 @@ const LaneKernels* laneKernels(VectorPath path) {
         return NULL;
     }
     switch (path) {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+    // The wide kernels are built for x86 alone; elsewhere only the scalar path runs.
     case kVectorSse2:
         return &kLaneKernelsSse2;
     case kVectorAvx:
         return &kLaneKernelsAvx;
     case kVectorAvx512:
         return &kLaneKernelsAvx512;
+#endif
     default:
         return &kLaneKernelsScalar;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(_MSC_VER)
+#include <immintrin.h>
 #include <intrin.h>
 #endif
 
