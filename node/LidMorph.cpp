@@ -1,5 +1,10 @@
 #include "node/LidMorph.h"
 
+#include <cstdlib>
+
+#include <maya/MGlobal.h>
+#include <maya/MString.h>
+
 #include "node/GeometryReading.h"
 #include "shaping/DisplacementMeasure.h"
 #include "shaping/FalloffTable.h"
@@ -45,14 +50,27 @@ MObject lidMorph::offsetOutZ;
 
 lidMorph::lidMorph()
     : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_ids(), m_members(),
-      m_bulges(), m_bulgeWeights(), m_bulgeWeightStarts(), m_weightCount(0), m_rangeMaxima(), m_rangeMoved(),
-      m_movedLastPass(0.0), m_ranges() {
+      m_bulges(), m_bulgeWeights(), m_bulgeWeightStarts(), m_rangeMaxima(), m_scratch(), m_rangeMoved(),
+      m_movedLastPass(), m_ranges() {
     initOffsetKnots(m_knots);
 }
 
 lidMorph::~lidMorph() {}
 
 void* lidMorph::creator() { return new lidMorph(); }
+
+void lidMorph::selectVectorPath() {
+    const VectorPathChoice choice = vectorPathFromEnvironment();
+    useVectorPath(choice.path);
+    if (choice.requestRefused) {
+        const char* requested = std::getenv("LIDMORPH_SIMD");
+        MString text = MString("lidMorph: LIDMORPH_SIMD=\"") + (requested != NULL ? requested : "") + "\" ";
+        text += choice.requestUnknown ? "names no vector path (auto, avx512, avx, sse2 or scalar)"
+                                      : "is not a path this CPU runs";
+        text += MString("; running the widest it runs, ") + vectorPathName(choice.path) + ".";
+        MGlobal::displayWarning(text);
+    }
+}
 
 double lidMorph::followEasing(double ratio, double open, double close, bool side, double weight) const {
     return ::followEasing(ratio, open, close, side, weight);
@@ -69,9 +87,9 @@ double lidMorph::measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target
     const unsigned int count = positions.length();
     std::vector<int> ids;
     readIterationIds(iter, count, ids);
-    const double maximum = count > 0
-                               ? maxSweepChange(readMeshPoints(target), inverseFrame, &positions[0], &ids[0], 0, count)
-                               : kNothingMoves;
+    const double maximum = count > 0 ? maxSweepChange(activeLaneKernels(), readMeshPoints(target), inverseFrame,
+                                                      &positions[0], &ids[0], 0, count)
+                                     : kNothingMoves;
     handle.set(maximum);
     return maximum;
 }

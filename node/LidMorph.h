@@ -22,6 +22,8 @@
 
 #include "node/ParallelRanges.h"
 #include "shaping/BulgePass.h"
+#include "shaping/LaneKernels.h"
+#include "shaping/LidPass.h"
 #include "shaping/MeshPoints.h"
 #include "shaping/MemberBlend.h"
 #include "shaping/OffsetCurve.h"
@@ -39,6 +41,10 @@ public:
 
     static void* creator();
     static MStatus initialize();
+    // Chooses the vector path every node of the module runs on, once, as the module loads: the
+    // widest the CPU runs, or the one LIDMORPH_SIMD names; a request that cannot be honoured is
+    // said in one warning.
+    static void selectVectorPath();
 
     virtual MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat,
                            unsigned int multiIndex) LIDMORPH_OVERRIDE;
@@ -95,9 +101,16 @@ public:
     static MObject offsetOutZ;
 
 private:
-    double measureInRanges(const MeshPoints& target, const MMatrix& inverseFrame);
+    double measureInRanges(const LaneKernels& kernels, const MeshPoints& target, const MMatrix& inverseFrame);
+    // Each inputTarget element's member inputs, measuring maxDisplacement where asked; returns
+    // the mode the pass leaves (kModeRequested once a measurement was requested).
+    short gatherMembers(MDataBlock& block, MArrayDataHandle& targets, unsigned int elementCount,
+                        const MMatrix& inverseWorld, short mode, const LaneKernels& kernels);
+    // idBound: the largest visited vertex id + 1; weights beyond it are never read.
     void gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
-                      MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld);
+                      MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld, int idBound);
+    // Runs the pass on the thread pool, planned on what moved in the geometry's last pass.
+    void runPass(const LidPass& pass, unsigned int multiIndex);
 
     MVectorArray m_deltas;
     MPointArray m_points;
@@ -106,19 +119,20 @@ private:
     OffsetKnots m_knots;
 
     // Per-pass working storage, kept so that a pass after the first allocates nothing: the
-    // visited vertex ids by iteration order (m_weightCount: the largest + 1), what each member
-    // and bulge needs, the bulges' weights by vertex id one after another (where each starts),
-    // and one measured maximum per range.
+    // visited vertex ids by iteration order, what each member and bulge needs, the bulges'
+    // weights by vertex id one after another (where each starts), one measured maximum and one
+    // block's lanes per range.
     std::vector<int> m_ids;
     std::vector<MemberBlendInput> m_members;
     std::vector<BulgeInput> m_bulges;
     std::vector<float> m_bulgeWeights;
     std::vector<std::size_t> m_bulgeWeightStarts;
-    int m_weightCount;
     std::vector<double> m_rangeMaxima;
-    // Vertex-member pairs that moved, per range and in the last pass: what the next plan costs.
+    std::vector<PassScratch> m_scratch;
+    // Vertex-member pairs that moved, per range, and in each geometry's (multi index's) last
+    // pass: what that geometry's next plan costs.
     std::vector<unsigned int> m_rangeMoved;
-    double m_movedLastPass;
+    std::vector<double> m_movedLastPass;
     ParallelRanges m_ranges;
 };
 

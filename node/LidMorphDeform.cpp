@@ -86,15 +86,17 @@ const double kMovedPairUnits = 50.0;
 
 struct DeformTask {
     const LidPass* pass;
-    unsigned int* moved; // one per range
+    PassScratch* scratch; // one per range
+    unsigned int* moved;  // one per range
 };
 
 void deformTask(void* context, unsigned int range, unsigned int begin, unsigned int end) {
     const DeformTask& task = *static_cast<const DeformTask*>(context);
-    task.moved[range] = deformRange(*task.pass, begin, end);
+    task.moved[range] = deformRange(*task.pass, task.scratch[range], begin, end);
 }
 
 struct MeasureTask {
+    const LaneKernels* kernels;
     MeshPoints target;
     MMatrix inverseFrame;
     const MPoint* points;
@@ -104,16 +106,18 @@ struct MeasureTask {
 
 void measureTask(void* context, unsigned int range, unsigned int begin, unsigned int end) {
     const MeasureTask& task = *static_cast<const MeasureTask*>(context);
-    task.maxima[range] = maxSweepChange(task.target, task.inverseFrame, task.points, task.ids, begin, end);
+    task.maxima[range] =
+        maxSweepChange(*task.kernels, task.target, task.inverseFrame, task.points, task.ids, begin, end);
 }
 
 } // namespace
 
-double lidMorph::measureInRanges(const MeshPoints& target, const MMatrix& inverseFrame) {
+double lidMorph::measureInRanges(const LaneKernels& kernels, const MeshPoints& target, const MMatrix& inverseFrame) {
     const unsigned int pointCount = m_points.length();
     const unsigned int ranges = m_ranges.plan(pointCount, pointCount);
     m_rangeMaxima.resize(ranges);
     MeasureTask task;
+    task.kernels = &kernels;
     task.target = target;
     task.inverseFrame = inverseFrame;
     task.points = pointCount > 0 ? &m_points[0] : NULL;
@@ -129,7 +133,7 @@ double lidMorph::measureInRanges(const MeshPoints& target, const MMatrix& invers
 }
 
 void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
-                            MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld) {
+                            MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld, int idBound) {
     m_bulges.clear();
     m_bulgeWeights.clear();
     m_bulgeWeightStarts.clear();
@@ -152,13 +156,11 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
             continue;
         }
         MDataHandle element = targets.inputValue();
+        MMatrix K = element.child(eyeMatrix).asMatrix();
+        K *= element.child(eyeParentMatrix).asMatrix();
+        K *= inverseWorld;
         BulgeInput bulge;
-        bulge.K = element.child(eyeMatrix).asMatrix();
-        bulge.K *= element.child(eyeParentMatrix).asMatrix();
-        bulge.K *= inverseWorld;
-        bulge.Kinv = bulge.K.inverse();
-        bulge.strength = strength;
-        bulge.cone = bulgeCone(radius);
+        bulge.frame = bulgeFrame(K, K.inverse(), strength, bulgeCone(radius));
         bulge.weightsById = NULL;
         bulge.weightCount = 0;
         m_bulges.push_back(bulge);
@@ -171,7 +173,7 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
         const unsigned int weightCount = weights.elementCount();
         for (unsigned int w = 0; w < weightCount; ++w, weights.next()) {
             const unsigned int id = weights.elementIndex();
-            if (id < static_cast<unsigned int>(m_weightCount)) {
+            if (id < static_cast<unsigned int>(idBound)) {
                 if (start + id >= m_bulgeWeights.size()) {
                     m_bulgeWeights.resize(start + id + 1, 1.0f);
                 }
@@ -188,33 +190,10 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
     }
 }
 
-MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat, unsigned int /*multiIndex*/) {
-    const double envelopeValue = static_cast<double>(block.inputValue(envelope).asFloat());
-    MArrayDataHandle targets = block.inputArrayValue(inputTarget);
-    const unsigned int elementCount = targets.elementCount();
-    if (envelopeValue == 0.0 || elementCount == 0) {
-        return MStatus::kSuccess;
-    }
-
+short lidMorph::gatherMembers(MDataBlock& block, MArrayDataHandle& targets, unsigned int elementCount,
+                              const MMatrix& inverseWorld, short mode, const LaneKernels& kernels) {
     PairArrays pairArrays(block);
     MArrayDataHandle maxDisplacementArray = block.inputArrayValue(maxDisplacement);
-    MArrayDataHandle bulgeDisplacementArray = block.inputArrayValue(bulgeDisplacement);
-    MArrayDataHandle bulgeRadiusArray = block.inputArrayValue(bulgeRadius);
-    MDataHandle modeHandle = block.inputValue(computeDisplacements);
-    short mode = modeHandle.asShort();
-
-    const MMatrix inverseWorld = mat.inverse();
-
-    // Statuses of the reads below are not examined: a geometry without points gives an empty
-    // pass, which writes back what it read.
-    iter.allPositions(m_points, MSpace::kObject);
-    const unsigned int pointCount = m_points.length();
-    MPoint* points = pointCount > 0 ? &m_points[0] : NULL;
-    // Sized here, cleared range by range as the pass reaches it.
-    m_deltas.setLength(pointCount);
-    MVector* deltas = pointCount > 0 ? &m_deltas[0] : NULL;
-    m_weightCount = readIterationIds(iter, pointCount, m_ids) + 1;
-
     m_members.clear();
     PairInputs pair;
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
@@ -242,12 +221,11 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
             member.opposite = member.target;
         }
 
-        member.F = element.child(inputMatrix).asMatrix();
-        member.F *= inverseWorld;
-        member.Finv = member.F.inverse();
+        MMatrix F = element.child(inputMatrix).asMatrix();
+        F *= inverseWorld;
+        const MMatrix Finv = F.inverse();
 
         readPair(pairArrays, evenIndex, oddIndex, pair);
-        member.offsetInfluenceAngle = pair.offsetInfluenceAngle;
 
         // A stored value is used only in "Stored" mode; otherwise the element is reset to -1
         // through its plug and measured. Writing the node's own plug during the pass is how the
@@ -266,22 +244,75 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
             mode = kModeRequested;
         }
         // An element the plug write did not make reachable stays unmeasured this pass.
-        member.maxDisplacement = reachable ? maxHandle.asDouble() : kNothingMoves;
-        if (reachable && member.maxDisplacement < 0.0) {
-            member.maxDisplacement = measureInRanges(member.target, member.Finv);
-            maxHandle.set(member.maxDisplacement);
+        double maximum = reachable ? maxHandle.asDouble() : kNothingMoves;
+        if (reachable && maximum < 0.0) {
+            maximum = measureInRanges(kernels, member.target, Finv);
+            maxHandle.set(maximum);
         }
 
         const double eyeAngle = eyeAngleDegrees(element.child(eyeMatrix).asMatrix());
-        resolveLidParameters(odd, pair, eyeAngle, m_knots, member.lid);
+        LidParameters lid;
+        resolveLidParameters(odd, pair, eyeAngle, m_knots, lid);
+        member.frame = blendFrame(F, Finv, lid, pair.offsetInfluenceAngle, maximum, member.hasOpposite);
         m_members.push_back(member);
     }
+    return mode;
+}
 
-    gatherBulges(block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld);
+void lidMorph::runPass(const LidPass& pass, unsigned int multiIndex) {
+    if (multiIndex >= m_movedLastPass.size()) {
+        m_movedLastPass.resize(multiIndex + 1, 0.0);
+    }
+    // The work is planned on what moved in this geometry's last pass: results never depend on the plan.
+    const double units = static_cast<double>(pass.count) * (pass.memberCount + pass.bulgeCount + 1) +
+                         kMovedPairUnits * m_movedLastPass[multiIndex];
+    const unsigned int ranges = m_ranges.plan(pass.count, units);
+    m_rangeMoved.resize(ranges);
+    if (m_scratch.size() < ranges) {
+        m_scratch.resize(ranges);
+    }
+    DeformTask task;
+    task.pass = &pass;
+    task.scratch = &m_scratch[0];
+    task.moved = &m_rangeMoved[0];
+    m_ranges.run(deformTask, &task);
+    double moved = 0.0;
+    for (unsigned int r = 0; r < ranges; ++r) {
+        moved += m_rangeMoved[r];
+    }
+    m_movedLastPass[multiIndex] = moved;
+}
 
+MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat, unsigned int multiIndex) {
+    const double envelopeValue = static_cast<double>(block.inputValue(envelope).asFloat());
+    MArrayDataHandle targets = block.inputArrayValue(inputTarget);
+    const unsigned int elementCount = targets.elementCount();
+    if (envelopeValue == 0.0 || elementCount == 0) {
+        return MStatus::kSuccess;
+    }
+
+    // Gather: the geometry, then every member and bulge, into plain inputs.
+    MArrayDataHandle bulgeDisplacementArray = block.inputArrayValue(bulgeDisplacement);
+    MArrayDataHandle bulgeRadiusArray = block.inputArrayValue(bulgeRadius);
+    MDataHandle modeHandle = block.inputValue(computeDisplacements);
+    const LaneKernels& kernels = activeLaneKernels();
+    const MMatrix inverseWorld = mat.inverse();
+
+    // Statuses of the reads below are not examined: a geometry without points gives an empty
+    // pass, which writes back what it read.
+    iter.allPositions(m_points, MSpace::kObject);
+    const unsigned int pointCount = m_points.length();
+    // Sized here, written range by range as the pass reaches it.
+    m_deltas.setLength(pointCount);
+    const int idBound = readIterationIds(iter, pointCount, m_ids) + 1;
+
+    const short mode = gatherMembers(block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);
+    gatherBulges(block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld, idBound);
+
+    // Plan and run.
     LidPass pass;
-    pass.points = points;
-    pass.deltas = deltas;
+    pass.points = pointCount > 0 ? &m_points[0] : NULL;
+    pass.deltas = pointCount > 0 ? &m_deltas[0] : NULL;
     pass.ids = pointCount > 0 ? &m_ids[0] : NULL;
     pass.count = pointCount;
     pass.members = m_members.empty() ? NULL : &m_members[0];
@@ -291,19 +322,8 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     pass.envelope = envelopeValue;
     pass.falloffTable = m_falloffTable;
     pass.falloffStep = m_falloffStep;
-    // The work is planned on what moved in the last pass: results never depend on the plan.
-    const double units = static_cast<double>(pointCount) * (pass.memberCount + pass.bulgeCount + 1) +
-                         kMovedPairUnits * static_cast<double>(m_movedLastPass);
-    const unsigned int ranges = m_ranges.plan(pointCount, units);
-    m_rangeMoved.resize(ranges);
-    DeformTask task;
-    task.pass = &pass;
-    task.moved = &m_rangeMoved[0];
-    m_ranges.run(deformTask, &task);
-    m_movedLastPass = 0;
-    for (unsigned int r = 0; r < ranges; ++r) {
-        m_movedLastPass += m_rangeMoved[r];
-    }
+    pass.kernels = &kernels;
+    runPass(pass, multiIndex);
 
     if (mode == kModeRequested) {
         modeHandle.set(kModeStored);

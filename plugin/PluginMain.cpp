@@ -8,6 +8,7 @@
 
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "lidMorph developers <lidmorph@example.org>", "3.0.0", "Any");
+    lidMorph::selectVectorPath();
     return plugin.registerNode("lidMorph", lidMorph::id, lidMorph::creator, lidMorph::initialize,
                                MPxNode::kDeformerNode);
 }

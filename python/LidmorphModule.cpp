@@ -80,7 +80,9 @@ PYBIND11_MODULE(lidmorph, module) {
                "absolute path. Another module replaces the loaded one only when no node exists. RuntimeError "
                "when it will not load.");
     module.def("default_plugin", &defaultPluginPath, "The path load() takes when given none.");
-    module.def("info", &info, "The loaded module's node types and attribute tables, as `lidmorph info --json`.");
+    module.def("info", &info,
+               "The loaded module's path, API version, thread count, vector path (`simd`), node types and "
+               "attribute tables, as `lidmorph info --json`.");
     module.def("messages", &messages, "Returns and clears the lines the nodes showed (MGlobal::displayInfo ...).");
     module.def("read_obj", &readObjFile, py::arg("path"), "Reads a Wavefront OBJ file as a Mesh.");
     module.def("write_obj", &writeObjFile, py::arg("path"), py::arg("mesh"), py::arg("faces") = py::none(),

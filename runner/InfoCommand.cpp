@@ -3,6 +3,7 @@
 #include "scene/Errors.h"
 #include "scene/Module.h"
 #include "scene/ModuleInfo.h"
+#include "shaping/VectorPath.h"
 
 #include <cstdio>
 #include <iostream>
@@ -61,7 +62,8 @@ int infoCommand(const std::string& plugin, bool json) {
         return kExitSuccess;
     }
     std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\nthreads       "
-              << driver::threadCount() << '\n';
+              << driver::threadCount() << "\nsimd          " << vectorPathName(vectorPathFromEnvironment().path)
+              << '\n';
     for (const auto& type : types) {
         char id[32];
         std::snprintf(id, sizeof id, "%u (0x%X)", type.id, type.id);

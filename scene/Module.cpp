@@ -1,6 +1,7 @@
 #include "scene/Module.h"
 
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 namespace runner {
@@ -22,6 +23,8 @@ LoadedModule::LoadedModule(const std::string& path) {
     } catch (const driver::Error& e) {
         throw std::runtime_error(e.what());
     }
+    // What the module said as it loaded (a vector path it could not take) belongs to no frame.
+    for (const std::string& message : driver::takeMessages()) std::cerr << "lidmorph: " << message << '\n';
 }
 
 LoadedModule::~LoadedModule() {

@@ -14,7 +14,8 @@ inline constexpr const char* kNodeType = "lidMorph";
 std::string defaultPluginPath();
 
 // Loads the module by path (empty: the default) with the node's script output kept off
-// stdout; throws std::runtime_error when the module will not load.
+// stdout, and prints on stderr what the module showed while loading; throws
+// std::runtime_error when the module will not load.
 class LoadedModule {
 public:
     explicit LoadedModule(const std::string& path);

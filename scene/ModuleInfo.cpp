@@ -1,5 +1,7 @@
 #include "scene/ModuleInfo.h"
 
+#include "shaping/VectorPath.h"
+
 namespace runner {
 
 namespace driver = lidhost::driver;
@@ -66,6 +68,7 @@ Json moduleInfoJson(const driver::Module& module) {
     j["module"] = module.path();
     j["apiVersion"] = module.apiVersion();
     j["threads"] = driver::threadCount();
+    j["simd"] = vectorPathName(vectorPathFromEnvironment().path);
     j["nodeTypes"] = Json::array();
     for (const auto& type : driver::moduleNodeTypes(module)) j["nodeTypes"].push_back(typeJson(type));
     return j;

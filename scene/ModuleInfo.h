@@ -1,5 +1,6 @@
-// What a loaded module registers, as `lidmorph info --json` prints it: its path, API version
-// and node types with their attribute tables.
+// What a loaded module registers, as `lidmorph info --json` prints it: its path, API version,
+// the host's thread count, the vector path the module runs on and its node types with their
+// attribute tables.
 #pragma once
 
 #include "Driver.h"

@@ -1,6 +1,9 @@
 #include "shaping/BulgeDisplacement.h"
 
-#include <cmath>
+#include <sleef.h>
+
+#include "shaping/BulgePass.h"
+#include "shaping/LaneKernels.h"
 
 namespace {
 
@@ -18,37 +21,28 @@ BulgeCone bulgeCone(double radius) {
     // Below -1 no direction is ever skipped; a NaN radius keeps the full test too.
     cone.outsideBelow = -2.0;
     if (radius >= kShortcutMinRadius && radius <= kShortcutMaxRadius) {
-        cone.outsideBelow = std::cos(radius + kConeMargin);
+        cone.outsideBelow = Sleef_cinz_cosd1_u10purec(radius + kConeMargin);
     }
     return cone;
 }
 
 bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength, double weight,
                        const BulgeCone& cone, const double* table, double step, MVector& D) {
-    MVector v(p * Kinv);
-    // The eye's own position has no direction to push along.
-    if (v.x == 0.0 && v.y == 0.0 && v.z == 0.0) {
+    const BulgeFrame frame = bulgeFrame(K, Kinv, strength, cone);
+    BlockLanes lane;
+    lane.px[0] = p.x;
+    lane.py[0] = p.y;
+    lane.pz[0] = p.z;
+    // -0 + x is x for every x, so a delta starting at -0 holds the push itself.
+    lane.dx[0] = -0.0;
+    lane.dy[0] = -0.0;
+    lane.dz[0] = -0.0;
+    lane.w[0] = weight;
+    kLaneKernelsScalar.bulge(frame, lane, true, 1, table, step);
+    if (lane.dx[0] == 0.0 && lane.dy[0] == 0.0 && lane.dz[0] == 0.0) {
         return false;
     }
-    v.normalize();
-    // acos falls as v.z rises: below the widened cone's cosine the angle is past the edge.
-    if (v.z < cone.outsideBelow) {
-        return false;
-    }
-
-    const double alpha = std::acos(v.z);
-    // Strict, and a NaN angle fails: the edge of the cone itself gets nothing.
-    if (!(alpha < cone.radius)) {
-        return false;
-    }
-
-    // alpha < radius keeps t in [0, 1), so k + 1 never passes the last sample. Dividing by the
-    // power-of-two step is exact, as multiplying by the sample count would be.
-    const double t = alpha / cone.radius;
-    const int k = static_cast<int>(t / step);
-    const double f = table[k] + ((t - k * step) * (table[k + 1] - table[k])) / step;
-
-    D = (v * (strength * weight * f)) * K;
+    D = MVector(lane.dx[0], lane.dy[0], lane.dz[0]);
     return true;
 }
 

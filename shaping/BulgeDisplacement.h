@@ -21,9 +21,10 @@ BulgeCone bulgeCone(double radius);
 
 // p: the vertex in object space; K maps the bulge frame into object space, Kinv back.
 // table and step: the falloff samples over the normalised cone angle (kBulgeFalloffTable,
-// kFalloffStep). Returns false, leaving D alone, outside the cone and at the frame's origin;
-// otherwise writes the object-space displacement, strength * weight * falloff along the
-// vertex's direction.
+// kFalloffStep). Returns false, leaving D alone, outside the cone, at the frame's origin, for a
+// weight of kBulgeWeightThreshold or less and where the push is exactly zero; otherwise writes
+// the object-space displacement, strength * weight * falloff along the vertex's direction, as
+// one lane of the pass's kernel computes it.
 bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, double strength, double weight,
                        const BulgeCone& cone, const double* table, double step, MVector& D);
 

@@ -1,22 +1,27 @@
 #include "shaping/BulgePass.h"
 
-#include "shaping/Constants.h"
+#include <cstring>
 
-void applyBulge(const BulgeInput& bulge, const MPoint* points, const int* ids, unsigned int begin, unsigned int end,
-                MVector* deltas, const double* table, double step) {
-    MVector D;
-    for (unsigned int j = begin; j < end; ++j) {
+BulgeFrame bulgeFrame(const MMatrix& K, const MMatrix& Kinv, double strength, const BulgeCone& cone) {
+    BulgeFrame frame;
+    std::memcpy(frame.K, K.matrix, sizeof frame.K);
+    std::memcpy(frame.Kinv, Kinv.matrix, sizeof frame.Kinv);
+    frame.strength = strength;
+    frame.radius = cone.radius;
+    frame.outsideBelow = cone.outsideBelow;
+    return frame;
+}
+
+void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* ids, BlockLanes& block,
+                unsigned int count, const double* table, double step) {
+    // An element without weights needs none looked up: every weight is 1.
+    const bool weighted = bulge.weightCount > 0;
+    if (weighted) {
         // Absent weights read as 1, which passes the threshold exactly as "no test" would.
-        const int id = ids[j];
-        const double w = (id >= 0 && id < bulge.weightCount) ? static_cast<double>(bulge.weightsById[id]) : 1.0;
-        if (!(w > kBulgeWeightThreshold)) {
-            continue;
-        }
-        if (bulgeDisplacement(points[j], bulge.K, bulge.Kinv, bulge.strength, w, bulge.cone, table, step, D)) {
-            MVector& delta = deltas[j];
-            delta.x += D.x;
-            delta.y += D.y;
-            delta.z += D.z;
+        for (unsigned int j = 0; j < count; ++j) {
+            const int id = ids[j];
+            block.w[j] = (id >= 0 && id < bulge.weightCount) ? static_cast<double>(bulge.weightsById[id]) : 1.0;
         }
     }
+    kernels.bulge(bulge.frame, block, weighted, count, table, step);
 }

@@ -5,25 +5,25 @@
 // blended points outward inside its cone, adding to the delta buffer.
 
 #include <maya/MMatrix.h>
-#include <maya/MPoint.h>
-#include <maya/MVector.h>
 
 #include "shaping/BulgeDisplacement.h"
+#include "shaping/LaneKernels.h"
 
 // What one element's bulge needs, gathered by the node.
 struct BulgeInput {
-    MMatrix K, Kinv; // bulge frame to object space, and back
-    double strength; // envelope x bulgeDisplacement
-    BulgeCone cone;
+    BulgeFrame frame;
     // The bulge weights by vertex id; an absent weight, or an id beyond them, reads as 1.
     const float* weightsById;
     int weightCount;
 };
 
-// Adds the element's bulge of vertices [begin, end) to deltas; points, ids and deltas by
-// iteration order, points only read. A weight of kBulgeWeightThreshold or less, or NaN, leaves
-// the vertex alone.
-void applyBulge(const BulgeInput& bulge, const MPoint* points, const int* ids, unsigned int begin, unsigned int end,
-                MVector* deltas, const double* table, double step);
+// The kernel constants of a bulge: K maps the bulge frame into object space, Kinv back;
+// strength is envelope x bulgeDisplacement.
+BulgeFrame bulgeFrame(const MMatrix& K, const MMatrix& Kinv, double strength, const BulgeCone& cone);
+
+// Adds the element's bulge of block lanes [0, count), whose vertex ids are ids[0, count), to
+// their deltas. A weight of kBulgeWeightThreshold or less, or NaN, leaves the vertex alone.
+void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* ids, BlockLanes& block,
+                unsigned int count, const double* table, double step);
 
 #endif

@@ -15,11 +15,13 @@ inline bool differs(const MPoint& a, const MPoint& b) {
            std::fabs(a.z - b.z) > kChangeTolerance;
 }
 
-// t: a mesh's single-precision xyz, compared as the double it widens to.
-inline bool differs(const float* t, const MPoint& p) {
-    return std::fabs(static_cast<double>(t[0]) - p.x) > kChangeTolerance ||
-           std::fabs(static_cast<double>(t[1]) - p.y) > kChangeTolerance ||
-           std::fabs(static_cast<double>(t[2]) - p.z) > kChangeTolerance;
+// t: a mesh's single-precision xyz, compared as the double it widens to, with (x, y, z).
+inline bool differs(const float* t, double x, double y, double z) {
+    return std::fabs(static_cast<double>(t[0]) - x) > kChangeTolerance ||
+           std::fabs(static_cast<double>(t[1]) - y) > kChangeTolerance ||
+           std::fabs(static_cast<double>(t[2]) - z) > kChangeTolerance;
 }
+
+inline bool differs(const float* t, const MPoint& p) { return differs(t, p.x, p.y, p.z); }
 
 #endif

@@ -8,12 +8,13 @@
 #include <maya/MVector.h>
 
 #include "shaping/BulgePass.h"
+#include "shaping/LaneKernels.h"
 #include "shaping/MemberBlend.h"
 
 // Everything the node gathered for the pass; arrays by iteration order unless noted.
 struct LidPass {
     MPoint* points;
-    MVector* deltas; // cleared by the pass; holds the bulge's displacements afterwards
+    MVector* deltas; // written by the pass; holds the bulge's displacements afterwards
     const int* ids;
     unsigned int count;
     const MemberBlendInput* members; // in the order the elements were visited
@@ -23,18 +24,20 @@ struct LidPass {
     double envelope;
     const double* falloffTable;
     double falloffStep;
+    const LaneKernels* kernels;
 };
 
-// Clears the deltas of [begin, end), blends every member into them, applies them scaled by the envelope,
-// bulges the blended points and applies the bulge.
+// One range's working storage, kept by the caller so that a pass allocates nothing.
+struct PassScratch {
+    BlockLanes block;
+    BlockGoals goals;
+    BlendBatch batch;
+};
+
+// Block by block of [begin, end): blends every member into cleared deltas, applies them scaled
+// by the envelope, bulges the blended points and applies the bulge, then writes the points and
+// the bulge's deltas back.
 // Returns how many vertex-member pairs moved, which tells the next pass what its work costs.
-unsigned int deformRange(const LidPass& pass, unsigned int begin, unsigned int end);
-
-// Adds each delta of [begin, end) that is not exactly zero (a NaN component counts as non-zero)
-// to its point, scaled by the envelope, and clears it.
-void applyScaledDeltas(MPoint* points, MVector* deltas, unsigned int begin, unsigned int end, double envelope);
-
-// Adds each delta of [begin, end) that is not exactly zero to its point, unscaled; the deltas stay.
-void applyDeltas(MPoint* points, const MVector* deltas, unsigned int begin, unsigned int end);
+unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int begin, unsigned int end);
 
 #endif

@@ -1,55 +1,108 @@
 #include "shaping/MemberBlend.h"
 
 #include <cstddef>
-
-#include "shaping/ChangeTest.h"
-#include "shaping/VertexBlend.h"
+#include <cstring>
 
 namespace {
 
-// The mesh's point for id, or P itself where the mesh has none.
-MPoint goalPoint(const float* t, const MPoint& P) {
-    return t != NULL ? MPoint(static_cast<double>(t[0]), static_cast<double>(t[1]), static_cast<double>(t[2])) : P;
+bool positiveZeros(const double* c) {
+    const double zeros[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    return std::memcmp(c, zeros, sizeof zeros) == 0;
 }
 
-// The blend of one vertex that moves: t and o are its target and opposite points, NULL where
-// the mesh has none.
-void addVertexBlend(const MemberBlendInput& member, const MPoint& P, const float* t, const float* o, MVector& delta) {
-    const MPoint T = goalPoint(t, P);
-    // The opposite point only where there is an opposite mesh.
-    MPoint O;
-    if (member.hasOpposite) {
-        O = goalPoint(o, P);
+} // namespace
+
+BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters& lid, double A, double M,
+                      bool hasOpposite) {
+    BlendFrame frame;
+    std::memcpy(frame.F, F.matrix, sizeof frame.F);
+    std::memcpy(frame.Finv, Finv.matrix, sizeof frame.Finv);
+    frame.blend = lid.blend;
+    frame.twist = lid.twist;
+    std::memcpy(frame.curveX, lid.curveX.c, sizeof frame.curveX);
+    std::memcpy(frame.curveY, lid.curveY.c, sizeof frame.curveY);
+    std::memcpy(frame.curveZ, lid.curveZ.c, sizeof frame.curveZ);
+    frame.A = A;
+    frame.M = M;
+    frame.hasOpposite = hasOpposite;
+    const bool numberA = A == A;
+    frame.curveXZero = numberA && positiveZeros(frame.curveX);
+    frame.curveYZero = numberA && positiveZeros(frame.curveY);
+    frame.curveZZero = numberA && positiveZeros(frame.curveZ);
+    return frame;
+}
+
+namespace {
+
+// The block's goals on one mesh, widened; the vertex's own position where the mesh has none.
+void readGoals(const MeshPoints& mesh, const int* ids, bool consecutive, const BlockLanes& block, unsigned int count,
+               double* x, double* y, double* z) {
+    // A whole mesh deformed: the goals read straight through.
+    if (consecutive && ids[0] >= 0 &&
+        static_cast<long>(ids[0]) + static_cast<long>(count) <= static_cast<long>(mesh.count)) {
+        const float* t = mesh.xyz + 3 * static_cast<std::size_t>(ids[0]);
+        for (unsigned int j = 0; j < count; ++j, t += 3) {
+            x[j] = static_cast<double>(t[0]);
+            y[j] = static_cast<double>(t[1]);
+            z[j] = static_cast<double>(t[2]);
+        }
+        return;
     }
-    MVector D;
-    if (vertexBlend(P, T, member.hasOpposite ? &O : NULL, member.F, member.Finv, member.lid,
-                    member.offsetInfluenceAngle, member.maxDisplacement, D)) {
-        delta.x += D.x;
-        delta.y += D.y;
-        delta.z += D.z;
+    for (unsigned int j = 0; j < count; ++j) {
+        const float* t = meshPoint(mesh, ids[j]);
+        x[j] = t != NULL ? static_cast<double>(t[0]) : block.px[j];
+        y[j] = t != NULL ? static_cast<double>(t[1]) : block.py[j];
+        z[j] = t != NULL ? static_cast<double>(t[2]) : block.pz[j];
     }
 }
 
 } // namespace
 
-unsigned int blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points,
-                          const int* ids, unsigned int begin, unsigned int end, MVector* deltas) {
-    unsigned int moved = 0;
-    // Vertex by vertex, each summing the members in order: the point stays in registers while
-    // every target is tested against it.
-    for (unsigned int i = begin; i < end; ++i) {
-        const MPoint& P = points[i];
-        const int id = ids[i];
-        for (unsigned int m = 0; m < memberCount; ++m) {
-            const MemberBlendInput& member = members[m];
-            const float* t = meshPoint(member.target, id);
-            const float* o = member.hasOpposite ? meshPoint(member.opposite, id) : NULL;
-            // Most vertices of a target stay put: decided on the raw floats, before any point is built.
-            if ((t != NULL && differs(t, P)) || (o != NULL && differs(o, P))) {
-                addVertexBlend(member, P, t, o, deltas[i]);
-                ++moved;
-            }
+bool consecutiveIds(const int* ids, unsigned int count) {
+    for (unsigned int j = 1; j < count; ++j) {
+        if (ids[j] != ids[0] + static_cast<int>(j)) {
+            return false;
         }
+    }
+    return true;
+}
+
+unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
+                              bool consecutive, BlockLanes& block, unsigned int count, BlockGoals& goals,
+                              BlendBatch& batch) {
+    if (count == 0) {
+        return 0;
+    }
+    // The change test first, on every lane: most vertices of a target stay put and cost nothing
+    // more. A vertex's own position as its goal never passes it, as a mesh without the vertex
+    // must not move it. The ones that move are laid out per coordinate for the blend.
+    readGoals(member.target, ids, consecutive, block, count, goals.tx, goals.ty, goals.tz);
+    if (member.hasOpposite) {
+        readGoals(member.opposite, ids, consecutive, block, count, goals.ox, goals.oy, goals.oz);
+    }
+    unsigned int lanes[kLaneBlock];
+    const unsigned int moved = kernels.changes(block, goals, member.hasOpposite, count, lanes);
+    for (unsigned int k = 0; k < moved; ++k) {
+        const unsigned int j = lanes[k];
+        batch.px[k] = block.px[j];
+        batch.py[k] = block.py[j];
+        batch.pz[k] = block.pz[j];
+        batch.tx[k] = goals.tx[j];
+        batch.ty[k] = goals.ty[j];
+        batch.tz[k] = goals.tz[j];
+        if (member.hasOpposite) {
+            batch.ox[k] = goals.ox[j];
+            batch.oy[k] = goals.oy[j];
+            batch.oz[k] = goals.oz[j];
+        }
+    }
+    kernels.blend(member.frame, batch, moved);
+    // Each vertex gets this member's displacement after those of the members before it.
+    for (unsigned int k = 0; k < moved; ++k) {
+        const unsigned int j = lanes[k];
+        block.dx[j] += batch.dx[k];
+        block.dy[j] += batch.dy[k];
+        block.dz[j] += batch.dz[k];
     }
     return moved;
 }

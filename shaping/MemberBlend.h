@@ -1,13 +1,12 @@
 #ifndef LIDMORPH_SHAPING_MEMBERBLEND_H
 #define LIDMORPH_SHAPING_MEMBERBLEND_H
 
-// Moves the geometry toward one target: the vertex blend over a range of vertices, adding each
-// displacement to the delta buffer.
+// Moves a block of the geometry toward one target: the change test on every vertex, then the
+// vertex blend of those that move, as lanes, each displacement added to its vertex's delta.
 
 #include <maya/MMatrix.h>
-#include <maya/MPoint.h>
-#include <maya/MVector.h>
 
+#include "shaping/LaneKernels.h"
 #include "shaping/MeshPoints.h"
 #include "shaping/PairResolution.h"
 
@@ -16,18 +15,23 @@ struct MemberBlendInput {
     MeshPoints target;
     MeshPoints opposite;
     bool hasOpposite;
-    MMatrix F, Finv;
-    LidParameters lid;
-    double offsetInfluenceAngle; // radians
-    double maxDisplacement;
+    BlendFrame frame;
 };
 
-// Adds the displacement of vertices [begin, end) toward every member, each vertex summing the
-// members in their order. points, ids and deltas are indexed by iteration order; the meshes by
-// vertex id. A vertex id beyond a mesh takes the vertex's own position from that mesh, so that
-// mesh neither moves it nor is read outside itself.
-// Returns how many vertex-member pairs passed the change test.
-unsigned int blendMembers(const MemberBlendInput* members, unsigned int memberCount, const MPoint* points,
-                          const int* ids, unsigned int begin, unsigned int end, MVector* deltas);
+// The blend constants of a member: F maps the target frame into object space, Finv back; A the
+// offset influence angle in radians, M the maximum displacement.
+BlendFrame blendFrame(const MMatrix& F, const MMatrix& Finv, const LidParameters& lid, double A, double M,
+                      bool hasOpposite);
+
+// Whether ids[0, count) run ids[0], ids[0] + 1, ...: a block of a whole mesh deformed.
+bool consecutiveIds(const int* ids, unsigned int count);
+
+// Adds the member's displacement to the deltas of block lanes [0, count), whose vertex ids are
+// ids[0, count) (consecutive: as consecutiveIds says of them). A vertex id beyond a mesh takes the vertex's own
+// position from that mesh, so that mesh neither moves it nor is read outside itself. goals and batch are working
+// storage. Returns how many vertices passed the change test.
+unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
+                              bool consecutive, BlockLanes& block, unsigned int count, BlockGoals& goals,
+                              BlendBatch& batch);
 
 #endif

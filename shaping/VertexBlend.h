@@ -15,7 +15,8 @@
 // mesh), all in object space. F maps the target frame into object space, Finv back. A: the
 // offset influence angle in radians; M: the target's maximum sweep displacement.
 // Returns false, leaving D alone, when neither T nor O differs from P by more than 0.0001 on
-// some axis; otherwise writes the object-space displacement to D.
+// some axis; otherwise writes the object-space displacement to D, as the pass's one-lane kernel
+// computes it (the points' w taken as 1).
 bool vertexBlend(const MPoint& P, const MPoint& T, const MPoint* O, const MMatrix& F, const MMatrix& Finv,
                  const LidParameters& lid, double A, double M, MVector& D);
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "shaping/VectorPath.h"
 #include "support/Matrices.h"
 #include "support/Module.h"
 
@@ -157,6 +159,55 @@ TEST(Threads, EveryThreadCountAndThePoolRefusedGiveTheSameBits) {
         EXPECT_EQ(outcome.messages, serial.messages) << what;
         EXPECT_EQ(outcome.mode, serial.mode) << what;
     }
+}
+
+// The module runs every vector path the CPU offers with the same bits, at every thread count.
+TEST(VectorPaths, EveryPathAndThreadCountGiveTheSameBits) {
+    BigRig rig;
+    reloadModule("scalar");
+    const Outcome reference = rig.play(1, false);
+    ASSERT_EQ(reference.messages.size(), 2u);
+    int paths = 0;
+    for (VectorPath path : {kVectorScalar, kVectorSse2, kVectorAvx, kVectorAvx512}) {
+        if (!cpuRunsVectorPath(path)) {
+            std::cout << "this CPU does not run the " << vectorPathName(path) << " path; not compared\n";
+            continue;
+        }
+        ++paths;
+        reloadModule(vectorPathName(path));
+        EXPECT_TRUE(driver::takeMessages().empty()) << "a path the CPU runs is taken without a word";
+        for (unsigned int threads : {1u, 3u, 0u}) {
+            const Outcome outcome = rig.play(threads, false);
+            const std::string what = std::string(vectorPathName(path)) + ", " + std::to_string(threads) + " threads";
+            EXPECT_TRUE(sameBits(outcome, reference)) << what;
+            EXPECT_EQ(outcome.maxima, reference.maxima) << what; // exact doubles
+            EXPECT_EQ(outcome.messages, reference.messages) << what;
+            EXPECT_EQ(outcome.mode, reference.mode) << what;
+        }
+    }
+    reloadModule(nullptr);
+    EXPECT_GE(paths, 2) << "every x86-64 CPU runs SSE2 besides the scalar path";
+}
+
+TEST(VectorPaths, ARequestThatCannotBeTakenFallsBackWithOneWarning) {
+    const std::string widest = vectorPathName(widestVectorPath());
+    std::vector<std::string> refused = {"avx513", "AVX", ""};
+    for (VectorPath path : {kVectorSse2, kVectorAvx, kVectorAvx512}) {
+        if (!cpuRunsVectorPath(path)) refused.push_back(vectorPathName(path));
+    }
+    for (const std::string& value : refused) {
+        reloadModule(value.c_str());
+        const std::vector<std::string> messages = driver::takeMessages();
+        if (value.empty()) {
+            EXPECT_TRUE(messages.empty()) << "an empty value is auto";
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << value;
+        EXPECT_EQ(messages[0].rfind("Warning: lidMorph: LIDMORPH_SIMD=\"" + value + "\" ", 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find("running the widest it runs, " + widest + "."), std::string::npos) << messages[0];
+    }
+    reloadModule(nullptr);
+    EXPECT_TRUE(driver::takeMessages().empty());
 }
 
 // The platform may evaluate different nodes at the same time; they share only read-only data.

@@ -168,6 +168,7 @@ def test_info_is_what_the_command_prints_as_json():
     assert printed.returncode == 0
     assert lidmorph.info() == json.loads(printed.stdout)
     assert lidmorph.info()["module"] == PLUGIN
+    assert lidmorph.info()["simd"] in ("avx512", "avx", "sse2", "scalar")
 
 
 def test_load_keeps_the_module_and_refuses_what_will_not_load():

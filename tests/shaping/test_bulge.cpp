@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <sleef.h>
+
 #include <maya/MMatrix.h>
 #include <maya/MPoint.h>
 #include <maya/MVector.h>
@@ -97,7 +99,8 @@ TEST(BulgeDisplacement, EdgeOfTheConeGetsNothing) {
     MVector v(p * Kinv);
     v.normalize();
     MVector D;
-    EXPECT_FALSE(bulgeDisplacement(p, K, Kinv, 1.0, 1.0, std::acos(v.z), kBulgeFalloffTable, kFalloffStep, D));
+    EXPECT_FALSE(
+        bulgeDisplacement(p, K, Kinv, 1.0, 1.0, Sleef_cinz_acosd1_u10purec(v.z), kBulgeFalloffTable, kFalloffStep, D));
 }
 
 TEST(BulgeDisplacement, EyePositionItselfGetsNothing) {

@@ -1,10 +1,13 @@
-// The pass's plain-data pieces: member blends over vertex ranges, the measured sweep change,
-// the bulge with weights by vertex id, the cone's cosine shortcut and the delta application.
+// The pass's plain-data pieces, on every vector path this CPU runs: member blends over vertex
+// ranges, the measured sweep change, the bulge with weights by vertex id, the cone's cosine
+// shortcut and the delta application.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <maya/MMatrix.h>
@@ -14,6 +17,7 @@
 #include "shaping/BulgePass.h"
 #include "shaping/DisplacementMeasure.h"
 #include "shaping/FalloffTable.h"
+#include "shaping/LaneKernels.h"
 #include "shaping/LidPass.h"
 #include "shaping/MemberBlend.h"
 #include "shaping/OffsetCurve.h"
@@ -67,14 +71,42 @@ MeshPoints mesh(const std::vector<float>& xyz, int count = -1) {
     return m;
 }
 
-MemberBlendInput member(const MeshPoints& target, double blend, const MeshPoints* opposite = nullptr) {
-    MemberBlendInput m;
+// The paths this CPU runs, the one-lane reference first.
+std::vector<const LaneKernels*> runnablePaths() {
+    std::vector<const LaneKernels*> paths;
+    for (VectorPath path : {kVectorScalar, kVectorSse2, kVectorAvx, kVectorAvx512}) {
+        if (const LaneKernels* kernels = laneKernels(path)) paths.push_back(kernels);
+    }
+    return paths;
+}
+
+std::string pathName(const LaneKernels* kernels) { return vectorPathName(kernels->path); }
+
+// One member as the node gathers it.
+struct Member {
+    MeshPoints target, opposite;
+    bool hasOpposite = false;
+    MMatrix F, Finv;
+    LidParameters lid = LidParameters();
+    double A = 1.0, M = 0.5;
+
+    MemberBlendInput input() const {
+        MemberBlendInput m;
+        m.target = target;
+        m.opposite = hasOpposite ? opposite : target;
+        m.hasOpposite = hasOpposite;
+        m.frame = blendFrame(F, Finv, lid, A, M, hasOpposite);
+        return m;
+    }
+};
+
+Member member(const MeshPoints& target, double blend, const MeshPoints* opposite = nullptr) {
+    Member m;
     m.target = target;
     m.hasOpposite = opposite != nullptr;
     m.opposite = opposite ? *opposite : target;
     m.F = axisRotation(0, 0.2) * translation(0.0, 0.1, -0.2);
     m.Finv = m.F.inverse();
-    m.lid = LidParameters();
     OffsetKnots knots;
     initOffsetKnots(knots);
     fitOffsetCurve(knots, 0.02, 0.05, -0.01, m.lid.curveX);
@@ -82,44 +114,90 @@ MemberBlendInput member(const MeshPoints& target, double blend, const MeshPoints
     fitOffsetCurve(knots, 0.0, 0.03, 0.0, m.lid.curveZ);
     m.lid.blend = blend;
     m.lid.twist = 0.1;
-    m.offsetInfluenceAngle = 1.0;
-    m.maxDisplacement = 0.5;
     return m;
 }
 
 bool sameBits(const MVector& a, const MVector& b) { return std::memcmp(&a.x, &b.x, 3 * sizeof(double)) == 0; }
+bool sameBits(const MPoint& a, const MPoint& b) { return std::memcmp(&a.x, &b.x, 4 * sizeof(double)) == 0; }
 
-TEST(MemberBlends, SumEachVertexsMembersInOrderWhateverTheRanges) {
+// A pass over points on the given kernels, in the ranges that splits cut, on deltas that start
+// as garbage; the points and deltas it leaves.
+struct PassRun {
+    std::vector<MPoint> points;
+    std::vector<MVector> deltas;
+    unsigned int moved = 0;
+};
+
+PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, const std::vector<int>& ids,
+                const std::vector<MemberBlendInput>& members, const std::vector<BulgeInput>& bulges, double envelope,
+                const std::vector<unsigned int>& splits = {}) {
+    PassRun run;
+    run.points = points;
+    run.deltas.assign(points.size(), MVector(7.0, 7.0, 7.0));
+    LidPass pass;
+    pass.points = run.points.data();
+    pass.deltas = run.deltas.data();
+    pass.ids = ids.data();
+    pass.count = static_cast<unsigned int>(points.size());
+    pass.members = members.data();
+    pass.memberCount = static_cast<unsigned int>(members.size());
+    pass.bulges = bulges.data();
+    pass.bulgeCount = static_cast<unsigned int>(bulges.size());
+    pass.envelope = envelope;
+    pass.falloffTable = kBulgeFalloffTable;
+    pass.falloffStep = kFalloffStep;
+    pass.kernels = &kernels;
+    const auto scratch = std::make_unique<PassScratch>();
+    unsigned int begin = 0;
+    for (unsigned int end : splits) {
+        run.moved += deformRange(pass, *scratch, begin, end);
+        begin = end;
+    }
+    run.moved += deformRange(pass, *scratch, begin, pass.count);
+    return run;
+}
+
+TEST(MemberBlends, SumEachVertexsMembersInOrderWhateverTheRangesAndThePath) {
     const Fixture f(50);
     const MeshPoints turned = mesh(f.turned), back = mesh(f.turnedBack);
-    const MemberBlendInput members[] = {member(turned, 0.7), member(back, -0.4, &turned), member(back, 0.3)};
+    const Member members[] = {member(turned, 0.7), member(back, -0.4, &turned), member(back, 0.3)};
+    std::vector<MemberBlendInput> inputs;
+    for (const Member& m : members) inputs.push_back(m.input());
 
-    // Expected: the vertex blend of each member in order, added component by component.
-    std::vector<MVector> expected(f.points.size(), MVector::zero);
+    // Expected: the vertex blend of each member in order, added component by component, then
+    // applied at envelope 1.
+    std::vector<MPoint> expected = f.points;
+    unsigned int expectedMoved = 0;
     for (std::size_t i = 0; i < f.points.size(); ++i) {
-        for (const MemberBlendInput& m : members) {
+        MVector sum = MVector::zero;
+        for (const Member& m : members) {
             const float* t = &m.target.xyz[3 * i];
             const float* o = &m.opposite.xyz[3 * i];
             const MPoint T(t[0], t[1], t[2]), O(o[0], o[1], o[2]);
             MVector D;
-            if (vertexBlend(f.points[i], T, m.hasOpposite ? &O : nullptr, m.F, m.Finv, m.lid, m.offsetInfluenceAngle,
-                            m.maxDisplacement, D)) {
-                expected[i].x += D.x;
-                expected[i].y += D.y;
-                expected[i].z += D.z;
+            if (vertexBlend(f.points[i], T, m.hasOpposite ? &O : nullptr, m.F, m.Finv, m.lid, m.A, m.M, D)) {
+                sum.x += D.x;
+                sum.y += D.y;
+                sum.z += D.z;
+                ++expectedMoved;
+            }
+        }
+        if (!(sum == MVector::zero))
+            expected[i] = MPoint(f.points[i].x + sum.x, f.points[i].y + sum.y, f.points[i].z + sum.z);
+    }
+    EXPECT_TRUE(sameBits(expected[0], f.points[0])) << "a vertex no target moves gets nothing";
+    EXPECT_FALSE(sameBits(expected[1], f.points[1]));
+    for (const LaneKernels* kernels : runnablePaths()) {
+        for (unsigned int split : {0u, 1u, 17u, 49u, 50u}) {
+            const PassRun run = runPass(*kernels, f.points, f.ids, inputs, {}, 1.0, {split});
+            EXPECT_EQ(run.moved, expectedMoved);
+            for (std::size_t i = 0; i < f.points.size(); ++i) {
+                ASSERT_TRUE(sameBits(run.points[i], expected[i]))
+                    << pathName(kernels) << ", split " << split << ", vertex " << i;
+                ASSERT_TRUE(sameBits(run.deltas[i], MVector::zero)) << "applied deltas are cleared";
             }
         }
     }
-    for (unsigned int split : {0u, 1u, 17u, 49u, 50u}) {
-        std::vector<MVector> deltas(f.points.size(), MVector::zero);
-        blendMembers(members, 3, f.points.data(), f.ids.data(), 0, split, deltas.data());
-        blendMembers(members, 3, f.points.data(), f.ids.data(), split, 50, deltas.data());
-        for (std::size_t i = 0; i < deltas.size(); ++i) {
-            ASSERT_TRUE(sameBits(deltas[i], expected[i])) << "split " << split << " vertex " << i;
-        }
-    }
-    EXPECT_TRUE(sameBits(expected[0], MVector::zero)) << "a vertex no target moves gets nothing";
-    EXPECT_FALSE(sameBits(expected[1], MVector::zero));
 }
 
 TEST(MemberBlends, AnIdBeyondAMeshIsTheVertexsOwnPosition) {
@@ -128,17 +206,18 @@ TEST(MemberBlends, AnIdBeyondAMeshIsTheVertexsOwnPosition) {
     const MeshPoints shortTarget = mesh(f.turned, 6), noPoints = mesh(f.turned, 0);
     std::vector<int> ids = f.ids;
     ids[2] = -5; // an id no mesh has
-    const MemberBlendInput members[] = {member(shortTarget, 1.0, &noPoints)};
-    std::vector<MVector> deltas(f.points.size(), MVector::zero);
-    blendMembers(members, 1, f.points.data(), ids.data(), 0, 12, deltas.data());
-    for (std::size_t i = 0; i < deltas.size(); ++i) {
-        const bool moves = i < 6 && i % 3 != 0 && i != 2;
-        EXPECT_EQ(!sameBits(deltas[i], MVector::zero), moves) << "vertex " << i;
+    const std::vector<MemberBlendInput> members = {member(shortTarget, 1.0, &noPoints).input()};
+    for (const LaneKernels* kernels : runnablePaths()) {
+        const PassRun run = runPass(*kernels, f.points, ids, members, {}, 1.0);
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            const bool moves = i < 6 && i % 3 != 0 && i != 2;
+            EXPECT_EQ(!sameBits(run.points[i], f.points[i]), moves) << pathName(kernels) << ", vertex " << i;
+        }
     }
 }
 
-TEST(SweepChange, RangesCombineToTheSingleWalksMaximum) {
-    const Fixture f(40);
+TEST(SweepChange, RangesCombineToTheSingleWalksMaximumOnEveryPath) {
+    const Fixture f(700); // several batches
     const MMatrix Finv = (axisRotation(0, 0.3) * translation(0.2, 0.0, 0.1)).inverse();
     const MeshPoints target = mesh(f.turned);
     double single = kNothingMoves;
@@ -148,18 +227,22 @@ TEST(SweepChange, RangesCombineToTheSingleWalksMaximum) {
         if (change > single) single = change;
     }
     ASSERT_GT(single, 0.0);
-    EXPECT_EQ(maxSweepChange(target, Finv, f.points.data(), f.ids.data(), 0, 40), single);
-    for (unsigned int split : {0u, 13u, 39u}) {
-        const double combined =
-            largerSweepChange(maxSweepChange(target, Finv, f.points.data(), f.ids.data(), 0, split),
-                              maxSweepChange(target, Finv, f.points.data(), f.ids.data(), split, 40));
-        EXPECT_EQ(combined, single) << split;
-    }
-    // Nothing moves: the target is the geometry, or it has no points for these vertices.
     const std::vector<float> same = f.turn(0.0);
-    EXPECT_EQ(maxSweepChange(mesh(same), Finv, f.points.data(), f.ids.data(), 0, 40), kNothingMoves);
-    EXPECT_EQ(maxSweepChange(mesh(f.turned, 0), Finv, f.points.data(), f.ids.data(), 0, 40), kNothingMoves);
-    EXPECT_EQ(maxSweepChange(target, Finv, f.points.data(), f.ids.data(), 5, 5), kNothingMoves);
+    for (const LaneKernels* kernels : runnablePaths()) {
+        SCOPED_TRACE(pathName(kernels));
+        const LaneKernels& k = *kernels;
+        EXPECT_EQ(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 0, 700), single);
+        for (unsigned int split : {0u, 13u, 257u, 699u}) {
+            const double combined =
+                largerSweepChange(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 0, split),
+                                  maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), split, 700));
+            EXPECT_EQ(combined, single) << split;
+        }
+        // Nothing moves: the target is the geometry, or it has no points for these vertices.
+        EXPECT_EQ(maxSweepChange(k, mesh(same), Finv, f.points.data(), f.ids.data(), 0, 700), kNothingMoves);
+        EXPECT_EQ(maxSweepChange(k, mesh(f.turned, 0), Finv, f.points.data(), f.ids.data(), 0, 700), kNothingMoves);
+        EXPECT_EQ(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 5, 5), kNothingMoves);
+    }
 }
 
 TEST(SweepChange, ANaNNeverWins) {
@@ -201,89 +284,122 @@ TEST(BulgeCone, TheCosineShortcutNeverChangesAResult) {
     EXPECT_GT(insideCount, 0);
 }
 
+BulgeInput bulgeOf(const MMatrix& K, double strength, double radius, const std::vector<float>& weightsById = {}) {
+    BulgeInput bulge;
+    bulge.frame = bulgeFrame(K, K.inverse(), strength, bulgeCone(radius));
+    bulge.weightsById = weightsById.empty() ? nullptr : weightsById.data();
+    bulge.weightCount = static_cast<int>(weightsById.size());
+    return bulge;
+}
+
 TEST(BulgePass, WeightsByVertexIdAbsentOnesAndIdsBeyondThemReadAsOne) {
-    const MMatrix K = translation(0.0, 0.0, -1.0), Kinv = K.inverse();
     const std::vector<MPoint> points(5, MPoint(0.0, 0.0, 1.0)); // on the cone's axis
     const std::vector<int> ids = {4, 0, 1, 2, 7};
     const std::vector<float> weightsById = {0.5f, 0.0001f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.25f};
-    BulgeInput bulge;
-    bulge.K = K;
-    bulge.Kinv = Kinv;
-    bulge.strength = 2.0;
-    bulge.cone = bulgeCone(0.5);
-    bulge.weightsById = weightsById.data();
-    bulge.weightCount = 5;
-    std::vector<MVector> deltas(5, MVector::zero);
-    applyBulge(bulge, points.data(), ids.data(), 0, 5, deltas.data(), kBulgeFalloffTable, kFalloffStep);
+    const std::vector<BulgeInput> bulges = {bulgeOf(translation(0.0, 0.0, -1.0), 2.0, 0.5, weightsById)};
     const double expectedZ[] = {2.0 * 0.25, 2.0 * 0.5, 0.0 /* at the threshold */, 0.0 /* NaN */, 2.0 /* beyond */};
-    for (int j = 0; j < 5; ++j) {
-        EXPECT_EQ(deltas[j].z, expectedZ[j]) << "vertex " << j;
-        EXPECT_EQ(deltas[j].x, 0.0);
+    for (const LaneKernels* kernels : runnablePaths()) {
+        const PassRun run = runPass(*kernels, points, ids, {}, bulges, 1.0);
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(run.deltas[j].z, expectedZ[j]) << pathName(kernels) << ", vertex " << j;
+            EXPECT_EQ(run.deltas[j].x, 0.0);
+            EXPECT_EQ(run.points[j].z, 1.0 + expectedZ[j]) << "the final application adds the bulge";
+        }
     }
 }
 
 TEST(DeltaApplication, OnlyExactZerosAreLeftAndANaNCountsAsNonZero) {
-    std::vector<MPoint> points(4, MPoint(1.0, 2.0, 3.0));
-    std::vector<MVector> deltas = {MVector::zero, MVector(-0.0, 0.0, -0.0), MVector(0.5, 0.0, -1.0),
-                                   MVector(0.0, kNaN, 0.0)};
-    applyScaledDeltas(points.data(), deltas.data(), 0, 4, 2.0);
-    EXPECT_EQ(points[0].x, 1.0);
-    EXPECT_EQ(points[1].z, 3.0);
-    EXPECT_EQ(points[2].x, 2.0);
-    EXPECT_EQ(points[2].z, 1.0);
-    EXPECT_TRUE(std::isnan(points[3].y));
-    for (const MVector& d : deltas) EXPECT_TRUE(d.x == 0.0 && d.y == 0.0 && d.z == 0.0) << "applied deltas are cleared";
+    for (const LaneKernels* kernels : runnablePaths()) {
+        SCOPED_TRACE(pathName(kernels));
+        const auto block = std::make_unique<BlockLanes>();
+        const MVector deltas[] = {MVector::zero, MVector(-0.0, 0.0, -0.0), MVector(0.5, 0.0, -1.0),
+                                  MVector(0.0, kNaN, 0.0)};
+        for (int j = 0; j < 4; ++j) {
+            block->px[j] = 1.0;
+            block->py[j] = 2.0;
+            block->pz[j] = 3.0;
+            block->dx[j] = deltas[j].x;
+            block->dy[j] = deltas[j].y;
+            block->dz[j] = deltas[j].z;
+        }
+        kernels->applyScaled(*block, 4, 2.0);
+        EXPECT_EQ(block->px[0], 1.0);
+        EXPECT_EQ(block->pz[1], 3.0);
+        EXPECT_EQ(block->px[2], 2.0);
+        EXPECT_EQ(block->pz[2], 1.0);
+        EXPECT_TRUE(std::isnan(block->py[3]));
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_TRUE(block->dx[j] == 0.0 && block->dy[j] == 0.0 && block->dz[j] == 0.0)
+                << "applied deltas are cleared";
+        }
+        EXPECT_TRUE(std::signbit(block->dx[1])) << "a zero delta is left as it is";
 
-    deltas = {MVector(0.25, 0.0, 0.0), MVector::zero, MVector::zero, MVector::zero};
-    applyDeltas(points.data(), deltas.data(), 0, 1);
-    EXPECT_EQ(points[0].x, 1.25);
-    EXPECT_EQ(deltas[0].x, 0.25) << "the final application keeps the deltas";
+        block->dx[0] = 0.25;
+        block->py[1] = -kNaN;
+        kernels->apply(*block, 2);
+        EXPECT_EQ(block->px[0], 1.25);
+        EXPECT_EQ(block->dx[0], 0.25) << "the final application keeps the deltas";
+        const double quiet = std::numeric_limits<double>::quiet_NaN();
+        EXPECT_EQ(std::memcmp(&block->py[1], &quiet, sizeof quiet), 0) << "a NaN leaves as the one quiet NaN";
+    }
 }
 
-TEST(DeformRange, ClearsBlendsScalesBulgesAndAppliesPerVertex) {
+TEST(DeformRange, ClearsBlendsScalesBulgesAndAppliesPerVertexOnEveryPath) {
     const Fixture f(3000); // several blocks
     const MeshPoints turned = mesh(f.turned);
-    const MemberBlendInput members[] = {member(turned, 0.6), member(mesh(f.turnedBack), 0.2)};
-    BulgeInput bulge;
-    bulge.K = translation(0.0, 0.0, -0.5);
-    bulge.Kinv = bulge.K.inverse();
-    bulge.strength = 0.05;
-    bulge.cone = bulgeCone(0.6);
-    bulge.weightsById = nullptr;
-    bulge.weightCount = 0;
+    const Member members[] = {member(turned, 0.6), member(mesh(f.turnedBack), 0.2)};
+    const MMatrix K = translation(0.0, 0.0, -0.5);
+    const std::vector<BulgeInput> bulges = {bulgeOf(K, 0.05, 0.6)};
+    const BulgeCone cone = bulgeCone(0.6);
+    const double envelope = 0.8;
 
-    // Step by step over the whole range ...
+    // Step by step, vertex by vertex, on the one-lane functions ...
     std::vector<MPoint> expected = f.points;
     std::vector<MVector> expectedDeltas(f.points.size(), MVector::zero);
-    blendMembers(members, 2, f.points.data(), f.ids.data(), 0, 3000, expectedDeltas.data());
-    applyScaledDeltas(expected.data(), expectedDeltas.data(), 0, 3000, 0.8);
-    applyBulge(bulge, expected.data(), f.ids.data(), 0, 3000, expectedDeltas.data(), kBulgeFalloffTable, kFalloffStep);
-    applyDeltas(expected.data(), expectedDeltas.data(), 0, 3000);
-
-    // ... and as the pass does it, in two uneven ranges, on deltas that start as garbage.
-    std::vector<MPoint> points = f.points;
-    std::vector<MVector> deltas(f.points.size(), MVector(7.0, 7.0, 7.0));
-    LidPass pass;
-    pass.points = points.data();
-    pass.deltas = deltas.data();
-    pass.ids = f.ids.data();
-    pass.count = 3000;
-    pass.members = members;
-    pass.memberCount = 2;
-    pass.bulges = &bulge;
-    pass.bulgeCount = 1;
-    pass.envelope = 0.8;
-    pass.falloffTable = kBulgeFalloffTable;
-    pass.falloffStep = kFalloffStep;
-    deformRange(pass, 0, 1234);
-    deformRange(pass, 1234, 3000);
-    int bulged = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        ASSERT_EQ(std::memcmp(&points[i].x, &expected[i].x, 4 * sizeof(double)), 0) << "vertex " << i;
-        ASSERT_TRUE(sameBits(deltas[i], expectedDeltas[i])) << "vertex " << i;
-        bulged += !sameBits(deltas[i], MVector::zero);
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+        MVector& d = expectedDeltas[i];
+        for (const Member& m : members) {
+            const float* t = &m.target.xyz[3 * i];
+            MVector D;
+            if (vertexBlend(f.points[i], MPoint(t[0], t[1], t[2]), nullptr, m.F, m.Finv, m.lid, m.A, m.M, D)) {
+                d.x += D.x;
+                d.y += D.y;
+                d.z += D.z;
+            }
+        }
+        MPoint& p = expected[i];
+        if (!(d == MVector::zero)) {
+            p.x += d.x * envelope;
+            p.y += d.y * envelope;
+            p.z += d.z * envelope;
+            d = MVector::zero;
+        }
+        MVector D;
+        if (bulgeDisplacement(p, K, K.inverse(), 0.05, 1.0, cone, kBulgeFalloffTable, kFalloffStep, D)) {
+            d.x += D.x;
+            d.y += D.y;
+            d.z += D.z;
+        }
+        if (!(d == MVector::zero)) {
+            p.x += d.x;
+            p.y += d.y;
+            p.z += d.z;
+        }
     }
-    EXPECT_GT(bulged, 0);
+
+    // ... and as the pass does it, in two uneven ranges, on every path.
+    std::vector<MemberBlendInput> inputs;
+    for (const Member& m : members) inputs.push_back(m.input());
+    for (const LaneKernels* kernels : runnablePaths()) {
+        const PassRun run = runPass(*kernels, f.points, f.ids, inputs, bulges, envelope, {1234});
+        int bulged = 0;
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            ASSERT_TRUE(sameBits(run.points[i], expected[i])) << pathName(kernels) << ", vertex " << i;
+            ASSERT_TRUE(sameBits(run.deltas[i], expectedDeltas[i])) << pathName(kernels) << ", vertex " << i;
+            bulged += !sameBits(run.deltas[i], MVector::zero);
+        }
+        EXPECT_GT(bulged, 0);
+    }
 }
 
 } // namespace

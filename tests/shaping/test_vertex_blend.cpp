@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sleef.h>
+
 #include <maya/MMatrix.h>
 #include <maya/MPoint.h>
 #include <maya/MVector.h>
@@ -136,12 +138,12 @@ TEST(VertexBlend, SweepTakesTheShortWayButScalesByTheRawDifference) {
     expectNear(P + D, spherical(1.1, 3.0 + 0.5 * 0.28318531, 1.2 - 0.1 * 0.5), 1e-9);
 }
 
-// A y for which atan2(y, -1) is exactly 3.14159265, if this platform's atan2 has one nearby.
+// A y for which atan2(y, -1) is exactly 3.14159265, if the pass's atan2 has one nearby.
 bool exactHalfTurn(double& y) {
     const double y0 = 3.141592653589793 - 3.14159265;
     for (int k = -200; k <= 200; ++k) {
         y = y0 + k * 1e-17;
-        if (std::atan2(y, -1.0) == 3.14159265) {
+        if (Sleef_cinz_atan2d1_u10purec(y, -1.0) == 3.14159265) {
             return true;
         }
     }
@@ -208,7 +210,7 @@ bool exactEquator(double& x) {
     const double x0 = std::cos(1.57079633);
     for (int k = -200; k <= 200; ++k) {
         x = x0 + k * 1e-17;
-        if (std::acos(x) == 1.57079633) {
+        if (Sleef_cinz_acosd1_u10purec(x) == 1.57079633) {
             return true;
         }
     }
@@ -227,7 +229,7 @@ TEST(VertexBlend, LidCoordinateIsLatitudeOverHalfTheInfluenceAngle) {
     LidParameters bump = lid(0.0);
     fitOffsetCurve(knots, 0.0, 1.0, 0.0, bump.curveY);
     const MMatrix F;
-    const double latitude = 1.57079633 - std::acos(0.1 / std::sqrt(1.01));
+    const double latitude = 1.57079633 - Sleef_cinz_acosd1_u10purec(0.1 / std::sqrt(1.01));
     struct Case {
         const char* name;
         MPoint P;

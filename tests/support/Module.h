@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ inline driver::Module& module() {
         m = driver::loadModule(LIDMORPH_MODULE_PATH);
     }
     return *m;
+}
+
+// Loads the module afresh with LIDMORPH_SIMD set to simd (nullptr: unset), as the application
+// started in that environment would; no node may exist. The module chooses its path as it loads.
+inline void reloadModule(const char* simd) {
+    driver::Module*& m = loadedModule();
+    if (m) {
+        driver::unloadModule(m);
+        m = nullptr;
+    }
+    if (simd) {
+        ::setenv("LIDMORPH_SIMD", simd, 1);
+    } else {
+        ::unsetenv("LIDMORPH_SIMD");
+    }
+    module();
 }
 
 // A node that is deleted when the test ends.

@@ -1,0 +1,315 @@
+#ifndef LIDMORPH_SHAPING_LANEKERNELTEMPLATES_H
+#define LIDMORPH_SHAPING_LANEKERNELTEMPLATES_H
+
+// The kernels, written once over vdouble<N>. Included by each width's kernel file after its
+// vector type; everything here has internal linkage, so that no width's code can stand in for
+// another's at link time. Every operation is the one the per-vertex arithmetic did, in the same
+// order, and every branch a per-lane select on the same comparison.
+
+#include "shaping/Constants.h"
+#include "shaping/LaneKernels.h"
+#include "shaping/Lanes.h"
+
+namespace {
+
+// Lanes [count, count rounded up to N) copy lane 0: defined inputs whose results are dropped.
+template <int N> void padTail(double* lanes, unsigned int count) {
+    const unsigned int padded = (count + N - 1) / N * N;
+    for (unsigned int i = count; i < padded; ++i) {
+        lanes[i] = lanes[0];
+    }
+}
+
+// A point times a matrix, translation included (the point's w is 1): one column.
+template <int N> vdouble<N> pointColumn(const double (*m)[4], int column, vdouble<N> x, vdouble<N> y, vdouble<N> z) {
+    return ((x * m[0][column] + y * m[1][column]) + z * m[2][column]) + m[3][column];
+}
+
+// A vector times a matrix, translation ignored: one column.
+template <int N> vdouble<N> vectorColumn(const double (*m)[4], int column, vdouble<N> x, vdouble<N> y, vdouble<N> z) {
+    return (x * m[0][column] + y * m[1][column]) + z * m[2][column];
+}
+
+// Radius, sweep angle and polar angle about X. At the origin any polar angle would do; the
+// equator keeps the lid coordinate at 0.
+template <int N>
+void sphericalAboutX(vdouble<N> x, vdouble<N> y, vdouble<N> z, vdouble<N>& r, vdouble<N>& phi, vdouble<N>& theta) {
+    r = laneSqrt((x * x + y * y) + z * z);
+    phi = laneAtan2(y, z);
+    theta = select(r == vdouble<N>(0.0), vdouble<N>(kHalfPi), laneAcos(x / r));
+}
+
+// An offset curve at u, clamped to [-1, 1] (NaN passes and reads the last segment).
+template <int N> vdouble<N> curveAt(const double* c, vdouble<N> u) {
+    typedef vdouble<N> V;
+    V t = select(u > V(1.0), V(1.0), u);
+    t = select(t < V(-1.0), V(-1.0), t);
+    const vboold<N> first = t < V(-kOneThird);
+    const vboold<N> second = t < V(kOneThird);
+    const V a = select(first, V(c[0]), select(second, V(c[3]), V(c[6])));
+    const V b = select(first, V(c[1]), select(second, V(c[4]), V(c[7])));
+    const V k = select(first, V(c[2]), select(second, V(c[5]), V(c[8])));
+    return ((a * t) * t + b * t) + k;
+}
+
+template <int N>
+vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double* x, const double* y, const double* z) {
+    typedef vdouble<N> V;
+    const V tolerance(kChangeTolerance);
+    return ((laneAbs(V::load(x) - px) > tolerance) | (laneAbs(V::load(y) - py) > tolerance)) |
+           (laneAbs(V::load(z) - pz) > tolerance);
+}
+
+template <int N>
+unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned int count, unsigned int* moved) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return 0;
+    }
+    double* inputs[] = {b.px, b.py, b.pz, g.tx, g.ty, g.tz, g.ox, g.oy, g.oz};
+    for (int a = 0; a < (opposite ? 9 : 6); ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    unsigned int found = 0;
+    for (unsigned int i = 0; i < count; i += N) {
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        vboold<N> changed = differsLanes<N>(px, py, pz, g.tx + i, g.ty + i, g.tz + i);
+        if (opposite) {
+            changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
+        }
+        // Written for every lane, kept for those that move: no branch on which ones do. The
+        // padded lanes past count are not the block's.
+        unsigned int bits = laneBits(changed);
+        if (bits != 0) {
+            for (int l = 0; l < N; ++l, bits >>= 1) {
+                moved[found] = i + l;
+                found += (bits & 1u) & static_cast<unsigned int>(i + l < count);
+            }
+        }
+    }
+    return found;
+}
+
+template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned int count) {
+    typedef vdouble<N> V;
+    typedef vboold<N> B;
+    if (count == 0) {
+        return;
+    }
+    double* inputs[] = {b.px, b.py, b.pz, b.tx, b.ty, b.tz, b.ox, b.oy, b.oz};
+    for (int a = 0; a < (f.hasOpposite ? 9 : 6); ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    const double(*Fi)[4] = f.Finv;
+    const double(*F)[4] = f.F;
+    for (unsigned int i = 0; i < count; i += N) {
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        const V qx = pointColumn<N>(Fi, 0, px, py, pz), qy = pointColumn<N>(Fi, 1, px, py, pz),
+                qz = pointColumn<N>(Fi, 2, px, py, pz), qw = pointColumn<N>(Fi, 3, px, py, pz);
+        V r0, phi0, theta0;
+        sphericalAboutX<N>(qx, qy, qz, r0, phi0, theta0);
+        const V latitude = V(kHalfPi) - theta0;
+
+        // A zero influence angle spreads the lid's ends over each hemisphere; the equator itself
+        // reads the middle of the curves rather than 0/0.
+        V u = (latitude / V(f.A)) * V(2.0);
+        if (f.A == 0.0) {
+            u = select(latitude == V(0.0), V(0.0), u);
+        }
+        const V cy = f.curveYZero ? V(0.0) : curveAt<N>(f.curveY, u);
+        const V cx = f.curveXZero ? V(0.0) : curveAt<N>(f.curveX, u);
+        const V cz = f.curveZZero ? V(0.0) : curveAt<N>(f.curveZ, u);
+        V Y = (V(f.blend) - V(f.twist) * latitude) + cy;
+
+        // A negative weight on a pair with an opposite mesh blends toward that mesh instead.
+        V gx = V::load(b.tx + i), gy = V::load(b.ty + i), gz = V::load(b.tz + i);
+        if (f.hasOpposite) {
+            const B opposite = Y < V(0.0);
+            gx = select(opposite, V::load(b.ox + i), gx);
+            gy = select(opposite, V::load(b.oy + i), gy);
+            gz = select(opposite, V::load(b.oz + i), gz);
+            Y = select(opposite, -Y, Y);
+        }
+        V r1, phi1, theta1;
+        sphericalAboutX<N>(pointColumn<N>(Fi, 0, gx, gy, gz), pointColumn<N>(Fi, 1, gx, gy, gz),
+                           pointColumn<N>(Fi, 2, gx, gy, gz), r1, phi1, theta1);
+
+        // Sweep the short way round; the scale keeps the raw difference, as the stored maximum
+        // displacement was measured with it.
+        const V d = phi1 - phi0;
+        const V dWrapped = select(d > V(kPi), d - V(kTwoPi), select(d < V(-kPi), d + V(kTwoPi), d));
+        const V phi = phi0 + Y * dWrapped;
+        // A target measured as not sweeping at all gives the offsets nothing to scale.
+        const V s = f.M == 0.0 ? V(0.0) : laneAbs(d) / V(f.M);
+        const V theta = (theta0 + Y * (theta1 - theta0)) - cx * s;
+        const V r = (r0 + Y * (r1 - r0)) + s * cz;
+
+        V sinTheta, cosTheta, sinPhi, cosPhi;
+        laneSinCos(theta, sinTheta, cosTheta);
+        laneSinCos(phi, sinPhi, cosPhi);
+        const V rSinTheta = r * sinTheta;
+        const V nx = r * cosTheta, ny = rSinTheta * sinPhi, nz = rSinTheta * cosPhi;
+
+        // N - Q as the platform's point difference takes it: Q divided by its w where that is
+        // neither 0 nor 1 (a frame that is not affine).
+        V cqx = qx, cqy = qy, cqz = qz;
+        const B rational = (qw != V(0.0)) & (qw != V(1.0));
+        if (any(rational)) {
+            cqx = select(rational, qx / qw, qx);
+            cqy = select(rational, qy / qw, qy);
+            cqz = select(rational, qz / qw, qz);
+        }
+        const V ex = nx - cqx, ey = ny - cqy, ez = nz - cqz;
+        vectorColumn<N>(F, 0, ex, ey, ez).store(b.dx + i);
+        vectorColumn<N>(F, 1, ex, ey, ez).store(b.dy + i);
+        vectorColumn<N>(F, 2, ex, ey, ez).store(b.dz + i);
+    }
+}
+
+template <int N>
+void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, unsigned int count, const double* table,
+                double step) {
+    typedef vdouble<N> V;
+    typedef vboold<N> B;
+    if (count == 0) {
+        return;
+    }
+    double* inputs[] = {b.px, b.py, b.pz, b.dx, b.dy, b.dz, b.w};
+    for (int a = 0; a < (weighted ? 7 : 6); ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    const double(*K)[4] = f.K;
+    const double(*Ki)[4] = f.Kinv;
+    for (unsigned int i = 0; i < count; i += N) {
+        const V w = weighted ? V::load(b.w + i) : V(1.0);
+        B inside = w > V(kBulgeWeightThreshold);
+        if (!any(inside)) {
+            continue;
+        }
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        V vx = pointColumn<N>(Ki, 0, px, py, pz), vy = pointColumn<N>(Ki, 1, px, py, pz),
+          vz = pointColumn<N>(Ki, 2, px, py, pz);
+        // The eye's own position has no direction to push along.
+        inside = inside & ((vx != V(0.0)) | (vy != V(0.0)) | (vz != V(0.0)));
+        // Normalised as the platform's vector normalises: a tiny vector stays as it is.
+        const V squared = (vx * vx + vy * vy) + vz * vz;
+        const B normalisable = squared > V(1.0e-20);
+        const V inverse = V(1.0) / laneSqrt(squared);
+        vx = select(normalisable, vx * inverse, vx);
+        vy = select(normalisable, vy * inverse, vy);
+        vz = select(normalisable, vz * inverse, vz);
+        // Below the widened cone's cosine the angle is past the edge.
+        inside = andNot(inside, vz < V(f.outsideBelow));
+        if (!any(inside)) {
+            continue;
+        }
+        // Strict, and a NaN angle fails: the edge of the cone itself gets nothing.
+        const V alpha = laneAcos(vz);
+        inside = inside & (alpha < V(f.radius));
+        if (!any(inside)) {
+            continue;
+        }
+        // alpha < radius keeps t in [0, 1), so k + 1 never passes the last sample; lanes outside
+        // read sample 0.
+        const V t = alpha / V(f.radius);
+        double samples[N], low[N], high[N], index[N];
+        select(inside, t / V(step), V(0.0)).store(samples);
+        for (int l = 0; l < N; ++l) {
+            const int k = static_cast<int>(samples[l]);
+            low[l] = table[k];
+            high[l] = table[k + 1];
+            index[l] = static_cast<double>(k);
+        }
+        const V lo = V::load(low);
+        const V falloff = lo + ((t - V::load(index) * V(step)) * (V::load(high) - lo)) / V(step);
+        const V scale = (V(f.strength) * w) * falloff;
+        const V sx = vx * scale, sy = vy * scale, sz = vz * scale;
+        const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
+        select(inside, dx + vectorColumn<N>(K, 0, sx, sy, sz), dx).store(b.dx + i);
+        select(inside, dy + vectorColumn<N>(K, 1, sx, sy, sz), dy).store(b.dy + i);
+        select(inside, dz + vectorColumn<N>(K, 2, sx, sy, sz), dz).store(b.dz + i);
+    }
+}
+
+template <int N> double sweepLanes(const double (*Finv)[4], SweepBatch& b, unsigned int count, double maximum) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return maximum;
+    }
+    double* inputs[] = {b.px, b.py, b.pz, b.tx, b.ty, b.tz};
+    for (int a = 0; a < 6; ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    V largest(maximum);
+    for (unsigned int i = 0; i < count; i += N) {
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        const V tx = V::load(b.tx + i), ty = V::load(b.ty + i), tz = V::load(b.tz + i);
+        const V change = laneAbs(laneAtan2(pointColumn<N>(Finv, 1, tx, ty, tz), pointColumn<N>(Finv, 2, tx, ty, tz)) -
+                                 laneAtan2(pointColumn<N>(Finv, 1, px, py, pz), pointColumn<N>(Finv, 2, px, py, pz)));
+        largest = select(change > largest, change, largest);
+    }
+    // Changes are never negative, so the strict maximum is the same in any order.
+    double lanes[N];
+    largest.store(lanes);
+    for (int l = 0; l < N; ++l) {
+        if (lanes[l] > maximum) {
+            maximum = lanes[l];
+        }
+    }
+    return maximum;
+}
+
+template <int N> vboold<N> nonZero(vdouble<N> x, vdouble<N> y, vdouble<N> z) {
+    return (x != vdouble<N>(0.0)) | (y != vdouble<N>(0.0)) | (z != vdouble<N>(0.0));
+}
+
+template <int N> void padBlock(BlockLanes& b, unsigned int count) {
+    double* lanes[] = {b.px, b.py, b.pz, b.dx, b.dy, b.dz};
+    for (int a = 0; a < 6; ++a) {
+        padTail<N>(lanes[a], count);
+    }
+}
+
+template <int N> void applyScaledLanes(BlockLanes& b, unsigned int count, double envelope) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return;
+    }
+    padBlock<N>(b, count);
+    const V e(envelope);
+    for (unsigned int i = 0; i < count; i += N) {
+        const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
+        const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        if (!any(moved)) {
+            continue;
+        }
+        select(moved, V::load(b.px + i) + dx * e, V::load(b.px + i)).store(b.px + i);
+        select(moved, V::load(b.py + i) + dy * e, V::load(b.py + i)).store(b.py + i);
+        select(moved, V::load(b.pz + i) + dz * e, V::load(b.pz + i)).store(b.pz + i);
+        select(moved, V(0.0), dx).store(b.dx + i);
+        select(moved, V(0.0), dy).store(b.dy + i);
+        select(moved, V(0.0), dz).store(b.dz + i);
+    }
+}
+
+template <int N> vdouble<N> quietNaNs(vdouble<N> x) { return select(x != x, vdouble<N>(kLaneQuietNaN), x); }
+
+template <int N> void applyLanes(BlockLanes& b, unsigned int count) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return;
+    }
+    padBlock<N>(b, count);
+    for (unsigned int i = 0; i < count; i += N) {
+        const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
+        const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        quietNaNs<N>(select(moved, px + dx, px)).store(b.px + i);
+        quietNaNs<N>(select(moved, py + dy, py)).store(b.py + i);
+        quietNaNs<N>(select(moved, pz + dz, pz)).store(b.pz + i);
+    }
+}
+
+} // namespace
+
+#endif

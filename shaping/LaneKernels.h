@@ -1,0 +1,104 @@
+#ifndef LIDMORPH_SHAPING_LANEKERNELS_H
+#define LIDMORPH_SHAPING_LANEKERNELS_H
+
+// The pass's arithmetic with vertices as lanes, one table of kernels per vector path. The
+// inputs are plain numbers laid out per coordinate; a kernel pads the tail of what it is given
+// up to its width with copies of the first lane, whose results nobody reads.
+
+#include "shaping/VectorPath.h"
+
+// Vertices worked on together, and the most that one call of a kernel takes.
+const unsigned int kLaneBlock = 256;
+
+// One member's constants for the vertex blend. Matrices as the platform stores them, [row][column].
+struct BlendFrame {
+    double F[4][4];    // target frame to object space
+    double Finv[4][4]; // object space to the target frame
+    double blend, twist;
+    double curveX[9], curveY[9], curveZ[9]; // offset curves: polar angle, blend weight, radius
+    double A;                               // offset influence angle, radians
+    double M;                               // maximum displacement
+    bool hasOpposite;
+    // A curve of +0 coefficients alone reads +0 at every u but NaN, which comes only from a NaN
+    // latitude (every result NaN then anyway) or a NaN A: with A a number it need not be read.
+    bool curveXZero, curveYZero, curveZZero;
+};
+
+// Moving vertices of one member, compacted: base point P, target point T and opposite point O
+// (each the vertex's own position where the mesh has none); the kernel writes the displacement D.
+struct BlendBatch {
+    double px[kLaneBlock], py[kLaneBlock], pz[kLaneBlock];
+    double tx[kLaneBlock], ty[kLaneBlock], tz[kLaneBlock];
+    double ox[kLaneBlock], oy[kLaneBlock], oz[kLaneBlock];
+    double dx[kLaneBlock], dy[kLaneBlock], dz[kLaneBlock];
+};
+
+// One bulge element's constants.
+struct BulgeFrame {
+    double K[4][4], Kinv[4][4]; // bulge frame to object space, and back
+    double strength;
+    double radius;       // the cone's half-angle
+    double outsideBelow; // a direction's z below this lies plainly outside the cone
+};
+
+// A block of consecutive vertices: points, deltas and, for a weighted bulge, the weights.
+struct BlockLanes {
+    double px[kLaneBlock], py[kLaneBlock], pz[kLaneBlock];
+    double dx[kLaneBlock], dy[kLaneBlock], dz[kLaneBlock];
+    double w[kLaneBlock];
+};
+
+// A block's goal points on one member's target and opposite meshes, the vertex's own position
+// where a mesh has none for it.
+struct BlockGoals {
+    double tx[kLaneBlock], ty[kLaneBlock], tz[kLaneBlock];
+    double ox[kLaneBlock], oy[kLaneBlock], oz[kLaneBlock];
+};
+
+// Moving vertices of one measured target: P and its target point T, compacted.
+struct SweepBatch {
+    double px[kLaneBlock], py[kLaneBlock], pz[kLaneBlock];
+    double tx[kLaneBlock], ty[kLaneBlock], tz[kLaneBlock];
+};
+
+struct LaneKernels {
+    VectorPath path;
+    unsigned int lanes;
+    // The change test of block lanes [0, count) against their goals (the opposite ones too where
+    // `opposite`): writes the lanes that move, in order, to moved; returns how many.
+    unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, unsigned int count,
+                            unsigned int* moved);
+    // D for batch lanes [0, count).
+    void (*blend)(const BlendFrame& frame, BlendBatch& batch, unsigned int count);
+    // Adds the bulge of block lanes [0, count) to their deltas; unweighted, every weight is 1.
+    void (*bulge)(const BulgeFrame& frame, BlockLanes& block, bool weighted, unsigned int count, const double* table,
+                  double step);
+    // The largest |sweep(T) - sweep(P)| in the frame over lanes [0, count), at least `maximum`;
+    // a NaN change never wins.
+    double (*sweep)(const double (*Finv)[4], SweepBatch& batch, unsigned int count, double maximum);
+    // Each delta that is not exactly zero (a NaN counts as non-zero) is added to its point scaled
+    // by the envelope, and cleared.
+    void (*applyScaled)(BlockLanes& block, unsigned int count, double envelope);
+    // Each delta that is not exactly zero is added to its point; the deltas stay. A coordinate
+    // that is NaN leaves as the one quiet NaN, so that the bits written never depend on the path.
+    void (*apply)(BlockLanes& block, unsigned int count);
+};
+
+// The one NaN the final application writes (defined beside the dispatch, outside the kernels,
+// whose files must share no code).
+extern const double kLaneQuietNaN;
+
+extern const LaneKernels kLaneKernelsScalar;
+extern const LaneKernels kLaneKernelsSse2;
+extern const LaneKernels kLaneKernelsAvx;
+extern const LaneKernels kLaneKernelsAvx512;
+
+// The kernels of a path, or NULL where this CPU cannot run it.
+const LaneKernels* laneKernels(VectorPath path);
+
+// The kernels the pass uses: the path chosen when the module loaded (useVectorPath), the
+// widest the CPU runs until then.
+const LaneKernels& activeLaneKernels();
+void useVectorPath(VectorPath path);
+
+#endif

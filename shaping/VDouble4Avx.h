@@ -1,0 +1,62 @@
+#ifndef LIDMORPH_SHAPING_VDOUBLE4AVX_H
+#define LIDMORPH_SHAPING_VDOUBLE4AVX_H
+
+// Four lanes over AVX (__m256d); masks are all-ones or all-zeros lanes. No fused multiply-add.
+
+#include <immintrin.h>
+
+#include <sleef.h>
+
+#include "shaping/Lanes.h"
+
+template <> struct vboold<4> {
+    __m256d m;
+    vboold() : m(_mm256_setzero_pd()) {}
+    explicit vboold(__m256d b) : m(b) {}
+};
+
+template <> struct vdouble<4> {
+    __m256d v;
+    vdouble() : v(_mm256_setzero_pd()) {}
+    vdouble(double x) : v(_mm256_set1_pd(x)) {}
+    explicit vdouble(__m256d x) : v(x) {}
+    static vdouble load(const double* p) { return vdouble(_mm256_loadu_pd(p)); }
+    void store(double* p) const { _mm256_storeu_pd(p, v); }
+};
+
+typedef vdouble<4> vdouble4;
+typedef vboold<4> vboold4;
+
+inline vdouble4 operator+(vdouble4 a, vdouble4 b) { return vdouble4(_mm256_add_pd(a.v, b.v)); }
+inline vdouble4 operator-(vdouble4 a, vdouble4 b) { return vdouble4(_mm256_sub_pd(a.v, b.v)); }
+inline vdouble4 operator*(vdouble4 a, vdouble4 b) { return vdouble4(_mm256_mul_pd(a.v, b.v)); }
+inline vdouble4 operator/(vdouble4 a, vdouble4 b) { return vdouble4(_mm256_div_pd(a.v, b.v)); }
+// The sign bit flipped, as scalar negation does.
+inline vdouble4 operator-(vdouble4 a) { return vdouble4(_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))); }
+
+// Ordered and quiet, except !=, which is true for NaN: as the scalar operators.
+inline vboold4 operator<(vdouble4 a, vdouble4 b) { return vboold4(_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)); }
+inline vboold4 operator>(vdouble4 a, vdouble4 b) { return vboold4(_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)); }
+inline vboold4 operator==(vdouble4 a, vdouble4 b) { return vboold4(_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)); }
+inline vboold4 operator!=(vdouble4 a, vdouble4 b) { return vboold4(_mm256_cmp_pd(a.v, b.v, _CMP_NEQ_UQ)); }
+
+inline vboold4 operator&(vboold4 a, vboold4 b) { return vboold4(_mm256_and_pd(a.m, b.m)); }
+inline vboold4 operator|(vboold4 a, vboold4 b) { return vboold4(_mm256_or_pd(a.m, b.m)); }
+inline vboold4 andNot(vboold4 a, vboold4 b) { return vboold4(_mm256_andnot_pd(b.m, a.m)); }
+inline bool any(vboold4 a) { return _mm256_movemask_pd(a.m) != 0; }
+// Lane i in bit i.
+inline unsigned int laneBits(vboold4 a) { return static_cast<unsigned int>(_mm256_movemask_pd(a.m)); }
+
+inline vdouble4 select(vboold4 m, vdouble4 t, vdouble4 f) { return vdouble4(_mm256_blendv_pd(f.v, t.v, m.m)); }
+
+inline vdouble4 laneSqrt(vdouble4 a) { return vdouble4(_mm256_sqrt_pd(a.v)); }
+inline vdouble4 laneAbs(vdouble4 a) { return vdouble4(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
+inline vdouble4 laneAtan2(vdouble4 y, vdouble4 x) { return vdouble4(Sleef_cinz_atan2d4_u10avx(y.v, x.v)); }
+inline vdouble4 laneAcos(vdouble4 a) { return vdouble4(Sleef_cinz_acosd4_u10avx(a.v)); }
+inline void laneSinCos(vdouble4 a, vdouble4& s, vdouble4& c) {
+    const Sleef___m256d_2 r = Sleef_cinz_sincosd4_u10avx(a.v);
+    s = vdouble4(r.x);
+    c = vdouble4(r.y);
+}
+
+#endif

@@ -1,0 +1,68 @@
+#ifndef LIDMORPH_SHAPING_VDOUBLE8AVX512_H
+#define LIDMORPH_SHAPING_VDOUBLE8AVX512_H
+
+// Eight lanes over AVX-512F (__m512d) with bit masks; SLEEF's variants without fused
+// multiply-add, the same bits as the narrower paths.
+
+#include <immintrin.h>
+
+#include <sleef.h>
+
+#include "shaping/Lanes.h"
+
+template <> struct vboold<8> {
+    __mmask8 m;
+    vboold() : m(0) {}
+    explicit vboold(__mmask8 b) : m(b) {}
+};
+
+template <> struct vdouble<8> {
+    __m512d v;
+    vdouble() : v(_mm512_setzero_pd()) {}
+    vdouble(double x) : v(_mm512_set1_pd(x)) {}
+    explicit vdouble(__m512d x) : v(x) {}
+    static vdouble load(const double* p) { return vdouble(_mm512_loadu_pd(p)); }
+    void store(double* p) const { _mm512_storeu_pd(p, v); }
+};
+
+typedef vdouble<8> vdouble8;
+typedef vboold<8> vboold8;
+
+inline vdouble8 operator+(vdouble8 a, vdouble8 b) { return vdouble8(_mm512_add_pd(a.v, b.v)); }
+inline vdouble8 operator-(vdouble8 a, vdouble8 b) { return vdouble8(_mm512_sub_pd(a.v, b.v)); }
+inline vdouble8 operator*(vdouble8 a, vdouble8 b) { return vdouble8(_mm512_mul_pd(a.v, b.v)); }
+inline vdouble8 operator/(vdouble8 a, vdouble8 b) { return vdouble8(_mm512_div_pd(a.v, b.v)); }
+// The sign bit flipped, as scalar negation does (AVX-512F has the integer xor, not the double one).
+inline vdouble8 operator-(vdouble8 a) {
+    return vdouble8(
+        _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(a.v), _mm512_castpd_si512(_mm512_set1_pd(-0.0)))));
+}
+
+// Ordered and quiet, except !=, which is true for NaN: as the scalar operators.
+inline vboold8 operator<(vdouble8 a, vdouble8 b) { return vboold8(_mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ)); }
+inline vboold8 operator>(vdouble8 a, vdouble8 b) { return vboold8(_mm512_cmp_pd_mask(a.v, b.v, _CMP_GT_OQ)); }
+inline vboold8 operator==(vdouble8 a, vdouble8 b) { return vboold8(_mm512_cmp_pd_mask(a.v, b.v, _CMP_EQ_OQ)); }
+inline vboold8 operator!=(vdouble8 a, vdouble8 b) { return vboold8(_mm512_cmp_pd_mask(a.v, b.v, _CMP_NEQ_UQ)); }
+
+inline vboold8 operator&(vboold8 a, vboold8 b) { return vboold8(static_cast<__mmask8>(a.m & b.m)); }
+inline vboold8 operator|(vboold8 a, vboold8 b) { return vboold8(static_cast<__mmask8>(a.m | b.m)); }
+inline vboold8 andNot(vboold8 a, vboold8 b) { return vboold8(static_cast<__mmask8>(a.m & ~b.m)); }
+inline bool any(vboold8 a) { return a.m != 0; }
+// Lane i in bit i.
+inline unsigned int laneBits(vboold8 a) { return a.m; }
+
+inline vdouble8 select(vboold8 m, vdouble8 t, vdouble8 f) { return vdouble8(_mm512_mask_blend_pd(m.m, f.v, t.v)); }
+
+// Masked with every lane set: the same square roots, without the unmasked form's undefined
+// source, which GCC 12 warns about.
+inline vdouble8 laneSqrt(vdouble8 a) { return vdouble8(_mm512_mask_sqrt_pd(a.v, 0xFF, a.v)); }
+inline vdouble8 laneAbs(vdouble8 a) { return vdouble8(_mm512_abs_pd(a.v)); }
+inline vdouble8 laneAtan2(vdouble8 y, vdouble8 x) { return vdouble8(Sleef_cinz_atan2d8_u10avx512fnofma(y.v, x.v)); }
+inline vdouble8 laneAcos(vdouble8 a) { return vdouble8(Sleef_cinz_acosd8_u10avx512fnofma(a.v)); }
+inline void laneSinCos(vdouble8 a, vdouble8& s, vdouble8& c) {
+    const Sleef___m512d_2 r = Sleef_cinz_sincosd8_u10avx512fnofma(a.v);
+    s = vdouble8(r.x);
+    c = vdouble8(r.y);
+}
+
+#endif

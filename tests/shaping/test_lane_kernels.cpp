@@ -1,0 +1,275 @@
+// Every vector width against the one-lane kernels on the hard cases: non-finite points, signed
+// zeros, points on the frame's axis and at its origin, sweeps across the half turn, latitudes
+// beyond the influence angle, A = 0, M = 0 and M < 0, a frame that is not affine. A width must
+// give the same bits in every lane, whatever else shares its vector; NaNs compare as NaNs
+// (their payload is not part of what a kernel promises: the final application writes one NaN).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <maya/MMatrix.h>
+
+#include "shaping/BulgePass.h"
+#include "shaping/FalloffTable.h"
+#include "shaping/LaneKernels.h"
+#include "shaping/MemberBlend.h"
+#include "shaping/OffsetCurve.h"
+
+#include "support/Matrices.h"
+
+using namespace testing_support;
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+
+std::vector<const LaneKernels*> widePaths() {
+    std::vector<const LaneKernels*> paths;
+    for (VectorPath path : {kVectorSse2, kVectorAvx, kVectorAvx512}) {
+        if (const LaneKernels* kernels = laneKernels(path)) {
+            paths.push_back(kernels);
+        } else {
+            std::cout << "this CPU does not run the " << vectorPathName(path) << " path; not compared\n";
+        }
+    }
+    return paths;
+}
+
+struct Triple {
+    double x, y, z;
+};
+
+// Base points and goals chosen to hit every branch and special value.
+const Triple kPoints[] = {
+    {0.1, 0.5, 0.8},       {0.0, 0.0, 0.0},    {0.5, 0.0, 0.0},   {-0.3, 0.0, 0.0},       {0.0, 1e-9, -1.0},
+    {0.0, -1e-9, -1.0},    {-0.0, -0.0, -0.0}, {0.0, 0.0, 1.0},   {0.99, 0.1, 0.1},       {-0.99, 0.1, 0.1},
+    {kNaN, 0.2, 0.3},      {0.2, kInf, 0.3},   {-kInf, 0.0, 0.0}, {1e300, 1e300, -1e300}, {0.0, 3.0, -1e-12},
+    {1e-300, 0.0, 1e-300}, {0.3, -0.6, -0.7},  {0.0, 0.0, -0.0},  {2.0, -3.0, 4.0},       {0.6, 0.6, -0.1},
+};
+const unsigned int kCount = sizeof(kPoints) / sizeof(kPoints[0]);
+
+OffsetCurve curve(double in, double mid, double out) {
+    OffsetKnots knots;
+    initOffsetKnots(knots);
+    OffsetCurve c;
+    fitOffsetCurve(knots, in, mid, out, c);
+    return c;
+}
+
+std::vector<BlendFrame> blendFrames() {
+    LidParameters lid = LidParameters();
+    lid.blend = 0.6;
+    lid.twist = 0.3;
+    lid.curveX = curve(0.02, -0.05, 0.1);
+    lid.curveY = curve(-0.8, 0.1, 0.4);
+    lid.curveZ = curve(0.01, 0.03, -0.02);
+    MMatrix projective = axisRotation(1, 0.3);
+    projective.matrix[0][3] = 0.2;
+    projective.matrix[3][3] = 1.5;
+    const MMatrix tilted = axisRotation(0, 0.6) * axisRotation(2, -0.4) * translation(1.5, -2.0, 0.25);
+    LidParameters flat = lid;
+    flat.curveX = flat.curveY = flat.curveZ = curve(0.0, 0.0, 0.0);
+    std::vector<BlendFrame> frames;
+    for (const MMatrix& F : {MMatrix(), tilted, projective}) {
+        for (double A : {1.2, 0.0, kNaN}) {
+            for (double M : {0.5, 0.0, -1.0}) {
+                for (bool opposite : {false, true}) {
+                    frames.push_back(blendFrame(F, F.inverse(), lid, A, M, opposite));
+                    frames.push_back(blendFrame(F, F.inverse(), flat, A, M, opposite));
+                }
+            }
+        }
+    }
+    return frames;
+}
+
+// Goals: each point's neighbour in the table, so that every pairing of specials meets.
+void fillBlend(BlendBatch& b) {
+    for (unsigned int i = 0; i < kCount; ++i) {
+        const Triple& p = kPoints[i];
+        const Triple& t = kPoints[(i + 1) % kCount];
+        const Triple& o = kPoints[(i + 5) % kCount];
+        b.px[i] = p.x, b.py[i] = p.y, b.pz[i] = p.z;
+        b.tx[i] = t.x, b.ty[i] = t.y, b.tz[i] = t.z;
+        b.ox[i] = o.x, b.oy[i] = o.y, b.oz[i] = o.z;
+    }
+}
+
+TEST(LaneKernels, EveryWidthBlendsLikeOneLane) {
+    const auto reference = std::make_unique<BlendBatch>(), wide = std::make_unique<BlendBatch>();
+    for (const LaneKernels* kernels : widePaths()) {
+        int frameNumber = 0;
+        for (const BlendFrame& frame : blendFrames()) {
+            fillBlend(*reference);
+            kLaneKernelsScalar.blend(frame, *reference, kCount);
+            // The whole table at once, and a count that ends inside a vector.
+            for (unsigned int count : {kCount, 13u}) {
+                fillBlend(*wide);
+                kernels->blend(frame, *wide, count);
+                for (unsigned int i = 0; i < count; ++i) {
+                    const std::string what = std::string(vectorPathName(kernels->path)) + ", frame " +
+                                             std::to_string(frameNumber) + ", lane " + std::to_string(i);
+                    EXPECT_TRUE(same(wide->dx[i], reference->dx[i]))
+                        << what << ": " << wide->dx[i] << " " << reference->dx[i];
+                    EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
+                    EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                }
+            }
+            ++frameNumber;
+        }
+    }
+}
+
+// Goals at, just past and far from the tolerance, and non-finite ones.
+void fillGoals(BlockLanes& b, BlockGoals& g) {
+    const double offsets[] = {0.0, 0.0001, 0.00010001, -0.0002, kNaN, 1e-9, kInf, -0.0};
+    for (unsigned int i = 0; i < kCount; ++i) {
+        b.px[i] = kPoints[i].x, b.py[i] = kPoints[i].y, b.pz[i] = kPoints[i].z;
+        g.tx[i] = b.px[i] + offsets[i % 8];
+        g.ty[i] = b.py[i];
+        g.tz[i] = b.pz[i] + offsets[(i + 3) % 8] * 0.5;
+        g.ox[i] = b.px[i];
+        g.oy[i] = b.py[i] - offsets[(i + 5) % 8];
+        g.oz[i] = b.pz[i];
+    }
+}
+
+TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
+    const auto block = std::make_unique<BlockLanes>();
+    const auto goals = std::make_unique<BlockGoals>();
+    for (const LaneKernels* kernels : widePaths()) {
+        for (bool opposite : {false, true}) {
+            for (unsigned int count : {kCount, 13u, 1u}) {
+                fillGoals(*block, *goals);
+                unsigned int expected[kLaneBlock], moved[kLaneBlock];
+                const unsigned int expectedCount =
+                    kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                fillGoals(*block, *goals);
+                ASSERT_EQ(kernels->changes(*block, *goals, opposite, count, moved), expectedCount)
+                    << vectorPathName(kernels->path) << ", " << count << " lanes";
+                EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                if (count > 1) {
+                    EXPECT_GT(expectedCount, 0u);
+                    EXPECT_LT(expectedCount, count) << "some lanes stay";
+                }
+            }
+        }
+    }
+}
+
+TEST(LaneKernels, ZeroCurvesLeftUnreadGiveWhatReadingThemGives) {
+    const auto read = std::make_unique<BlendBatch>(), unread = std::make_unique<BlendBatch>();
+    int skipped = 0;
+    for (const BlendFrame& frame : blendFrames()) {
+        BlendFrame reading = frame;
+        reading.curveXZero = reading.curveYZero = reading.curveZZero = false;
+        skipped += frame.curveXZero && frame.curveYZero && frame.curveZZero;
+        fillBlend(*read);
+        fillBlend(*unread);
+        kLaneKernelsScalar.blend(reading, *read, kCount);
+        kLaneKernelsScalar.blend(frame, *unread, kCount);
+        for (unsigned int i = 0; i < kCount; ++i) {
+            EXPECT_TRUE(same(unread->dx[i], read->dx[i]) && same(unread->dy[i], read->dy[i]) &&
+                        same(unread->dz[i], read->dz[i]))
+                << "lane " << i;
+        }
+    }
+    EXPECT_EQ(skipped, 3 * 2 * 3 * 2) << "flat curves with A a number";
+}
+
+void fillBlock(BlockLanes& b) {
+    const double weights[] = {1.0, 0.0001, 0.00010001, kNaN, 0.5, -1.0, kInf, 0.0};
+    for (unsigned int i = 0; i < kCount; ++i) {
+        b.px[i] = kPoints[i].x, b.py[i] = kPoints[i].y, b.pz[i] = kPoints[i].z;
+        b.dx[i] = i % 3 == 0 ? -0.0 : 0.1 * i;
+        b.dy[i] = i == 7 ? kNaN : 0.0;
+        b.dz[i] = i % 4 == 1 ? kInf : -0.25;
+        b.w[i] = weights[i % 8];
+    }
+}
+
+TEST(LaneKernels, EveryWidthBulgesLikeOneLane) {
+    const auto reference = std::make_unique<BlockLanes>(), wide = std::make_unique<BlockLanes>();
+    const MMatrix K = axisRotation(0, 0.4) * translation(0.1, 0.2, -0.5);
+    for (const LaneKernels* kernels : widePaths()) {
+        for (double radius : {0.5, 2.0, 3.14159265, 0.0001, kNaN}) {
+            for (bool weighted : {false, true}) {
+                const BulgeFrame frame = bulgeFrame(K, K.inverse(), 0.7, bulgeCone(radius));
+                fillBlock(*reference);
+                kLaneKernelsScalar.bulge(frame, *reference, weighted, kCount, kBulgeFalloffTable, kFalloffStep);
+                for (unsigned int count : {kCount, 13u}) {
+                    fillBlock(*wide);
+                    kernels->bulge(frame, *wide, weighted, count, kBulgeFalloffTable, kFalloffStep);
+                    for (unsigned int i = 0; i < count; ++i) {
+                        const std::string what = std::string(vectorPathName(kernels->path)) + ", radius " +
+                                                 std::to_string(radius) + ", lane " + std::to_string(i);
+                        EXPECT_TRUE(same(wide->dx[i], reference->dx[i])) << what;
+                        EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
+                        EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(LaneKernels, EveryWidthMeasuresLikeOneLane) {
+    SweepBatch one, batch;
+    const MMatrix frames[] = {MMatrix(), (axisRotation(0, 0.3) * translation(0.2, 0.0, 0.1)).inverse()};
+    for (const LaneKernels* kernels : widePaths()) {
+        for (const MMatrix& Finv : frames) {
+            for (unsigned int count : {kCount, 13u, 1u}) {
+                for (unsigned int i = 0; i < count; ++i) {
+                    const Triple& p = kPoints[i];
+                    const Triple& t = kPoints[(i + 3) % kCount];
+                    batch.px[i] = p.x, batch.py[i] = p.y, batch.pz[i] = p.z;
+                    batch.tx[i] = t.x, batch.ty[i] = t.y, batch.tz[i] = t.z;
+                }
+                one = batch;
+                const double expected = kLaneKernelsScalar.sweep(Finv.matrix, one, count, -1.0);
+                EXPECT_GT(expected, 0.0);
+                EXPECT_TRUE(same(kernels->sweep(Finv.matrix, batch, count, -1.0), expected))
+                    << vectorPathName(kernels->path) << ", " << count << " lanes";
+                EXPECT_EQ(kernels->sweep(Finv.matrix, batch, count, 1e9), 1e9) << "a larger maximum stays";
+            }
+        }
+    }
+}
+
+TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
+    const auto reference = std::make_unique<BlockLanes>(), wide = std::make_unique<BlockLanes>();
+    for (const LaneKernels* kernels : widePaths()) {
+        for (double envelope : {0.7, -0.0, kNaN, kInf, -2.5}) {
+            for (unsigned int count : {kCount, 13u}) {
+                fillBlock(*reference);
+                fillBlock(*wide);
+                kLaneKernelsScalar.applyScaled(*reference, count, envelope);
+                kernels->applyScaled(*wide, count, envelope);
+                kLaneKernelsScalar.apply(*reference, count);
+                kernels->apply(*wide, count);
+                for (unsigned int i = 0; i < count; ++i) {
+                    const std::string what =
+                        std::string(vectorPathName(kernels->path)) + ", envelope " + std::to_string(envelope);
+                    // The points bit for bit, NaNs included: the final application writes one NaN.
+                    EXPECT_EQ(std::memcmp(&wide->px[i], &reference->px[i], sizeof(double)), 0) << what;
+                    EXPECT_EQ(std::memcmp(&wide->py[i], &reference->py[i], sizeof(double)), 0) << what;
+                    EXPECT_EQ(std::memcmp(&wide->pz[i], &reference->pz[i], sizeof(double)), 0) << what;
+                    EXPECT_TRUE(same(wide->dx[i], reference->dx[i])) << what;
+                    EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
+                    EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
