@@ -20,9 +20,8 @@ const std::string kFivePoints = R"({"points": [[0, 0.5, 1], [1, 0.5, 1], [0, 1.5
 std::string rig(const std::string& plugs, const std::string& geometry = "",
                 const std::string& frames = R"([{}, {}, {}])") {
     return R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": )" + kFourPoints + geometry +
-           R"(}], "setAttr": {"inputTarget[0].inputMesh": )" + kFourPoints +
-           R"(, "inputTarget[1].inputMesh": )" + kFourPoints + R"(, "blend[0]": 0.5)" + plugs +
-           R"(}, "frames": )" + frames + "}";
+           R"(}], "setAttr": {"inputTarget[0].inputMesh": )" + kFourPoints + R"(, "inputTarget[1].inputMesh": )" +
+           kFourPoints + R"(, "blend[0]": 0.5)" + plugs + R"(}, "frames": )" + frames + "}";
 }
 
 struct CheckCase {
