@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <set>
 
 namespace runner {
 
@@ -35,11 +34,8 @@ std::string counted(long long count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// A value that set a plug, as the scene names it.
-struct Origin {
-    std::string plug; // long names
-    std::string where;
-};
+// Where the scene last set each plug (long names), with the order of the setting.
+using Origins = std::map<std::string, std::pair<std::size_t, std::string>>;
 
 struct TargetState {
     std::optional<int> mesh, opposite; // vertex counts
@@ -49,8 +45,10 @@ struct TargetState {
 // The traps of one state of the node, as the pass of a frame would see it.
 class StateCheck {
 public:
-    StateCheck(const Scene& scene, const driver::Node& node, const std::vector<Origin>& origins)
-        : m_scene(scene), m_origins(origins) {
+    // `visited`: each geometry's members, sorted and unique (none: every vertex).
+    StateCheck(const Scene& scene, const std::vector<std::optional<std::vector<int>>>& visited,
+               const driver::Node& node, const Origins& origins)
+        : m_scene(scene), m_visited(visited), m_origins(origins) {
         for (const std::string& array : kMemberNumbers) readNumbers(node, array);
         for (const std::string& array : kPairNumbers) readNumbers(node, array);
         for (const std::string& array : kBulgeNumbers) readNumbers(node, array);
@@ -121,14 +119,14 @@ private:
 
     // The last value the scene gave the plug or anything below it.
     std::string whereOf(const std::string& plug) const {
-        for (auto origin = m_origins.rbegin(); origin != m_origins.rend(); ++origin) {
-            const std::string& p = origin->plug;
-            if (p == plug || (p.size() > plug.size() && p.compare(0, plug.size(), plug) == 0 &&
-                              (p[plug.size()] == '.' || p[plug.size()] == '['))) {
-                return origin->where;
-            }
+        const std::pair<std::size_t, std::string>* last = nullptr;
+        for (auto origin = m_origins.lower_bound(plug);
+             origin != m_origins.end() && origin->first.compare(0, plug.size(), plug) == 0; ++origin) {
+            const std::string& p = origin->first;
+            const bool below = p.size() == plug.size() || p[plug.size()] == '.' || p[plug.size()] == '[';
+            if (below && (!last || origin->second.first > last->first)) last = &origin->second;
         }
-        return quoteInput(plug);
+        return last ? last->second : quoteInput(plug);
     }
 
     void warn(const std::string& plug, const std::string& what) {
@@ -176,9 +174,8 @@ private:
                 continue;
             }
             long long beyond = vertices - count;
-            if (geometry.members) {
-                const std::set<int> visited(geometry.members->begin(), geometry.members->end());
-                beyond = std::count_if(visited.begin(), visited.end(), [&](int id) { return id >= count; });
+            if (const auto& visited = m_visited[g]) {
+                beyond = visited->end() - std::lower_bound(visited->begin(), visited->end(), count);
                 if (beyond == 0) continue; // the vertices it misses are not visited
             }
             warn(plug, head + ": " + counted(beyond, "vertex", "vertices") + " it visits (id " + std::to_string(count) +
@@ -267,7 +264,8 @@ private:
     }
 
     const Scene& m_scene;
-    const std::vector<Origin>& m_origins;
+    const std::vector<std::optional<std::vector<int>>>& m_visited;
+    const Origins& m_origins;
     std::map<std::string, std::map<unsigned int, double>> m_numbers;
     std::map<std::string, std::map<unsigned int, MVector>> m_triples;
     std::map<unsigned int, TargetState> m_targets;
@@ -321,6 +319,16 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node) {
     std::vector<int> everyFrame;
     for (int f = 1; f <= total; ++f) everyFrame.push_back(f);
 
+    std::vector<std::optional<std::vector<int>>> visited;
+    for (const SceneGeometry& geometry : scene.geometry) {
+        visited.emplace_back();
+        if (!geometry.members) continue;
+        std::vector<int> ids = *geometry.members;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        visited.back() = std::move(ids);
+    }
+
     Findings findings;
     for (std::size_t g = 0; g < scene.geometry.size(); ++g) {
         if (scene.geometry[g].members && scene.geometry[g].members->empty()) {
@@ -331,16 +339,17 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node) {
         }
     }
 
-    std::vector<Origin> origins;
+    Origins origins;
+    std::size_t order = 0;
     const auto apply = [&](const std::vector<PlugAction>& actions) {
         for (const PlugAction& action : actions) {
             applyPlugValue(node, action.plug, action.value);
-            origins.push_back(Origin{driver::longPath(node, action.plug), action.where});
+            origins[driver::longPath(node, action.plug)] = {order++, action.where};
         }
     };
     apply(scene.setup);
     if (total == 0) {
-        for (const SceneWarning& warning : StateCheck(scene, node, origins).run()) findings.add(warning, 0);
+        for (const SceneWarning& warning : StateCheck(scene, visited, node, origins).run()) findings.add(warning, 0);
     }
     std::vector<SceneWarning> state;
     for (int f = 1; f <= total; ++f) {
@@ -349,7 +358,8 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node) {
         for (const PlugAction& removal : frame.removes) driver::removeElement(node, removal.plug);
         apply(frame.sets);
         // A frame that changes nothing leaves the traps of the frame before.
-        if (f == 1 || !frame.removes.empty() || !frame.sets.empty()) state = StateCheck(scene, node, origins).run();
+        if (f == 1 || !frame.removes.empty() || !frame.sets.empty())
+            state = StateCheck(scene, visited, node, origins).run();
         for (const SceneWarning& warning : state) findings.add(warning, f);
     }
     return findings.warnings(total);

@@ -124,14 +124,14 @@ def test_the_same_refusal_is_the_same_class_on_every_way_in(tmp_path):
 
 
 def long_scene(folder, frames):
-    """A lid of 20,000 vertices blending a little further each frame."""
-    rng = np.random.default_rng(3)
-    lid = rng.normal(size=(20000, 3)).round(3).tolist()
-    closed = (np.array(lid) + [0.0, 0.1, 0.0]).round(3).tolist()
+    """A lid of 100,000 vertices blending a little further each frame."""
+    lid = np.random.default_rng(3).normal(size=(100000, 3))
+    lidmorph.write_obj(folder / "lid.obj", lid)
+    lidmorph.write_obj(folder / "closed.obj", lid + [0.0, 0.1, 0.0])
     scene = {
         "format": "lidmorph-scene/1",
-        "geometry": [{"mesh": {"points": lid}}],
-        "setAttr": {"inputTarget[0].inputMesh": {"points": closed}},
+        "geometry": [{"mesh": "lid.obj"}],
+        "setAttr": {"inputTarget[0].inputMesh": "closed.obj"},
         "frames": [{"setAttr": {"blend[0]": f / frames}} for f in range(frames)],
     }
     path = folder / "long.json"
@@ -152,7 +152,7 @@ def interrupt_soon():
 
 
 def test_ctrl_c_stops_a_scene_between_frames(tmp_path):
-    frames = 20000
+    frames = 4000
     scene = lidmorph.load_scene(long_scene(tmp_path, frames))
     interrupt_soon()
     with pytest.raises(KeyboardInterrupt):
