@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
         return runner::infoCommand(infoPlugin, infoJson);
     } catch (const runner::Interrupted& e) {
         // Not an error: the user asked the command to stop, and it did, leaving nothing behind.
-        std::cerr << "lidmorph: " << e.what() << "; stopped, the output folder is as it was\n";
+        std::cerr << "lidmorph: " << e.what()
+                  << (checkCommand->parsed() ? "; stopped" : "; stopped, the output folder is as it was") << '\n';
         return e.exitStatus();
     } catch (const runner::InputError& e) {
         return fail(runner::kExitBadInput,
