@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace runner {
 
@@ -36,6 +37,90 @@ std::string counted(long long count, const std::string& one, const std::string& 
 
 // Where the scene last set each plug (long names), with the order of the setting.
 using Origins = std::map<std::string, std::pair<std::size_t, std::string>>;
+
+// The last value the scene gave the plug or anything below it.
+std::string whereOf(const Origins& origins, const std::string& plug) {
+    const std::pair<std::size_t, std::string>* last = nullptr;
+    for (auto origin = origins.lower_bound(plug);
+         origin != origins.end() && origin->first.compare(0, plug.size(), plug) == 0; ++origin) {
+        const std::string& p = origin->first;
+        const bool below = p.size() == plug.size() || p[plug.size()] == '.' || p[plug.size()] == '[';
+        if (below && (!last || origin->second.first > last->first)) last = &origin->second;
+    }
+    return last ? last->second : quoteInput(plug);
+}
+
+// The index of "maxDisplacement[7]"; none for another plug.
+std::optional<unsigned int> maxDisplacementIndex(const std::string& plug) {
+    static const std::string kPrefix = "maxDisplacement[";
+    if (plug.compare(0, kPrefix.size(), kPrefix) != 0 || plug.back() != ']') return std::nullopt;
+    return static_cast<unsigned int>(std::stoul(plug.substr(kPrefix.size())));
+}
+
+// What the node's passes do to maxDisplacement, which the check node (where no pass runs) does
+// not show: "Run", or a processed element without a stored value, has that element and every
+// one the pass processes after it measured, and the measurement replaces a value the scene
+// stored there.
+class StoredDisplacements {
+public:
+    void set(const driver::Node& node, const std::string& plug) {
+        if (plug == "computeDisplacements") m_modeSet = true;
+        const std::optional<unsigned int> index = maxDisplacementIndex(plug);
+        if (!index) return;
+        // A negative value asks for a measurement.
+        if (driver::getNumber(node, plug) >= 0.0) {
+            m_pending.insert(*index);
+        } else {
+            m_pending.erase(*index);
+        }
+    }
+
+    void removed(const std::string& plug) {
+        if (const std::optional<unsigned int> index = maxDisplacementIndex(plug)) {
+            m_written.erase(*index);
+            m_pending.erase(*index);
+        }
+    }
+
+    // The frame's pass, as the node makes it; `replaced(plug, why)` for each value it replaces.
+    template <class Replaced> void pass(const driver::Node& node, Replaced replaced) {
+        const bool modeSet = m_modeSet;
+        m_modeSet = false;
+        const std::vector<unsigned int> elements = driver::elementIndices(node, "inputTarget");
+        if (driver::getNumber(node, "envelope") == 0.0 || elements.empty()) return; // the pass returns at once
+        const bool run = (modeSet || !m_storedByPass) && driver::getNumber(node, "computeDisplacements") != 1.0;
+        std::optional<unsigned int> startedBy; // the element without a stored value
+        bool measuring = run, measured = false;
+        for (unsigned int i : elements) {
+            if (!driver::hasMesh(node, element("inputTarget", i) + ".inputMesh")) continue;
+            const std::string plug = element("maxDisplacement", i);
+            const bool stored = m_written.count(i) || driver::exists(node, plug);
+            if (!measuring && !stored) {
+                measuring = true;
+                startedBy = i;
+            }
+            if (!measuring) continue;
+            measured = true;
+            if (m_pending.erase(i)) {
+                replaced(plug,
+                         "replaced by the node's measurement: " +
+                             (startedBy ? element("maxDisplacement", *startedBy) +
+                                              " is missing, and an element without a stored value has it and "
+                                              "every later one measured"
+                                        : std::string("computeDisplacements is Run (\"Stored\" keeps the value)")));
+            }
+            m_written.insert(i);
+        }
+        // Once a pass processed an element, the node holds "Stored"; until then, what the scene set.
+        if (measured || !run) m_storedByPass = true;
+    }
+
+private:
+    std::set<unsigned int> m_written; // by the node's passes
+    std::set<unsigned int> m_pending; // set by the scene and not replaced yet
+    bool m_storedByPass = false;
+    bool m_modeSet = false; // by the scene since the last pass
+};
 
 struct TargetState {
     std::optional<int> mesh, opposite; // vertex counts
@@ -117,20 +202,8 @@ private:
                value("bulgeDisplacement", n) != 0.0 && value("bulgeRadius", n) != 0.0;
     }
 
-    // The last value the scene gave the plug or anything below it.
-    std::string whereOf(const std::string& plug) const {
-        const std::pair<std::size_t, std::string>* last = nullptr;
-        for (auto origin = m_origins.lower_bound(plug);
-             origin != m_origins.end() && origin->first.compare(0, plug.size(), plug) == 0; ++origin) {
-            const std::string& p = origin->first;
-            const bool below = p.size() == plug.size() || p[plug.size()] == '.' || p[plug.size()] == '[';
-            if (below && (!last || origin->second.first > last->first)) last = &origin->second;
-        }
-        return last ? last->second : quoteInput(plug);
-    }
-
     void warn(const std::string& plug, const std::string& what) {
-        m_warnings.push_back(SceneWarning{whereOf(plug), plug, what});
+        m_warnings.push_back(SceneWarning{whereOf(m_origins, plug), plug, what});
     }
 
     void checkTarget(unsigned int n, const TargetState& target) {
@@ -341,10 +414,13 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node) {
 
     Origins origins;
     std::size_t order = 0;
+    StoredDisplacements stored;
     const auto apply = [&](const std::vector<PlugAction>& actions) {
         for (const PlugAction& action : actions) {
             applyPlugValue(node, action.plug, action.value);
-            origins[driver::longPath(node, action.plug)] = {order++, action.where};
+            const std::string plug = driver::longPath(node, action.plug);
+            origins[plug] = {order++, action.where};
+            stored.set(node, plug);
         }
     };
     apply(scene.setup);
@@ -355,12 +431,18 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node) {
     for (int f = 1; f <= total; ++f) {
         stopIfInterrupted(); // a long scene with large meshes takes a while
         const SceneFrame& frame = scene.frames[static_cast<std::size_t>(f - 1)];
-        for (const PlugAction& removal : frame.removes) driver::removeElement(node, removal.plug);
+        for (const PlugAction& removal : frame.removes) {
+            driver::removeElement(node, removal.plug);
+            stored.removed(driver::longPath(node, removal.plug));
+        }
         apply(frame.sets);
         // A frame that changes nothing leaves the traps of the frame before.
         if (f == 1 || !frame.removes.empty() || !frame.sets.empty())
             state = StateCheck(scene, visited, node, origins).run();
         for (const SceneWarning& warning : state) findings.add(warning, f);
+        stored.pass(node, [&](const std::string& plug, const std::string& what) {
+            findings.add(SceneWarning{whereOf(origins, plug), plug, what}, f);
+        });
     }
     return findings.warnings(total);
 }
