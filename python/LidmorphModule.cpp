@@ -8,6 +8,7 @@
 #include "scene/ModuleInfo.h"
 #include "python/NodeObject.h"
 #include "python/PythonErrors.h"
+#include "python/SceneObject.h"
 #include "python/SceneRun.h"
 
 #include <pybind11/stl.h>
@@ -21,9 +22,11 @@ using namespace lidmorph_python;
 
 namespace {
 
-std::string load(const std::optional<std::string>& path) {
+std::string load(py::handle path) {
+    std::optional<std::string> given;
+    if (!path.is_none()) given = pathFrom(path);
     DriverAccess access;
-    return loadPlugin(path).path();
+    return loadPlugin(given).path();
 }
 
 py::object info() {
@@ -40,15 +43,15 @@ std::vector<std::string> messages() {
     return takeMessages();
 }
 
-MeshObject* readObjFile(const std::string& path) { return new MeshObject(readObj(path)); }
+MeshObject* readObjFile(py::handle path) { return new MeshObject(readObj(pathFrom(path))); }
 
-void writeObjFile(const std::string& path, py::handle mesh, py::handle faces, const std::string& comment) {
+void writeObjFile(py::handle path, py::handle mesh, py::handle faces, const std::string& comment) {
     const bool given = py::isinstance<MeshObject>(mesh);
     if (given && !faces.is_none()) throw BadArgument("faces come with the Mesh; give faces with points only");
     // Deformed points are written as they are, a coordinate that is not finite as nan or inf.
     const driver::Mesh written = given ? mesh.cast<const MeshObject&>().mesh()
                                        : driver::Mesh::fromPoints(pointsFrom(mesh, false), facesFrom(faces));
-    writeObj(path, comment, written.points(), written.faces());
+    writeObj(pathFrom(path), comment, written.points(), written.faces());
 }
 
 void setThreads(long long count) {
@@ -75,10 +78,11 @@ PYBIND11_MODULE(lidmorph, module) {
     bindMesh(module);
     bindNode(module);
 
-    module.def("load", &load, py::arg("path") = py::none(),
-               "Loads the plug-in module by path (None: the one built beside this module) and returns its "
-               "absolute path. Another module replaces the loaded one only when no node exists. RuntimeError "
-               "when it will not load.");
+    module.def(
+        "load", &load, py::arg("path") = py::none(),
+        "Loads the plug-in module by path (a str or os.PathLike; None: the one built beside this module) "
+        "and returns its absolute path. Another module replaces the loaded one only when no node exists. RuntimeError "
+        "when it will not load.");
     module.def("default_plugin", &defaultPluginPath, "The path load() takes when given none.");
     module.def("info", &info,
                "The loaded module's path, API version, thread count, vector path (`simd`), node types and "
@@ -88,9 +92,8 @@ PYBIND11_MODULE(lidmorph, module) {
     module.def("write_obj", &writeObjFile, py::arg("path"), py::arg("mesh"), py::arg("faces") = py::none(),
                py::arg("comment") = "lidmorph",
                "Writes a Mesh, or points (and faces), as a Wavefront OBJ file, replacing it whole.");
-    module.def("run_scene", &runScene, py::arg("path"),
-               "Plays a scene file as `lidmorph run --points` does and returns its report as a dict, each "
-               "geometry's points an (N, 3) float32 array. Writes nothing.");
+    bindSceneRun(module);
+    bindScene(module);
     module.def("set_threads", &setThreads, py::arg("count"),
                "The threads of the host's pool a pass may use; 0 (the default): every hardware thread.");
     module.def("threads", &threads, "The thread count in effect (at least 1).");

@@ -1,6 +1,7 @@
 #include "python/LoadedModule.h"
 
-#include <dlfcn.h>
+#include "python/PythonErrors.h"
+#include "scene/Module.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -18,12 +19,7 @@ std::vector<std::string> g_stashedMessages;
 } // namespace
 
 std::string defaultPluginPath() {
-    Dl_info self{};
-    if (!dladdr(reinterpret_cast<void*>(&defaultPluginPath), &self) || !self.dli_fname) {
-        throw std::runtime_error("cannot tell where the lidmorph module lives; give load() a path");
-    }
-    const fs::path folder = fs::absolute(self.dli_fname).parent_path();
-    return (folder / LIDMORPH_DEFAULT_PLUGIN).lexically_normal().string();
+    return runner::pluginPathFrom(runner::sharedObjectFolder(), LIDMORPH_DEFAULT_PLUGIN);
 }
 
 const driver::Module& loadPlugin(const std::optional<std::string>& path) {
@@ -32,6 +28,9 @@ const driver::Module& loadPlugin(const std::optional<std::string>& path) {
     const std::string absolute = fs::absolute(wanted, ignored).lexically_normal().string();
     if (g_module && g_module->path() == absolute) return *g_module;
     try {
+        // A file that is not there says so, in the loader's words, before the loaded module is
+        // given up (which nodes may refuse): dlopen fails on it and loads nothing.
+        if (!fs::exists(absolute, ignored)) driver::unloadModule(driver::loadModule(wanted));
         if (g_module) {
             driver::unloadModule(g_module);
             g_module = nullptr;
@@ -40,7 +39,7 @@ const driver::Module& loadPlugin(const std::optional<std::string>& path) {
         driver::setMessageEcho(false);
         g_module = driver::loadModule(wanted);
     } catch (const driver::Error& e) {
-        throw std::runtime_error(e.what());
+        raiseDriverError(e, DriverWork::Host);
     }
     return *g_module;
 }
@@ -52,6 +51,10 @@ std::vector<std::string> takeMessages() {
     messages.swap(g_stashedMessages);
     for (std::string& message : driver::takeMessages()) messages.push_back(std::move(message));
     return messages;
+}
+
+void keepMessages(std::vector<std::string>&& messages) {
+    for (std::string& message : messages) g_stashedMessages.push_back(std::move(message));
 }
 
 void stashMessages() {

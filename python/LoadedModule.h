@@ -25,5 +25,7 @@ const lidhost::driver::Module& loadedPlugin();
 // aside. `stashMessages` keeps what is pending aside before a scene run takes its own.
 std::vector<std::string> takeMessages();
 void stashMessages();
+// Keeps what a played frame showed for messages().
+void keepMessages(std::vector<std::string>&& messages);
 
 } // namespace lidmorph_python

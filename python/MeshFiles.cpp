@@ -28,9 +28,13 @@ void writeObj(const std::string& path, const std::string& comment, const std::ve
     std::error_code ignored;
     if (fs::is_directory(target, ignored)) throw FileError(EISDIR, "cannot write the file: it is a folder", path);
     const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".lidmorph-tmp");
+    // errno is cleared before each step, so that a number left by an earlier call is never
+    // taken for this one's.
+    errno = 0;
     std::ofstream out(temporary, std::ios::binary);
     int number = errno;
     if (out) {
+        errno = 0;
         runner::writeObj(out, comment, points, faces);
         out.close();
         number = errno;

@@ -27,26 +27,27 @@ NodeObject::NodeObject(const std::string& name) : m_name(name) {
     }
     DriverAccess access;
     loadedPlugin();
-    try {
-        m_node = driver::createNode(runner::kNodeType, name);
-    } catch (const driver::Error& e) {
-        throw std::runtime_error(e.what());
-    }
+    m_node.emplace(runner::kNodeType, name);
 }
 
 NodeObject::~NodeObject() {
     DriverRelease lock(driverMutex());
-    driver::deleteNode(m_node);
+    m_node.reset();
 }
 
 driver::Node& NodeObject::lockedNode() {
-    if (!m_node) throw std::runtime_error("node '" + m_name + "' was deleted");
-    return m_node;
+    if (!m_node) throw HostError("node '" + m_name + "' was deleted");
+    return m_node->get();
 }
 
 void NodeObject::remove() {
     DriverAccess access;
-    driver::deleteNode(m_node);
+    m_node.reset();
+}
+
+void NodeObject::renew() {
+    m_node.reset();
+    m_node.emplace(runner::kNodeType, m_name);
 }
 
 bool NodeObject::removed() {
@@ -75,7 +76,7 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
         result = driver::deform(node, input, world, ids, static_cast<unsigned int>(multiIndex));
     }
     if (!result.status) {
-        throw std::runtime_error("the deform pass failed (" + std::string(result.status.errorString().asChar()) + ")");
+        throw HostError("the deform pass failed (" + std::string(result.status.errorString().asChar()) + ")");
     }
     return pointsArray(std::move(result.points));
 }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "Driver.h"
+#include "scene/Module.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace lidmorph_python {
@@ -25,6 +27,8 @@ public:
     lidhost::driver::Node& lockedNode();
     void remove();
     bool removed();
+    // A fresh node of the same name in place of this one, for a caller holding the driver lock.
+    void renew();
 
     // One pass on a copy of `geometry` (a Mesh or points); every vertex of the output, in id order.
     pybind11::array_t<float> deform(pybind11::handle geometry, pybind11::handle worldMatrix, pybind11::handle members,
@@ -32,7 +36,7 @@ public:
 
 private:
     std::string m_name;
-    lidhost::driver::Node m_node; // changed only by a call that runs alone
+    std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
     std::mutex m_passes;
 };
 

@@ -74,7 +74,9 @@ Json toJson(py::handle value) {
 
 // A mesh value: an OBJ file name, an inline mesh as a scene writes it, or points.
 driver::Mesh meshFrom(const driver::PlugInfo& info, py::handle value) {
-    if (py::isinstance<py::str>(value)) return readObj(value.cast<std::string>());
+    if (py::isinstance<py::str>(value) || py::isinstance(value, py::module_::import("os").attr("PathLike"))) {
+        return readObj(pathFrom(value));
+    }
     if (py::isinstance<py::dict>(value)) return runner::inlineMesh(toJson(value));
     if (py::isinstance<py::array>(value) || py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) {
         return driver::Mesh::fromPoints(pointsFrom(value, true));

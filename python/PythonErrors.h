@@ -41,6 +41,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised as RuntimeError: the host's own work failed (a module that will not load, a node it
+// cannot make, a pass), not something the script gave.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a driver call was for decides how Python sees what the driver refuses: a plug or value
+// the script gave is a ValueError, the host's own work a RuntimeError. The one place that
+// decides; `context` ("scene.json: ") goes before the driver's words.
+enum class DriverWork { Plug, Host };
+[[noreturn]] void raiseDriverError(const std::exception& error, DriverWork work, const std::string& context = "");
+
+// A path as Python gives it: str, bytes or os.PathLike (pathlib.Path); TypeError otherwise.
+std::string pathFrom(pybind11::handle path);
+
+// Between frames of a long call: raises KeyboardInterrupt (or what a signal handler raised)
+// when a signal came. Call with the GIL held.
+void stopOnSignals();
+
 // Maps these, the driver's errors and the runner's input errors onto Python's classes.
 void registerErrors();
 

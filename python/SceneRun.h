@@ -1,14 +1,35 @@
-// lidmorph.run_scene: a scene file played as `lidmorph run --points` plays it, the report
-// returned as the dict report.json holds, with each geometry's points as an (N, 3) float32
-// array. Nothing is written.
+// Scene files from Python: lidmorph.run_scene (a scene played as `lidmorph run --points` plays
+// it, the report returned as the dict report.json holds, each geometry's points an (N, 3)
+// float32 array; nothing is written) and lidmorph.check_scene (the warnings of `lidmorph
+// check`). A scene read is checked whole, and its warnings are given as SceneWarning.
 #pragma once
+
+#include "scene/Scene.h"
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace lidmorph_python {
 
-pybind11::dict runScene(const std::string& file);
+struct CheckedScene {
+    std::shared_ptr<const runner::Scene> scene;
+    std::vector<std::string> warnings; // as `lidmorph check` prints them, without its prefix
+};
+
+// Reads and checks the scene as the command does; OSError for a file that cannot be read,
+// ValueError for a bad scene. Call with the GIL held: the driver is taken inside.
+CheckedScene readCheckedScene(const std::string& file);
+
+// Each as a lidmorph.SceneWarning; raises what a warnings filter turned into an error.
+void warnAll(const std::vector<std::string>& warnings);
+
+pybind11::dict runScene(pybind11::handle path);
+std::vector<std::string> checkScene(pybind11::handle path);
+
+void bindSceneRun(pybind11::module_& module);
 
 } // namespace lidmorph_python

@@ -1,5 +1,6 @@
 // lidmorph: evaluates lidMorph deformer scenes outside the host application, through the
 // host driver, loading the plug-in module by path as the application does.
+#include "runner/CheckCommand.h"
 #include "runner/DemoCommand.h"
 #include "runner/DiffCommand.h"
 #include "scene/Errors.h"
@@ -70,6 +71,14 @@ int main(int argc, char** argv) {
     const CLI::Range threadRange(0u, 1024u);
     runCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
 
+    runner::CheckOptions check;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "Read a scene as run does and warn of values the pass never reads, or reads otherwise than they look; "
+                 "exit status 0 clean, 1 warnings, 2 bad input");
+    checkCommand->add_option("scene", check.scene, "The scene file (lidmorph-scene/1)")->required();
+    checkCommand->add_option("--plugin", check.plugin, "The plug-in module to load");
+    checkCommand->add_flag("--json", check.json, "Print JSON");
+
     std::string demoOut = "lidmorph-demo", demoPlugin;
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
     demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
@@ -109,12 +118,14 @@ int main(int argc, char** argv) {
     try {
         lidhost::driver::setThreadCount(threads);
         if (runCommand->parsed()) return runner::runCommand(run);
+        if (checkCommand->parsed()) return runner::checkCommand(check);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
         if (diffCommand->parsed()) return runner::diffCommand(diff);
         return runner::infoCommand(infoPlugin, infoJson);
     } catch (const runner::Interrupted& e) {
         // Not an error: the user asked the command to stop, and it did, leaving nothing behind.
-        std::cerr << "lidmorph: " << e.what() << "; stopped, the output folder is as it was\n";
+        std::cerr << "lidmorph: " << e.what()
+                  << (checkCommand->parsed() ? "; stopped" : "; stopped, the output folder is as it was") << '\n';
         return e.exitStatus();
     } catch (const runner::InputError& e) {
         return fail(runner::kExitBadInput,

@@ -7,6 +7,7 @@
 #include "runner/NonFinitePoints.h"
 #include "runner/Progress.h"
 #include "scene/Report.h"
+#include "scene/SceneCheck.h"
 #include "preview/ScenePreview.h"
 
 #include <charconv>
@@ -130,6 +131,9 @@ int runCommand(const RunOptions& options) {
     checkOutputPath(options.out);
     const Scene scene = loadScene(options.scene);
     const std::pair<int, int> span = frameSpan(options.frames, scene);
+    for (const SceneWarning& warning : checkScene(scene)) {
+        std::cerr << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit) << '\n';
+    }
     std::optional<ScenePreview> preview;
     if (options.preview) preview.emplace(scene, span, options.previewFrames);
     OutputFolder out(options.out);

@@ -31,6 +31,27 @@ struct PlayOptions {
     std::function<void(int played, int total)> onProgress;
 };
 
+// Plays a scene frame by frame, for callers that do something between frames (look for an
+// interruption, let go of a lock). The first frame applies the setup values first.
+class ScenePlayer {
+public:
+    ScenePlayer(const Scene& scene, lidhost::driver::Node& node) : m_scene(scene), m_node(node) {}
+    // The frames played so far; the next is played()+1.
+    int played() const { return m_played; }
+    // Applies the setup values, once; the first playNext does it when this was not called.
+    void start();
+    // Plays the next frame; the frame's own results (messages, computeDisplacements,
+    // maxDisplacement) only with `report`. Throws std::runtime_error when a pass fails.
+    FrameResult playNext(bool report,
+                         const std::function<void(const std::string&, const std::string&)>& onWarning = {});
+
+private:
+    const Scene& m_scene;
+    lidhost::driver::Node& m_node;
+    bool m_started = false;
+    int m_played = 0;
+};
+
 // Throws std::runtime_error when a pass fails; the scene was checked, so nothing else should.
 void playScene(const Scene& scene, lidhost::driver::Node& node, const PlayOptions& options);
 

@@ -1,5 +1,7 @@
 #include "scene/Module.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -9,12 +11,25 @@ namespace runner {
 namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
 
-std::string defaultPluginPath() {
+std::string pluginPathFrom(const fs::path& folder, const std::string& relative) {
+    return (folder / relative).lexically_normal().string();
+}
+
+fs::path executableFolder() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path base = error ? fs::current_path() : self.parent_path();
-    return (base / LIDMORPH_DEFAULT_PLUGIN).lexically_normal().string();
+    return error ? fs::current_path() : self.parent_path();
 }
+
+fs::path sharedObjectFolder() {
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void*>(&sharedObjectFolder), &self) || !self.dli_fname) {
+        throw std::runtime_error("cannot tell where the lidmorph module lives; give load() a path");
+    }
+    return fs::absolute(self.dli_fname).parent_path();
+}
+
+std::string defaultPluginPath() { return pluginPathFrom(executableFolder(), LIDMORPH_DEFAULT_PLUGIN); }
 
 LoadedModule::LoadedModule(const std::string& path) {
     driver::setMessageEcho(false);

@@ -3,6 +3,7 @@
 
 #include "Driver.h"
 
+#include <filesystem>
 #include <string>
 
 namespace runner {
@@ -10,7 +11,15 @@ namespace runner {
 // The node type the command drives.
 inline constexpr const char* kNodeType = "lidMorph";
 
-// The module of this build, found relative to the running executable, as installed.
+// The plug-in module at `relative` (the build's own layout, which an install keeps) from `folder`.
+std::string pluginPathFrom(const std::filesystem::path& folder, const std::string& relative);
+// The running executable's folder (the current folder when the system will not say).
+std::filesystem::path executableFolder();
+// The folder of the shared object this library is linked into (the Python module); throws
+// std::runtime_error when the system will not say.
+std::filesystem::path sharedObjectFolder();
+
+// The command's module: the one of this build, found relative to the running executable.
 std::string defaultPluginPath();
 
 // Loads the module by path (empty: the default) with the node's script output kept off

@@ -133,6 +133,8 @@ struct PlugInfo {
 // Paths: attribute names long or short, logical indices in brackets, children after dots:
 // blend[0], b[0], inputTarget[1].inputMesh, it[1].tw[3], offsetIn[0].offsetInY, envelope.
 PlugInfo plugInfo(const Node& node, const std::string& path);
+// The same plug with long names and plain indices: it[2].tw[07] gives inputTarget[2].targetWeights[7].
+std::string longPath(const Node& node, const std::string& path);
 
 // Setting creates missing elements; numbers beyond an attribute's hard limits are refused.
 void setNumber(Node& node, const std::string& path, double value);
@@ -150,6 +152,8 @@ double getNumber(const Node& node, const std::string& path);
 MVector getTriple(const Node& node, const std::string& path);
 MMatrix getMatrix(const Node& node, const std::string& path);
 bool hasMesh(const Node& node, const std::string& path);
+// The vertex count of the mesh a mesh plug holds; none when it holds none.
+std::optional<int> meshVertexCount(const Node& node, const std::string& path);
 std::vector<unsigned int> elementIndices(const Node& node, const std::string& arrayPath);
 
 // ---- Evaluation

@@ -408,6 +408,25 @@ bool hasMesh(const Node& node, const std::string& text) {
     return v && v->mesh;
 }
 
+std::string longPath(const Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    const Parsed parsed = parse(*node.get(), text);
+    std::string path;
+    for (const PlugStep& step : parsed.path.steps) {
+        path += (path.empty() ? "" : ".") + step.attribute->name;
+        if (step.index >= 0) path += "[" + std::to_string(step.index) + "]";
+    }
+    return path;
+}
+
+std::optional<int> meshVertexCount(const Node& node, const std::string& text) {
+    Parsed parsed = parseValuePlug(node, text);
+    requireKind(parsed, text, PlugKind::Mesh, "a mesh");
+    Value* v = resolve(parsed.path, false);
+    if (!v || !v->mesh) return std::nullopt;
+    return v->mesh->vertexCount();
+}
+
 std::vector<unsigned int> elementIndices(const Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);

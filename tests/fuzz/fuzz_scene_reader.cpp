@@ -1,10 +1,11 @@
-// Scene bytes to a checked scene on a check node: anything but a clean InputError (a crash, a
-// sanitizer report, another exception) is a finding. Mesh files are found beside the demo's
+// Scene bytes to a checked scene on a check node, and its traps: anything but a clean
+// InputError (a crash, a sanitizer report, another exception) is a finding. Mesh files are found beside the demo's
 // scene, so that seeds naming its OBJ files read them.
 #include "FuzzModule.h"
 #include "scene/Errors.h"
 #include "scene/Module.h"
 #include "scene/Scene.h"
+#include "scene/SceneCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzzing::kMaxInput) return 0;
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const runner::Scene scene = runner::readSceneText(fuzzing::text(data, size),
                                                           LIDMORPH_SOURCE_DIR "/examples/demo/scene.json", check.get());
-        (void)scene;
+        runner::checkScene(scene);
     } catch (const runner::InputError&) {
         // The expected answer to bad input.
     }

@@ -37,6 +37,8 @@ def test_run_scene_returns_the_commands_report(scene, tmp_path):
     assert len(report["frames"]) == len(expected["frames"])
     for ours, theirs in zip(report["frames"], expected["frames"]):
         assert list(ours) == list(theirs)  # the same keys in the same order
+        # maxDisplacement by int index, as a Node gives it
+        theirs["maxDisplacement"] = {int(k): v for k, v in theirs["maxDisplacement"].items()}
         assert {k: v for k, v in ours.items() if k != "geometry"} == {
             k: v for k, v in theirs.items() if k != "geometry"
         }

@@ -1,0 +1,164 @@
+#include "python/SceneObject.h"
+
+#include "python/Arrays.h"
+#include "python/DriverAccess.h"
+#include "python/LoadedModule.h"
+#include "python/MeshObject.h"
+#include "python/NodeObject.h"
+#include "python/PythonErrors.h"
+#include "python/SceneRun.h"
+#include "scene/Evaluation.h"
+
+#include <pybind11/stl.h>
+
+#include <memory>
+
+namespace lidmorph_python {
+
+namespace driver = lidhost::driver;
+namespace py = pybind11;
+
+namespace {
+
+struct GeometryObject {
+    py::object mesh, worldMatrix, members;
+};
+
+py::object valueObject(const runner::PlugValue& value) {
+    switch (value.kind) {
+    case runner::PlugValue::Kind::Element:
+        return py::none();
+    case runner::PlugValue::Kind::Number:
+        return py::float_(value.number);
+    case runner::PlugValue::Kind::Triple:
+        return py::make_tuple(value.triple.x, value.triple.y, value.triple.z);
+    case runner::PlugValue::Kind::Matrix:
+        return matrixArray(value.matrix);
+    case runner::PlugValue::Kind::Mesh:
+        return py::cast(new MeshObject(value.mesh), py::return_value_policy::take_ownership);
+    }
+    return py::none();
+}
+
+class SceneObject {
+public:
+    explicit SceneObject(const CheckedScene& checked) : m_scene(checked.scene) {
+        const runner::Scene& scene = *m_scene;
+        for (const runner::SceneGeometry& g : scene.geometry) {
+            GeometryObject geometry;
+            geometry.mesh = py::cast(new MeshObject(g.mesh), py::return_value_policy::take_ownership);
+            geometry.worldMatrix = matrixArray(g.worldMatrix);
+            geometry.members = g.members ? py::cast(*g.members) : py::none();
+            m_geometry.append(py::cast(geometry));
+        }
+        for (const runner::SceneFrame& frame : scene.frames) {
+            py::dict values;
+            for (const runner::PlugAction& action : frame.sets)
+                values[py::str(action.plug)] = valueObject(action.value);
+            m_frames.append(values);
+        }
+        m_nodeObject = new NodeObject(scene.name);
+        m_node = py::cast(m_nodeObject, py::return_value_policy::take_ownership);
+        DriverAccess access;
+        restart();
+    }
+
+    const std::string& file() const { return m_scene->file; }
+    py::object node() const { return m_node; }
+    py::list geometry() const { return m_geometry; }
+    py::list frames() const { return m_frames; }
+
+    // Frames in order up to `index` (from 0), on from the last one played, or from the setup
+    // again on a fresh node when `index` was passed already.
+    py::list play(long long index) {
+        const long long total = static_cast<long long>(m_scene->frames.size());
+        if (index < 0 || index >= total) {
+            throw BadArgument("frame index " + std::to_string(index) +
+                              (total == 0 ? " is not a frame: the scene has none"
+                                          : " is not a frame of the scene (0 to " + std::to_string(total - 1) + ")"));
+        }
+        NodeObject& node = *m_nodeObject;
+        const int wanted = static_cast<int>(index) + 1;
+        {
+            DriverAccess access;
+            node.lockedNode();
+            if (wanted <= m_player->played()) {
+                node.renew();
+                restart();
+            }
+        }
+        runner::FrameResult frame;
+        std::vector<std::string> warnings;
+        const auto onWarning = [&](const std::string& where, const std::string& what) {
+            warnings.push_back(m_scene->file + ": " + where + ": " + what);
+        };
+        while (m_player->played() < wanted) {
+            {
+                DriverAccess access;
+                node.lockedNode(); // not deleted meanwhile
+                try {
+                    frame = m_player->playNext(false, onWarning);
+                } catch (const driver::Error& e) {
+                    raiseDriverError(e, DriverWork::Host, m_scene->file + ": ");
+                }
+                keepMessages(std::move(frame.messages));
+            }
+            warnAll(warnings);
+            warnings.clear();
+            stopOnSignals();
+        }
+        py::list points;
+        for (auto& geometry : frame.points) points.append(pointsArray(std::move(geometry)));
+        return points;
+    }
+
+private:
+    // A player on the node as it is, the setup applied; with the lock held.
+    void restart() {
+        NodeObject& node = *m_nodeObject;
+        m_player = std::make_unique<runner::ScenePlayer>(*m_scene, node.lockedNode());
+        stashMessages();
+        m_player->start();
+    }
+
+    std::shared_ptr<const runner::Scene> m_scene;
+    py::object m_node;
+    NodeObject* m_nodeObject = nullptr; // m_node's, for calls without the GIL
+    py::list m_geometry, m_frames;
+    std::unique_ptr<runner::ScenePlayer> m_player;
+};
+
+SceneObject* loadScene(py::handle path) {
+    const CheckedScene checked = readCheckedScene(pathFrom(path));
+    warnAll(checked.warnings);
+    return new SceneObject(checked);
+}
+
+} // namespace
+
+void bindScene(py::module_& module) {
+    py::class_<GeometryObject>(module, "SceneGeometry", "One geometry of a scene, as the scene file gives it.")
+        .def_readonly("mesh", &GeometryObject::mesh, "The base mesh, a Mesh.")
+        .def_readonly("world_matrix", &GeometryObject::worldMatrix, "Its local-to-world matrix, a 4x4 array.")
+        .def_readonly("members", &GeometryObject::members, "The vertex ids the pass visits; None: every vertex.");
+    py::class_<SceneObject>(module, "Scene",
+                            "A scene file loaded into a Node, played frame by frame as `lidmorph run` plays it.")
+        .def_property_readonly("path", &SceneObject::file, "The scene file, as given.")
+        .def_property_readonly("node", &SceneObject::node, "The Node, with the scene's setAttr applied.")
+        .def_property_readonly("geometry", &SceneObject::geometry, "The geometries, in multi-index order.")
+        .def_property_readonly("frames", &SceneObject::frames, "Each frame's setAttr, plug: value.")
+        .def("play", &SceneObject::play, py::arg("index"),
+             "Plays the frames in order up to index (from 0), node state carried as `lidmorph run` carries it "
+             "(from the setup again when index was played already), and returns that frame's points, one (N, 3) "
+             "float32 array per geometry. KeyboardInterrupt stops it between frames.")
+        .def("__repr__", [](const SceneObject& self) {
+            return "<lidmorph.Scene " + py::repr(py::str(self.file())).cast<std::string>() + ": " +
+                   std::to_string(self.geometry().size()) + " geometry, " + std::to_string(self.frames().size()) +
+                   " frames>";
+        });
+    module.def("load_scene", &loadScene, py::arg("path"),
+               "Reads a scene file as `lidmorph run` does (mesh files relative to the scene's folder) and loads it "
+               "into a new Node; warns of its traps as SceneWarning.");
+}
+
+} // namespace lidmorph_python
