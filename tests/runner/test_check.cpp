@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <vector>
+
 using namespace runner_tests;
 
 namespace {
@@ -136,10 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Traps, Check, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 TEST(CheckCommand, TheExamplesAreClean) {
-    for (const char* example : {"demo", "inline"}) {
-        const ProcessResult checked =
-            lidmorph({"check", std::string(LIDMORPH_SOURCE_DIR) + "/examples/" + example + "/scene.json"});
-        EXPECT_EQ(checked.status, 0) << example << ": " << checked.out << checked.err;
+    // Every scene a user can start from, the gallery's included.
+    std::vector<std::filesystem::path> scenes;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(LIDMORPH_SOURCE_DIR) + "/examples")) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") scenes.push_back(entry.path());
+    }
+    ASSERT_GE(scenes.size(), 3u);
+    for (const auto& scene : scenes) {
+        const ProcessResult checked = lidmorph({"check", scene.string()});
+        EXPECT_EQ(checked.status, 0) << scene << ": " << checked.out << checked.err;
     }
 }
 
