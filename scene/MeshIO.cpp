@@ -5,14 +5,18 @@
 
 #include <tiny_obj_loader.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace runner {
@@ -23,19 +27,29 @@ using lidhost::driver::printable;
 
 namespace {
 
-std::vector<std::string> tokens(const std::string& line) {
-    std::vector<std::string> result;
-    std::istringstream in(line);
-    for (std::string token; in >> token;) result.push_back(token);
-    return result;
-}
+// What the stream the reader once split lines with took for white space: the C locale's.
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-[[noreturn]] void lineError(const std::string& file, std::size_t line, const std::string& what) {
-    throw InputError(file, "line " + std::to_string(line) + ": " + what);
-}
+// The words of a line, split at white space, as views into the file's bytes.
+class Words {
+public:
+    Words(const char* at, const char* end) : m_at(at), m_end(end) {}
+    bool next(std::string_view& word) {
+        while (m_at < m_end && isSpace(*m_at)) ++m_at;
+        if (m_at == m_end) return false;
+        const char* const start = m_at;
+        while (m_at < m_end && !isSpace(*m_at)) ++m_at;
+        word = std::string_view(start, static_cast<std::size_t>(m_at - start));
+        return true;
+    }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
 
 // A coordinate must be a number that a float can hold, as the host stores mesh points.
-void checkCoordinate(const std::string& file, std::size_t line, const std::string& token) {
+double checkCoordinate(const std::string& file, std::size_t line, std::string_view token) {
     double value = 0.0;
     const char* end = token.data() + token.size();
     const std::from_chars_result parsed = std::from_chars(token.data(), end, value);
@@ -48,12 +62,13 @@ void checkCoordinate(const std::string& file, std::size_t line, const std::strin
     if (!std::isfinite(static_cast<float>(value))) {
         lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
     }
+    return value;
 }
 
 // The vertex part of a face corner (v, v/vt, v//vn or v/vt/vn): 1-based, or negative for
 // "counted back from the last vertex so far", as OBJ defines it.
-long cornerVertex(const std::string& file, std::size_t line, const std::string& token) {
-    const std::string vertex = token.substr(0, token.find('/'));
+long cornerVertex(const std::string& file, std::size_t line, std::string_view token) {
+    const std::string_view vertex = token.substr(0, token.find('/'));
     long index = 0;
     const char* end = vertex.data() + vertex.size();
     const std::from_chars_result parsed = std::from_chars(vertex.data(), end, index);
@@ -63,39 +78,115 @@ long cornerVertex(const std::string& file, std::size_t line, const std::string& 
     return index;
 }
 
-// tinyobjloader reads an unreadable number as 0 and takes faces as they come, so every
-// vertex and face record is checked first, to say which line is wrong.
-std::size_t checkRecords(const std::string& text, const std::string& file) {
-    std::vector<std::string> lines;
-    {
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+// A texture or normal index as tinyobjloader reads it without complaint: a non-zero integer.
+bool plainIndex(std::string_view text) {
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+    if (text.empty() || text.size() > 9) return false;
+    bool nonZero = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        nonZero |= c != '0';
     }
-    std::size_t vertexCount = 0;
-    for (const std::string& line : lines) {
-        const std::vector<std::string> words = tokens(line);
-        if (!words.empty() && words[0] == "v") ++vertexCount;
+    return nonZero;
+}
+
+// After the vertex part: nothing, /vt, //vn or /vt/vn.
+bool plainCorner(std::string_view token) {
+    const std::size_t slash = token.find('/');
+    if (slash == std::string_view::npos) return true;
+    std::string_view rest = token.substr(slash + 1);
+    if (!rest.empty() && rest[0] == '/') return plainIndex(rest.substr(1));
+    const std::size_t second = rest.find('/');
+    if (second == std::string_view::npos) return plainIndex(rest);
+    return plainIndex(rest.substr(0, second)) && plainIndex(rest.substr(second + 1));
+}
+
+// Line ends that the reader and tinyobjloader agree on: a carriage return only before a
+// line feed or at the end, and no vertical tab or form feed, which only the former splits at.
+bool plainSpacing(std::string_view text) {
+    if (text.find('\v') != std::string_view::npos || text.find('\f') != std::string_view::npos) return false;
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] != '\n') return false;
     }
+    return true;
+}
+
+// One line of the file at a time, numbered from 1, split at line feeds only; `visit` gets
+// the line and where its comment starts (its end when it has none).
+template <class Visit> void eachLine(std::string_view text, Visit visit) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    // Comments are rare after a file's first lines: one search finds the next.
+    const char* hash = nullptr;
+    for (std::size_t number = 1; at < end; ++number) {
+        const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        const char* const stop = newline ? newline : end;
+        if (hash < at) {
+            hash = static_cast<const char*>(std::memchr(at, '#', static_cast<std::size_t>(end - at)));
+            if (!hash) hash = end;
+        }
+        visit(number, at, stop, std::min(hash, stop));
+        at = stop + 1;
+    }
+}
+
+bool firstWordIs(const char* at, const char* end, char record) {
+    while (at < end && isSpace(*at)) ++at;
+    return at < end && *at == record && (at + 1 == end || isSpace(at[1]));
+}
+
+// The arrays of a mesh as the checked records give them.
+struct MeshArrays {
+    std::vector<float> points;
+    std::vector<int> faceCounts, faceVertices;
+    // False when the file holds something tinyobjloader could read differently from the
+    // check: then it builds the mesh, as it always did.
+    bool plain = true;
+};
+
+// Every vertex and face record is checked, to say which line is wrong, and read as it is
+// checked. Returns the number of vertices.
+std::size_t readRecords(std::string_view text, const std::string& file, MeshArrays& mesh) {
+    // Positive face indices may name vertices further down the file.
+    std::size_t vertexCount = 0, faceCount = 0;
+    eachLine(text, [&](std::size_t, const char* at, const char* end, const char*) {
+        if (firstWordIs(at, end, 'v')) ++vertexCount;
+        faceCount += firstWordIs(at, end, 'f');
+    });
+    mesh.points.reserve(vertexCount * 3);
+    mesh.faceCounts.reserve(faceCount);
+    mesh.faceVertices.reserve(faceCount * 4);
+    mesh.plain = plainSpacing(text);
+
     std::size_t verticesSoFar = 0;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::size_t lineNumber = n + 1;
-        std::string line = lines[n];
-        line = line.substr(0, line.find('#'));
-        const std::vector<std::string> words = tokens(line);
-        if (words.empty()) continue;
-        const std::string& record = words[0];
+    eachLine(text, [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
+        const bool comment = end != lineEnd;
+        Words words(at, end);
+        std::string_view record;
+        if (!words.next(record)) return;
         if (record == "v") {
             // x y z, with an optional w or an optional colour, as tinyobjloader accepts them.
-            const std::size_t count = words.size() - 1;
+            std::string_view numbers[7];
+            std::size_t count = 0;
+            for (std::string_view word; words.next(word); ++count) {
+                if (count < 7) numbers[count] = word;
+            }
             if (count != 3 && count != 4 && count != 6 && count != 7) {
                 lineError(file, lineNumber, "a vertex needs x, y and z (found " + std::to_string(count) + " numbers)");
             }
-            for (std::size_t w = 1; w < words.size(); ++w) checkCoordinate(file, lineNumber, words[w]);
+            for (std::size_t w = 0; w < count; ++w) {
+                const double value = checkCoordinate(file, lineNumber, numbers[w]);
+                if (w < 3) mesh.points.push_back(static_cast<float>(value));
+            }
             ++verticesSoFar;
+            mesh.plain &= !comment;
         } else if (record == "f") {
-            if (words.size() < 4) lineError(file, lineNumber, "a face needs at least 3 vertices");
-            for (std::size_t w = 1; w < words.size(); ++w) {
-                const long index = cornerVertex(file, lineNumber, words[w]);
+            std::size_t count = 0;
+            Words counted = words;
+            for (std::string_view word; counted.next(word);) ++count;
+            if (count < 3) lineError(file, lineNumber, "a face needs at least 3 vertices");
+            for (std::string_view word; words.next(word);) {
+                const long index = cornerVertex(file, lineNumber, word);
                 const bool valid = index > 0 ? static_cast<std::size_t>(index) <= vertexCount
                                              : static_cast<std::size_t>(-index) <= verticesSoFar;
                 if (!valid) {
@@ -103,16 +194,58 @@ std::size_t checkRecords(const std::string& text, const std::string& file) {
                               "face names vertex " + std::to_string(index) + " of " +
                                   std::to_string(index > 0 ? vertexCount : verticesSoFar));
                 }
+                mesh.faceVertices.push_back(
+                    static_cast<int>(index > 0 ? index - 1 : static_cast<long>(verticesSoFar) + index));
+                mesh.plain &= plainCorner(word);
             }
+            mesh.faceCounts.push_back(static_cast<int>(count));
+            mesh.plain &= !comment;
         } else {
             const bool keyword =
                 std::all_of(record.begin(), record.end(),
                             [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '_'; }) &&
                 std::islower(static_cast<unsigned char>(record[0]));
             if (!keyword) lineError(file, lineNumber, "'" + printable(record) + "' is not an OBJ record");
+            // Lines, points and skin weights tinyobjloader reads, and may refuse.
+            mesh.plain &= record != "l" && record != "p" && record != "vw";
+        }
+    });
+    return vertexCount;
+}
+
+// The way every mesh was once built: tinyobjloader on the checked text.
+driver::Mesh tinyobjMesh(std::string_view text, const std::string& shownPath, std::size_t vertexCount) {
+    tinyobj::attrib_t attrib;
+    std::vector<tinyobj::shape_t> shapes;
+    std::vector<tinyobj::material_t> materials;
+    std::string warning, error;
+    std::istringstream stream{std::string(text)};
+    // No material reader: a mesh file never makes the command open another file.
+    const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, nullptr,
+                                         /*triangulate=*/false);
+    if (!loaded || attrib.vertices.size() != vertexCount * 3) {
+        throw InputError(shownPath,
+                         "not a readable OBJ mesh" + (error.empty() ? std::string() : ": " + printable(error)));
+    }
+    std::vector<std::array<double, 3>> points(vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        points[v] = {attrib.vertices[v * 3], attrib.vertices[v * 3 + 1], attrib.vertices[v * 3 + 2]};
+    }
+    std::vector<std::vector<int>> faces;
+    for (const tinyobj::shape_t& shape : shapes) {
+        std::size_t at = 0;
+        for (const unsigned int count : shape.mesh.num_face_vertices) {
+            std::vector<int> face;
+            for (std::size_t c = 0; c < count; ++c) face.push_back(shape.mesh.indices[at + c].vertex_index);
+            faces.push_back(std::move(face));
+            at += count;
         }
     }
-    return vertexCount;
+    try {
+        return driver::Mesh::fromPoints(points, faces);
+    } catch (const driver::Error& e) {
+        throw InputError(shownPath, e.what());
+    }
 }
 
 std::array<double, 3> pointFrom(const Json& point, std::size_t index) {
@@ -146,46 +279,42 @@ std::vector<int> faceFrom(const Json& face, std::size_t index) {
 } // namespace
 
 driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw MeshFileUnreadable(std::strerror(errno));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw MeshFileUnreadable(std::strerror(errno));
-    return readObjText(buffer.str(), shownPath);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw MeshFileUnreadable(std::strerror(errno));
+    // Read whole with plain reads: a mapping would end the process if the file shrank meanwhile.
+    struct stat info {};
+    std::size_t capacity = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    std::unique_ptr<char[]> bytes(new char[capacity + 1]);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity + 1) {
+            // The file grew since: read on into a larger buffer.
+            std::unique_ptr<char[]> larger(new char[2 * capacity + 2]);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+            capacity = 2 * capacity + 1;
+        }
+        const ssize_t got = ::read(fd, bytes.get() + size, capacity + 1 - size);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw MeshFileUnreadable(std::strerror(error));
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return readObjText(std::string_view(bytes.get(), size), shownPath);
 }
 
-driver::Mesh readObjText(const std::string& text, const std::string& shownPath) {
-    const std::size_t vertexCount = checkRecords(text, shownPath);
-
-    tinyobj::attrib_t attrib;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warning, error;
-    std::istringstream stream(text);
-    // No material reader: a mesh file never makes the command open another file.
-    const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, nullptr,
-                                         /*triangulate=*/false);
-    if (!loaded || attrib.vertices.size() != vertexCount * 3) {
-        throw InputError(shownPath,
-                         "not a readable OBJ mesh" + (error.empty() ? std::string() : ": " + printable(error)));
-    }
-
-    std::vector<std::array<double, 3>> points(vertexCount);
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-        points[v] = {attrib.vertices[v * 3], attrib.vertices[v * 3 + 1], attrib.vertices[v * 3 + 2]};
-    }
-    std::vector<std::vector<int>> faces;
-    for (const tinyobj::shape_t& shape : shapes) {
-        std::size_t at = 0;
-        for (const unsigned int count : shape.mesh.num_face_vertices) {
-            std::vector<int> face;
-            for (std::size_t c = 0; c < count; ++c) face.push_back(shape.mesh.indices[at + c].vertex_index);
-            faces.push_back(std::move(face));
-            at += count;
-        }
-    }
+driver::Mesh readObjText(std::string_view text, const std::string& shownPath) {
+    MeshArrays arrays;
+    const std::size_t vertexCount = readRecords(text, shownPath, arrays);
+    if (!arrays.plain) return tinyobjMesh(text, shownPath, vertexCount);
     try {
-        return driver::Mesh::fromPoints(points, faces);
+        return driver::Mesh::fromArrays(std::move(arrays.points), std::move(arrays.faceCounts),
+                                        std::move(arrays.faceVertices));
     } catch (const driver::Error& e) {
         throw InputError(shownPath, e.what());
     }

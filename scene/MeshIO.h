@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runner {
@@ -24,7 +25,7 @@ public:
 // Reads an OBJ file; problems in it are InputErrors naming `shownPath` and the line.
 lidhost::driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath);
 // The same for the text of an OBJ file.
-lidhost::driver::Mesh readObjText(const std::string& text, const std::string& shownPath);
+lidhost::driver::Mesh readObjText(std::string_view text, const std::string& shownPath);
 
 // {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
 lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
