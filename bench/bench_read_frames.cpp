@@ -37,8 +37,9 @@ const fs::path& frameFile(int side) {
             }
         }
     }
-    std::ofstream out(path, std::ios::binary);
+    runner::FileOutput out(path);
     runner::writeObj(out, "bench", points, faces);
+    out.close();
     return path;
 }
 

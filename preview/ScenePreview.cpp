@@ -1,5 +1,7 @@
 #include "preview/ScenePreview.h"
 
+#include "scene/NumberFormat.h"
+
 #include "scene/Errors.h"
 #include "preview/PanelRaster.h"
 #include "preview/SheetDrawing.h"
@@ -110,11 +112,7 @@ std::vector<Edge> meshEdges(const std::vector<std::vector<int>>& faces) {
     return edges;
 }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
+std::string number(double value) { return significantText(value, 6); }
 
 std::string valueText(const PlugValue& value) {
     switch (value.kind) {

@@ -48,7 +48,7 @@ void writeObjFile(const std::string& path, py::handle mesh, py::handle faces, co
     // Deformed points are written as they are, a coordinate that is not finite as nan or inf.
     const driver::Mesh written = given ? mesh.cast<const MeshObject&>().mesh()
                                        : driver::Mesh::fromPoints(pointsFrom(mesh, false), facesFrom(faces));
-    writeObj(path, comment, written.points(), written.faces());
+    writeObj(path, comment, written.points(), written.faceCounts(), written.faceVertices());
 }
 
 void setThreads(long long count) {

@@ -70,7 +70,7 @@ Played play(const std::string& file) {
 py::dict runScene(const std::string& file) {
     requireReadableFile(file, "cannot read the scene");
     Played played;
-    std::ostringstream text;
+    runner::StringOutput text;
     {
         DriverAccess access;
         played = play(file);
@@ -82,7 +82,7 @@ py::dict runScene(const std::string& file) {
         if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) < 0) throw py::error_already_set();
     }
     // The report's own text, read back as Python reads JSON, so that the dict is report.json's.
-    py::dict report = py::module_::import("json").attr("loads")(text.str());
+    py::dict report = py::module_::import("json").attr("loads")(text.text());
     py::list frames = report["frames"];
     for (std::size_t f = 0; f < played.frames.size(); ++f) {
         py::list geometry;

@@ -49,7 +49,7 @@ void playScene(const Scene& scene, driver::Node& node, const PlayOptions& option
             const double value = driver::getNumber(node, "maxDisplacement[" + std::to_string(index) + "]");
             result.maxDisplacement.emplace_back(index, value);
         }
-        if (options.onFrame) options.onFrame(result);
+        if (options.onFrame) options.onFrame(std::move(result));
     }
 }
 

@@ -344,17 +344,46 @@ driver::Mesh inlineMesh(const Json& value) {
     }
 }
 
-void writeObj(std::ostream& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
-              const std::vector<std::vector<int>>& faces) {
-    out << "# " << comment << '\n';
+void writeObjPoints(TextOutput& out, const std::vector<std::array<float, 3>>& points) {
     for (const auto& p : points) {
-        out << "v " << floatText(p[0]) << ' ' << floatText(p[1]) << ' ' << floatText(p[2]) << '\n';
+        out.put(3 * kNumberChars + 8, [&](char* at) {
+            *at++ = 'v';
+            for (float c : p) {
+                *at++ = ' ';
+                at = floatText(at, c);
+            }
+            *at++ = '\n';
+            return at;
+        });
     }
-    for (const auto& face : faces) {
+}
+
+void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices) {
+    std::size_t at = 0;
+    for (const int count : faceCounts) {
         out << 'f';
-        for (int corner : face) out << ' ' << corner + 1;
+        for (const std::size_t end = at + static_cast<std::size_t>(count); at < end; ++at) {
+            out << ' ' << faceVertices[at] + 1;
+        }
         out << '\n';
     }
+}
+
+void writeObj(TextOutput& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
+              const std::vector<int>& faceCounts, const std::vector<int>& faceVertices) {
+    out << "# " << comment << '\n';
+    writeObjPoints(out, points);
+    writeObjFaces(out, faceCounts, faceVertices);
+}
+
+void writeObj(TextOutput& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
+              const std::vector<std::vector<int>>& faces) {
+    std::vector<int> counts, corners;
+    for (const std::vector<int>& face : faces) {
+        counts.push_back(static_cast<int>(face.size()));
+        corners.insert(corners.end(), face.begin(), face.end());
+    }
+    writeObj(out, comment, points, counts, corners);
 }
 
 } // namespace runner

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "Driver.h"
+#include "scene/TextOutput.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <filesystem>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,8 +30,17 @@ lidhost::driver::Mesh readObjText(std::string_view text, const std::string& show
 // {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
 lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
 
-// One OBJ: a comment line, the points, then the faces (ids from 0, written from 1).
-void writeObj(std::ostream& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
+// One OBJ: a comment line, the points, then the faces (ids from 0, written from 1), each
+// face's corner count and the faces' corners one face after the other.
+void writeObj(TextOutput& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
+              const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
+// The same with a list of corners per face.
+void writeObj(TextOutput& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
               const std::vector<std::vector<int>>& faces);
+
+// The vertex lines alone ("v x y z\n" each) and the face lines alone: a run writes a
+// geometry's faces, the same in every frame, once.
+void writeObjPoints(TextOutput& out, const std::vector<std::array<float, 3>>& points);
+void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
 
 } // namespace runner
