@@ -155,9 +155,11 @@ void printTable(const DiffOptions& options, const RunDiff& diff) {
         for (const ElementDiff& e : frame.maxDisplacement) {
             const std::string name = where + ": maxDisplacement[" + std::to_string(e.index) + "]";
             if (!e.a || !e.b) {
-                notes.push_back(name + " only in " + (e.a ? "a" : "b") + " (" + significantText(e.a ? *e.a : *e.b, 17) + ")");
+                notes.push_back(name + " only in " + (e.a ? "a" : "b") + " (" + significantText(e.a ? *e.a : *e.b, 17) +
+                                ")");
             } else {
-                notes.push_back(name + " " + significantText(*e.a, 17) + " in a, " + significantText(*e.b, 17) + " in b");
+                notes.push_back(name + " " + significantText(*e.a, 17) + " in a, " + significantText(*e.b, 17) +
+                                " in b");
             }
         }
         if (frame.computeDisplacements) {

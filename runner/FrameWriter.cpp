@@ -3,23 +3,27 @@
 #include "scene/Interruption.h"
 #include "scene/MeshIO.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 namespace runner {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The face lines of a geometry's OBJ as one piece of text.
-std::string faceText(const lidhost::driver::Mesh& mesh) {
-    StringOutput text;
-    writeObjFaces(text, mesh.faceCounts(), mesh.faceVertices());
-    return text.text();
+// Text written into a string made `expected` long in advance.
+std::string formatted(std::size_t expected, const std::function<void(TextOutput&)>& write) {
+    StringOutput text(expected);
+    write(text);
+    return text.take();
 }
 
 } // namespace
 
 FrameWriter::FrameWriter(const Scene& scene, bool points, const fs::path& reportPath)
-    : m_scene(scene), m_faceText(scene.geometry.size()), m_reportFile(reportPath), m_report(m_reportFile, points) {
+    : m_scene(scene), m_baseText(scene.geometry.size()), m_reportFile(reportPath), m_report(m_reportFile, points) {
     // Started with the signals held, so that they reach the command's thread, which stops.
     const InterruptionsHeld held;
     m_thread = std::thread(&FrameWriter::run, this);
@@ -75,6 +79,36 @@ void FrameWriter::run() {
     }
 }
 
+void FrameWriter::writePoints(TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t g) {
+    const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
+    const std::vector<float>& base = mesh.pointArray();
+    if (!m_baseText[g]) {
+        BaseText text;
+        // About what a vertex line takes; the rare longer mesh grows its text once.
+        text.points = formatted(base.size() / 3 * 34, [&](TextOutput& out) {
+            for (std::size_t p = 0; p < base.size(); p += 3) writeObjPoint(out, {base[p], base[p + 1], base[p + 2]});
+        });
+        text.pointEnds.reserve(base.size() / 3);
+        for (std::size_t at = text.points.find('\n'); at != std::string::npos; at = text.points.find('\n', at + 1)) {
+            text.pointEnds.push_back(static_cast<std::uint32_t>(at + 1));
+        }
+        m_baseText[g] = std::move(text);
+    }
+    const BaseText& text = *m_baseText[g];
+    const std::size_t still = std::min(points.size(), text.pointEnds.size());
+    std::size_t v = 0;
+    while (v < points.size()) {
+        // A run of vertices where the base put them goes out as the base's text.
+        const std::size_t from = v;
+        while (v < still && std::memcmp(points[v].data(), &base[v * 3], sizeof(points[v])) == 0) ++v;
+        if (v > from) {
+            const std::size_t begin = from == 0 ? 0 : text.pointEnds[from - 1];
+            out << std::string_view(text.points).substr(begin, text.pointEnds[v - 1] - begin);
+        }
+        if (v < points.size()) writeObjPoint(out, points[v++]);
+    }
+}
+
 void FrameWriter::writeFrame(const Job& job) {
     const FrameResult& frame = job.frame;
     for (std::size_t g = 0; g < frame.points.size(); ++g) {
@@ -82,12 +116,11 @@ void FrameWriter::writeFrame(const Job& job) {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop) return;
         }
-        const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
-        if (!m_faceText[g]) m_faceText[g] = faceText(mesh);
         FileOutput obj(job.objPaths[g]);
         obj << "# lidmorph: " << m_scene.name << ", geometry " << g << ", frame " << frame.frame << '\n';
-        writeObjPoints(obj, frame.points[g]);
-        obj << *m_faceText[g];
+        writePoints(obj, frame.points[g], g);
+        const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
+        writeObjFaces(obj, mesh.faceCounts(), mesh.faceVertices());
         obj.close();
     }
     m_report.add(frame);

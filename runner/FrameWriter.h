@@ -9,6 +9,7 @@
 #include "scene/TextOutput.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -45,9 +46,17 @@ private:
     // Waits until the writer holds no frame; rethrows its failure.
     void waitIdle(std::unique_lock<std::mutex>& lock);
 
+    // The vertex line of each point of a geometry's base mesh, formatted once on first use
+    // and written again for each vertex the pass left where it was (most of a head, when the
+    // lids move).
+    struct BaseText {
+        std::string points;
+        std::vector<std::uint32_t> pointEnds; // where each vertex's line ends in `points`
+    };
+    void writePoints(TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t geometry);
+
     const Scene& m_scene;
-    // Each geometry's face lines, the same in every frame: formatted once, on first use.
-    std::vector<std::optional<std::string>> m_faceText;
+    std::vector<std::optional<BaseText>> m_baseText;
     FileOutput m_reportFile;
     ReportWriter m_report;
 

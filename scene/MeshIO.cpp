@@ -344,28 +344,35 @@ driver::Mesh inlineMesh(const Json& value) {
     }
 }
 
+void writeObjPoint(TextOutput& out, const std::array<float, 3>& point) {
+    out.put(3 * kNumberChars + 8, [&](char* at) {
+        *at++ = 'v';
+        for (float c : point) {
+            *at++ = ' ';
+            at = floatText(at, c);
+        }
+        *at++ = '\n';
+        return at;
+    });
+}
+
 void writeObjPoints(TextOutput& out, const std::vector<std::array<float, 3>>& points) {
-    for (const auto& p : points) {
-        out.put(3 * kNumberChars + 8, [&](char* at) {
-            *at++ = 'v';
-            for (float c : p) {
+    for (const auto& p : points) writeObjPoint(out, p);
+}
+
+void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices) {
+    const int* corner = faceVertices.data();
+    for (const int count : faceCounts) {
+        // A face line at a time: 'f', and a space and at most 11 characters per corner.
+        out.put(2 + 12 * static_cast<std::size_t>(count), [&](char* at) {
+            *at++ = 'f';
+            for (const int* const end = corner + count; corner < end; ++corner) {
                 *at++ = ' ';
-                at = floatText(at, c);
+                at = std::to_chars(at, at + 11, *corner + 1).ptr;
             }
             *at++ = '\n';
             return at;
         });
-    }
-}
-
-void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices) {
-    std::size_t at = 0;
-    for (const int count : faceCounts) {
-        out << 'f';
-        for (const std::size_t end = at + static_cast<std::size_t>(count); at < end; ++at) {
-            out << ' ' << faceVertices[at] + 1;
-        }
-        out << '\n';
     }
 }
 

@@ -40,6 +40,7 @@ void writeObj(TextOutput& out, const std::string& comment, const std::vector<std
 
 // The vertex lines alone ("v x y z\n" each) and the face lines alone: a run writes a
 // geometry's faces, the same in every frame, once.
+void writeObjPoint(TextOutput& out, const std::array<float, 3>& point);
 void writeObjPoints(TextOutput& out, const std::vector<std::array<float, 3>>& points);
 void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
 

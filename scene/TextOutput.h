@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace runner {
 
@@ -85,14 +86,19 @@ private:
     std::filesystem::path m_path;
     int m_fd;
     int m_error = 0; // of the first failure
-
 };
 
 class StringOutput : public TextOutput {
 public:
+    // `expected`: the size the text will have, when known, so that it never grows.
+    explicit StringOutput(std::size_t expected = 0) { m_text.reserve(expected); }
     const std::string& text() {
         flush();
         return m_text;
+    }
+    std::string take() {
+        flush();
+        return std::move(m_text);
     }
 
 private:

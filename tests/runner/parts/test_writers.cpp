@@ -27,12 +27,12 @@ TEST(ObjWriter, WritesNotFiniteCoordinatesAsWordsAndTheRestExactly) {
     runner::StringOutput out;
     runner::writeObj(out, "hand-made", kPoints, {{0, 1, 2}, {1, 2, 3}});
     EXPECT_EQ(out.text(), "# hand-made\n"
-                         "v nan inf -inf\n"
-                         "v 1.5 -0 3.4028235e+38\n"
-                         "v nan 0.1 -3.4028235e+38\n"
-                         "v 0 0 1\n"
-                         "f 1 2 3\n"
-                         "f 2 3 4\n");
+                          "v nan inf -inf\n"
+                          "v 1.5 -0 3.4028235e+38\n"
+                          "v nan 0.1 -3.4028235e+38\n"
+                          "v 0 0 1\n"
+                          "f 1 2 3\n"
+                          "f 2 3 4\n");
 }
 
 TEST(ReportWriter, WritesNotFiniteValuesAsNullAndStaysJson) {
