@@ -1,6 +1,7 @@
 #include "scene/MeshIO.h"
 
 #include "scene/Errors.h"
+#include "scene/Interruption.h"
 #include "scene/NumberFormat.h"
 
 #include <tiny_obj_loader.h>
@@ -15,9 +16,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace runner {
 
@@ -113,12 +118,12 @@ bool plainSpacing(std::string_view text) {
 
 // One line of the file at a time, numbered from 1, split at line feeds only; `visit` gets
 // the line and where its comment starts (its end when it has none).
-template <class Visit> void eachLine(std::string_view text, Visit visit) {
+template <class Visit> void eachLine(std::string_view text, std::size_t firstLine, Visit visit) {
     const char* at = text.data();
     const char* const end = at + text.size();
     // Comments are rare after a file's first lines: one search finds the next.
     const char* hash = nullptr;
-    for (std::size_t number = 1; at < end; ++number) {
+    for (std::size_t number = firstLine; at < end; ++number) {
         const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
         const char* const stop = newline ? newline : end;
         if (hash < at) {
@@ -144,22 +149,61 @@ struct MeshArrays {
     bool plain = true;
 };
 
-// Every vertex and face record is checked, to say which line is wrong, and read as it is
-// checked. Returns the number of vertices.
-std::size_t readRecords(std::string_view text, const std::string& file, MeshArrays& mesh) {
-    // Positive face indices may name vertices further down the file.
-    std::size_t vertexCount = 0, faceCount = 0;
-    eachLine(text, [&](std::size_t, const char* at, const char* end, const char*) {
-        if (firstWordIs(at, end, 'v')) ++vertexCount;
-        faceCount += firstWordIs(at, end, 'f');
-    });
-    mesh.points.reserve(vertexCount * 3);
-    mesh.faceCounts.reserve(faceCount);
-    mesh.faceVertices.reserve(faceCount * 4);
-    mesh.plain = plainSpacing(text);
+// What a part of the file holds, counted before it is read: its lines, and the vertex
+// records, face records and face corners it gives if it is read without an error.
+struct Counts {
+    std::size_t lines = 0, vertices = 0, faces = 0, corners = 0;
+};
 
-    std::size_t verticesSoFar = 0;
-    eachLine(text, [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
+Counts countRecords(std::string_view text) {
+    Counts counts;
+    eachLine(text, 1, [&](std::size_t, const char* at, const char* lineEnd, const char* end) {
+        ++counts.lines;
+        counts.vertices += firstWordIs(at, lineEnd, 'v');
+        if (firstWordIs(at, lineEnd, 'f')) {
+            ++counts.faces;
+            Words words(at, end);
+            for (std::string_view word; words.next(word);) ++counts.corners;
+            --counts.corners; // the record's name
+        }
+    });
+    return counts;
+}
+
+// A part's share of an array sized for the whole file.
+template <class T> class Slots {
+public:
+    Slots(std::vector<T>& array, std::size_t from, std::size_t count)
+        : m_at(array.data() + from), m_end(m_at + count) {}
+    void push(T value) {
+        if (m_at == m_end) throw std::logic_error("OBJ reader: a part gives more than it counted");
+        *m_at++ = value;
+    }
+
+private:
+    T* m_at;
+    T* m_end;
+};
+
+// Where a part of the file stands in it and writes what it reads.
+struct Part {
+    std::string_view text;
+    std::size_t line = 1;
+    std::size_t verticesBefore = 0, facesBefore = 0, cornersBefore = 0;
+    Counts counts;
+};
+
+// Every vertex and face record of a part is checked, to say which line is wrong, and read as
+// it is checked; `vertexCount` is the whole file's, which positive face indices may name.
+// Returns false when the part holds what tinyobjloader may read otherwise.
+bool readPart(const Part& part, const std::string& file, std::size_t vertexCount, MeshArrays& whole) {
+    Slots<float> points(whole.points, part.verticesBefore * 3, part.counts.vertices * 3);
+    Slots<int> faceCounts(whole.faceCounts, part.facesBefore, part.counts.faces);
+    Slots<int> faceVertices(whole.faceVertices, part.cornersBefore, part.counts.corners);
+    bool plain = true;
+    const std::string_view text = part.text;
+    std::size_t verticesSoFar = part.verticesBefore;
+    eachLine(text, part.line, [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
         const bool comment = end != lineEnd;
         Words words(at, end);
         std::string_view record;
@@ -176,10 +220,10 @@ std::size_t readRecords(std::string_view text, const std::string& file, MeshArra
             }
             for (std::size_t w = 0; w < count; ++w) {
                 const double value = checkCoordinate(file, lineNumber, numbers[w]);
-                if (w < 3) mesh.points.push_back(static_cast<float>(value));
+                if (w < 3) points.push(static_cast<float>(value));
             }
             ++verticesSoFar;
-            mesh.plain &= !comment;
+            plain &= !comment;
         } else if (record == "f") {
             std::size_t count = 0;
             Words counted = words;
@@ -194,12 +238,11 @@ std::size_t readRecords(std::string_view text, const std::string& file, MeshArra
                               "face names vertex " + std::to_string(index) + " of " +
                                   std::to_string(index > 0 ? vertexCount : verticesSoFar));
                 }
-                mesh.faceVertices.push_back(
-                    static_cast<int>(index > 0 ? index - 1 : static_cast<long>(verticesSoFar) + index));
-                mesh.plain &= plainCorner(word);
+                faceVertices.push(static_cast<int>(index > 0 ? index - 1 : static_cast<long>(verticesSoFar) + index));
+                plain &= plainCorner(word);
             }
-            mesh.faceCounts.push_back(static_cast<int>(count));
-            mesh.plain &= !comment;
+            faceCounts.push(static_cast<int>(count));
+            plain &= !comment;
         } else {
             const bool keyword =
                 std::all_of(record.begin(), record.end(),
@@ -207,10 +250,87 @@ std::size_t readRecords(std::string_view text, const std::string& file, MeshArra
                 std::islower(static_cast<unsigned char>(record[0]));
             if (!keyword) lineError(file, lineNumber, "'" + printable(record) + "' is not an OBJ record");
             // Lines, points and skin weights tinyobjloader reads, and may refuse.
-            mesh.plain &= record != "l" && record != "p" && record != "vw";
+            plain &= record != "l" && record != "p" && record != "vw";
         }
     });
-    return vertexCount;
+    return plain;
+}
+
+// A large file is read in parts of whole lines, each on a thread of its own; what the
+// parts read is joined in order, and the first error in the file is the one reported.
+constexpr std::size_t kPartBytes = std::size_t(1) << 20;
+constexpr std::size_t kMostParts = 8;
+
+std::vector<std::string_view> linesInParts(std::string_view text) {
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min({kMostParts, threads, text.size() / kPartBytes + 1});
+    std::vector<std::string_view> parts;
+    std::size_t from = 0;
+    for (std::size_t p = 1; p <= count && from < text.size(); ++p) {
+        std::size_t to = p == count ? text.size() : text.find('\n', std::max(from, text.size() / count * p));
+        to = to == std::string_view::npos ? text.size() : std::min(text.size(), to + 1);
+        parts.push_back(text.substr(from, to - from));
+        from = to;
+    }
+    return parts;
+}
+
+// work(0) .. work(count - 1), each but the first on a thread of its own (signals held off
+// them, so that they reach the command's thread); a thread the system refuses runs here.
+template <class Work> void inParallel(std::size_t count, Work work) {
+    std::vector<std::thread> threads;
+    {
+        const InterruptionsHeld held;
+        for (std::size_t p = 1; p < count; ++p) {
+            try {
+                threads.emplace_back(work, p);
+            } catch (const std::system_error&) {
+                work(p);
+            }
+        }
+    }
+    if (count > 0) work(0);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// Reads and checks the whole file. Returns the number of vertices.
+std::size_t readRecords(std::string_view text, const std::string& file, MeshArrays& mesh) {
+    std::vector<Part> parts;
+    for (const std::string_view piece : linesInParts(text)) {
+        parts.emplace_back();
+        parts.back().text = piece;
+    }
+    inParallel(parts.size(), [&](std::size_t p) { parts[p].counts = countRecords(parts[p].text); });
+    Counts total;
+    for (Part& part : parts) {
+        part.line = total.lines + 1;
+        part.verticesBefore = total.vertices;
+        part.facesBefore = total.faces;
+        part.cornersBefore = total.corners;
+        total.lines += part.counts.lines;
+        total.vertices += part.counts.vertices;
+        total.faces += part.counts.faces;
+        total.corners += part.counts.corners;
+    }
+    // Sized here, so that the parts' threads allocate nothing.
+    mesh.points.resize(total.vertices * 3);
+    mesh.faceCounts.resize(total.faces);
+    mesh.faceVertices.resize(total.corners);
+    std::vector<char> plain(parts.size(), 1);
+    std::vector<std::exception_ptr> errors(parts.size());
+    inParallel(parts.size(), [&](std::size_t p) {
+        try {
+            plain[p] = readPart(parts[p], file, total.vertices, mesh);
+        } catch (...) {
+            errors[p] = std::current_exception();
+        }
+    });
+    // The first error in the file: parts before it read without one.
+    for (const std::exception_ptr& error : errors) {
+        if (error) std::rethrow_exception(error);
+    }
+    mesh.plain = plainSpacing(text) && std::find(plain.begin(), plain.end(), 0) == plain.end();
+    return total.vertices;
 }
 
 // The way every mesh was once built: tinyobjloader on the checked text.

@@ -81,3 +81,47 @@ TEST(ObjReader, KeepsTheAnswerTinyobjloaderGaveToWhatItRefuses) {
     // A line feed that is a lone carriage return hides a vertex from the check.
     EXPECT_EQ(read("v 0 0 1\n# old\rv 1 0 1\n").error, "not a readable OBJ mesh");
 }
+
+TEST(ObjReader, ReadsALargeFileInPartsAsOneWhole) {
+    // Long enough to be read in parts: faces count back across the parts' borders, the first
+    // names a vertex near the end, and errors name the line of the whole file.
+    const int vertices = 240000;
+    std::string text = "f 1 2 " + std::to_string(vertices) + "\n";
+    std::vector<float> points;
+    std::vector<int> corners = {0, 1, vertices - 1};
+    for (int v = 0; v < vertices; ++v) {
+        text += "v " + std::to_string(v) + " 0.5 1\n";
+        points.insert(points.end(), {static_cast<float>(v), 0.5f, 1.0f});
+        if (v % 3 == 2) {
+            text += "f -3 -2 -1\n";
+            corners.insert(corners.end(), {v - 2, v - 1, v});
+        }
+    }
+    ASSERT_GT(text.size(), std::size_t(4) << 20);
+    const Read mesh = read(text);
+    ASSERT_EQ(mesh.error, "");
+    EXPECT_TRUE(sameBits(mesh.points, points));
+    EXPECT_EQ(mesh.counts, std::vector<int>(corners.size() / 3, 3));
+    EXPECT_EQ(mesh.vertices, corners);
+    // The same through tinyobjloader, which a polyline sends it to.
+    const Read polyline = read(text + "l 1 2\n");
+    EXPECT_EQ(polyline.error, "");
+    EXPECT_TRUE(sameBits(polyline.points, points));
+    EXPECT_EQ(polyline.vertices, corners);
+
+    // Line 1 + 4/3 lines per vertex: a bad coordinate near the end, then one near the start too.
+    std::string late = text;
+    late.replace(late.rfind("v 239990 "), 9, "v 2399x0 ");
+    const std::size_t lateLine = 1 + std::count(late.begin(), late.begin() + late.rfind("v 2399x0"), '\n');
+    EXPECT_EQ(read(late).error, "line " + std::to_string(lateLine) + ": coordinate '2399x0' is not a number");
+    std::string both = late;
+    both.replace(both.find("v 10 "), 5, "v 1x ");
+    const std::size_t earlyLine = 1 + std::count(both.begin(), both.begin() + both.find("v 1x "), '\n');
+    EXPECT_EQ(read(both).error, "line " + std::to_string(earlyLine) + ": coordinate '1x' is not a number");
+    // A face counting back further than the vertices before it, in a late part.
+    std::string back = text;
+    back.replace(back.rfind("f -3 -2 -1"), 10, "f -3 -2 -1 -" + std::to_string(vertices + 1));
+    const std::size_t backLine = 1 + std::count(back.begin(), back.begin() + back.rfind("f -3 -2 -1 -"), '\n');
+    EXPECT_EQ(read(back).error, "line " + std::to_string(backLine) + ": face names vertex -" +
+                                    std::to_string(vertices + 1) + " of " + std::to_string(vertices));
+}
