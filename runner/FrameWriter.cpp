@@ -23,7 +23,8 @@ std::string formatted(std::size_t expected, const std::function<void(TextOutput&
 } // namespace
 
 FrameWriter::FrameWriter(const Scene& scene, bool points, const fs::path& reportPath)
-    : m_scene(scene), m_baseText(scene.geometry.size()), m_reportFile(reportPath), m_report(m_reportFile, points) {
+    : m_scene(scene), m_baseText(scene.geometry.size()), m_lastFaces(scene.geometry.size()), m_reportFile(reportPath),
+      m_report(m_reportFile, points) {
     // Started with the signals held, so that they reach the command's thread, which stops.
     const InterruptionsHeld held;
     m_thread = std::thread(&FrameWriter::run, this);
@@ -119,9 +120,15 @@ void FrameWriter::writeFrame(const Job& job) {
         FileOutput obj(job.objPaths[g]);
         obj << "# lidmorph: " << m_scene.name << ", geometry " << g << ", frame " << frame.frame << '\n';
         writePoints(obj, frame.points[g], g);
-        const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
-        writeObjFaces(obj, mesh.faceCounts(), mesh.faceVertices());
+        // The faces are those of the frame before: the system copies them from its file.
+        LastFaces& last = m_lastFaces[g];
+        const std::size_t facesStart = obj.size();
+        if (last.path.empty() || !obj.appendCopy(last.path, last.start, last.size)) {
+            const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
+            writeObjFaces(obj, mesh.faceCounts(), mesh.faceVertices());
+        }
         obj.close();
+        last = {job.objPaths[g], facesStart, obj.size() - facesStart};
     }
     m_report.add(frame);
 }

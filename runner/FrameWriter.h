@@ -55,8 +55,15 @@ private:
     };
     void writePoints(TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t geometry);
 
+    // Where the previous frame's file holds a geometry's face lines.
+    struct LastFaces {
+        std::filesystem::path path;
+        std::size_t start = 0, size = 0;
+    };
+
     const Scene& m_scene;
     std::vector<std::optional<BaseText>> m_baseText;
+    std::vector<LastFaces> m_lastFaces;
     FileOutput m_reportFile;
     ReportWriter m_report;
 

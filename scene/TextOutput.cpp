@@ -57,7 +57,34 @@ void FileOutput::drain(const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        m_drained += static_cast<std::size_t>(written);
     }
+}
+
+bool FileOutput::appendCopy(const std::filesystem::path& source, std::size_t offset, std::size_t size) {
+    flush();
+    if (m_error != 0) return false;
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return false;
+    loff_t at = static_cast<loff_t>(offset);
+    std::size_t copied = 0;
+    while (copied < size) {
+        const ssize_t done = ::copy_file_range(from, &at, m_fd, nullptr, size - copied, 0);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) break;
+        copied += static_cast<std::size_t>(done);
+    }
+    ::close(from);
+    if (copied == size) {
+        m_drained += size;
+        return true;
+    }
+    // Not on this file system, or cut short: what was copied goes again, as if never tried.
+    if (::ftruncate(m_fd, static_cast<off_t>(m_drained)) != 0 ||
+        ::lseek(m_fd, static_cast<off_t>(m_drained), SEEK_SET) < 0) {
+        m_error = errno;
+    }
+    return false;
 }
 
 void FileOutput::close() {

@@ -45,6 +45,7 @@ public:
     void flush();
 
 protected:
+    std::size_t buffered() const { return m_size; }
     virtual void drain(const char* data, std::size_t size) = 0;
 
 private:
@@ -79,6 +80,11 @@ public:
     ~FileOutput() override;
     // Flushes and closes; throws FileWriteFailed naming the file when anything failed.
     void close();
+    // The bytes handed on so far, the buffer's included.
+    std::size_t size() const { return m_drained + buffered(); }
+    // Appends `size` bytes of another file from `offset`, copied by the system without
+    // passing through this process; false, with nothing appended, where it cannot.
+    bool appendCopy(const std::filesystem::path& source, std::size_t offset, std::size_t size);
 
 private:
     void drain(const char* data, std::size_t size) override;
@@ -86,6 +92,7 @@ private:
     std::filesystem::path m_path;
     int m_fd;
     int m_error = 0; // of the first failure
+    std::size_t m_drained = 0;
 };
 
 class StringOutput : public TextOutput {

@@ -97,3 +97,18 @@ TEST(FrameWriter, GivesAFileItCannotWriteToTheCommand) {
     EXPECT_THROW(writer.write(frame(2, kBase, kBase), {folder / "a2", folder / "b2"}), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(folder / "a2"));
 }
+
+TEST(FileOutput, AppendsAPieceOfAnotherFileOrNothing) {
+    const runner_tests::TempFolder folder;
+    const auto source = folder.write("source", "0123456789");
+    {
+        runner::FileOutput out(folder / "copy");
+        out << "ab";
+        EXPECT_TRUE(out.appendCopy(source, 3, 4));
+        EXPECT_FALSE(out.appendCopy(folder / "missing", 0, 4));
+        out << 'c';
+        EXPECT_EQ(out.size(), 7u);
+        out.close();
+    }
+    EXPECT_EQ(runner_tests::readFile(folder / "copy"), "ab3456c");
+}
