@@ -122,11 +122,13 @@ template <class Visit> void eachLine(std::string_view text, std::size_t firstLin
     const char* at = text.data();
     const char* const end = at + text.size();
     // Comments are rare after a file's first lines: one search finds the next.
-    const char* hash = nullptr;
+    const char* hash = at;
+    bool found = false; // whether `hash` is the next '#' (or the end) from `at` on
     for (std::size_t number = firstLine; at < end; ++number) {
         const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
         const char* const stop = newline ? newline : end;
-        if (hash < at) {
+        if (!found || hash < at) {
+            found = true;
             hash = static_cast<const char*>(std::memchr(at, '#', static_cast<std::size_t>(end - at)));
             if (!hash) hash = end;
         }

@@ -1,5 +1,6 @@
-// Meshes in and out: Wavefront OBJ files (read with tinyobjloader) and the inline meshes of
-// a scene, turned into the driver's single-precision meshes.
+// Meshes in and out: Wavefront OBJ files (each record checked and read in one pass over the
+// file's bytes) and the inline meshes of a scene, turned into the driver's single-precision
+// meshes; OBJ text written from buffers.
 #pragma once
 
 #include "Driver.h"
