@@ -322,7 +322,9 @@ std::size_t readRecords(std::string_view text, const std::string& file, MeshArra
     std::vector<std::exception_ptr> errors(parts.size());
     inParallel(parts.size(), [&](std::size_t p) {
         try {
-            plain[p] = readPart(parts[p], file, total.vertices, mesh);
+            const bool plainRecords = readPart(parts[p], file, total.vertices, mesh);
+            // Parts end after a line feed, so a carriage return is never split from its own.
+            plain[p] = plainRecords && plainSpacing(parts[p].text);
         } catch (...) {
             errors[p] = std::current_exception();
         }
@@ -331,7 +333,7 @@ std::size_t readRecords(std::string_view text, const std::string& file, MeshArra
     for (const std::exception_ptr& error : errors) {
         if (error) std::rethrow_exception(error);
     }
-    mesh.plain = plainSpacing(text) && std::find(plain.begin(), plain.end(), 0) == plain.end();
+    mesh.plain = std::find(plain.begin(), plain.end(), 0) == plain.end();
     return total.vertices;
 }
 
