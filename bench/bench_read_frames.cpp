@@ -1,6 +1,6 @@
 // Reading one OBJ frame of a production head back, as `lidmorph diff` does: the runner's own
-// frame reader against the scene reader's general one (tinyobjloader after a check of every
-// record). Run: build/release/bin/bench_read_frames --benchmark_repetitions=5
+// frame reader against the scene reader's general one (every record checked as it is read). Run:
+// build/release/bin/bench_read_frames --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true
 #include "diff/FrameObjReader.h"
 #include "scene/MeshIO.h"
@@ -37,8 +37,9 @@ const fs::path& frameFile(int side) {
             }
         }
     }
-    std::ofstream out(path, std::ios::binary);
+    runner::FileOutput out(path);
     runner::writeObj(out, "bench", points, faces);
+    out.close();
     return path;
 }
 

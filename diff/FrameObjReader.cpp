@@ -9,10 +9,6 @@ namespace runner {
 
 namespace {
 
-[[noreturn]] void lineError(const std::string& shown, std::size_t line, const std::string& what) {
-    throw InputError(shown, "line " + std::to_string(line) + ": " + what);
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 } // namespace

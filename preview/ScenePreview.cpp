@@ -1,5 +1,7 @@
 #include "preview/ScenePreview.h"
 
+#include "scene/NumberFormat.h"
+
 #include "scene/Errors.h"
 #include "preview/PanelRaster.h"
 #include "preview/SheetDrawing.h"
@@ -194,11 +196,7 @@ void drawPanel(const Page& page, double left, double top, const RowView& row, co
     text(cr, left, below + 30, fitted(cr, caption, sheet::kPanel, 10), 10);
 }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
+std::string number(double value) { return significantText(value, 6); }
 
 std::string valueText(const PlugValue& value) {
     switch (value.kind) {

@@ -51,7 +51,7 @@ void writeObjFile(py::handle path, py::handle mesh, py::handle faces, const std:
     // Deformed points are written as they are, a coordinate that is not finite as nan or inf.
     const driver::Mesh written = given ? mesh.cast<const MeshObject&>().mesh()
                                        : driver::Mesh::fromPoints(pointsFrom(mesh, false), facesFrom(faces));
-    writeObj(pathFrom(path), comment, written.points(), written.faces());
+    writeObj(pathFrom(path), comment, written.points(), written.faceCounts(), written.faceVertices());
 }
 
 void setThreads(long long count) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace lidmorph_python {
 
@@ -23,27 +22,24 @@ driver::Mesh readObj(const std::string& path) {
 }
 
 void writeObj(const std::string& path, const std::string& comment, const std::vector<std::array<float, 3>>& points,
-              const std::vector<std::vector<int>>& faces) {
+              const std::vector<int>& faceCounts, const std::vector<int>& faceVertices) {
     const fs::path target(path);
     std::error_code ignored;
     if (fs::is_directory(target, ignored)) throw FileError(EISDIR, "cannot write the file: it is a folder", path);
     const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".lidmorph-tmp");
-    // errno is cleared before each step, so that a number left by an earlier call is never
-    // taken for this one's.
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary);
-    int number = errno;
-    if (out) {
-        errno = 0;
-        runner::writeObj(out, comment, points, faces);
+    int code = 0;
+    try {
+        runner::FileOutput out(temporary);
+        runner::writeObj(out, comment, points, faceCounts, faceVertices);
         out.close();
-        number = errno;
+    } catch (const runner::FileWriteFailed& e) {
+        code = e.code();
     }
     std::error_code renamed;
-    if (out) fs::rename(temporary, target, renamed);
-    if (!out || renamed) {
+    if (code == 0) fs::rename(temporary, target, renamed);
+    if (code != 0 || renamed) {
         fs::remove(temporary, ignored);
-        const int code = renamed ? renamed.value() : number ? number : EIO;
+        if (renamed) code = renamed.value();
         throw FileError(code, std::string("cannot write the file: ") + std::strerror(code), path);
     }
 }

@@ -17,6 +17,6 @@ lidhost::driver::Mesh readObj(const std::string& path);
 // Writes under a temporary name beside the file and renames it into place, so that a failed
 // write leaves no half-written file; throws FileError.
 void writeObj(const std::string& path, const std::string& comment, const std::vector<std::array<float, 3>>& points,
-              const std::vector<std::vector<int>>& faces);
+              const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
 
 } // namespace lidmorph_python

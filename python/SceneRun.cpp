@@ -78,13 +78,13 @@ py::dict runScene(py::handle path) {
         }
     }
     warnAll(warnings);
-    std::ostringstream text;
+    runner::StringOutput text;
     runner::ReportWriter report(text, false);
     for (const runner::FrameResult& frame : frames) report.add(frame);
     report.finish();
     // The report's own text, read back as Python reads JSON, so that the dict is report.json's;
     // maxDisplacement by int index, as a Node gives it.
-    py::dict result = py::module_::import("json").attr("loads")(text.str());
+    py::dict result = py::module_::import("json").attr("loads")(text.text());
     py::list listed = result["frames"];
     for (std::size_t f = 0; f < frames.size(); ++f) {
         py::dict byIndex;

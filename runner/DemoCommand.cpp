@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -25,18 +24,16 @@ namespace {
 const int kSheetFrames[] = {1, 4, 8, 13, 21, 25, 36, 40};
 
 void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
+    FileOutput out(path);
     out << text;
     out.close();
-    if (!out) throw std::runtime_error(path.string() + ": cannot write the file");
 }
 
 void writeMesh(OutputFolder& out, const DemoMesh& mesh) {
     const fs::path path = out.stage("rig/" + mesh.file);
-    std::ofstream file(path, std::ios::binary);
+    FileOutput file(path);
     writeObj(file, "lidmorph demo: " + mesh.file, mesh.points, mesh.faces);
     file.close();
-    if (!file) throw std::runtime_error(path.string() + ": cannot write the file");
 }
 
 std::string caption(const DemoFrame& frame) {

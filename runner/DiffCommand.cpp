@@ -20,20 +20,12 @@ constexpr int kExitDiffer = 1; // as diff(1): 0 the same, 1 different, 2 trouble
 
 std::string sideName(Side side) { return side == Side::OnlyA ? "a" : "b"; }
 
-std::string printed(double value, int digits) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
-
 std::string ulpsText(std::uint64_t ulps) { return ulps == kNotComparable ? "nan" : std::to_string(ulps); }
 
 std::string tolerance(const Tolerance& t) {
     if (t.absolute == 0.0 && t.ulps == 0) return "bit for bit";
     std::string text = "within ";
-    if (t.absolute > 0.0) text += printed(t.absolute, 6);
+    if (t.absolute > 0.0) text += significantText(t.absolute, 6);
     if (t.absolute > 0.0 && t.ulps > 0) text += " or ";
     if (t.ulps > 0) text += std::to_string(t.ulps) + (t.ulps == 1 ? " ulp" : " ulps");
     return text;
@@ -156,16 +148,18 @@ void printTable(const DiffOptions& options, const RunDiff& diff) {
             char line[256];
             const std::string count = std::to_string(g.differing) + " of " + std::to_string(g.verticesA);
             std::snprintf(line, sizeof line, "  %5d  %8zu  %21s  %18s  %9zu  %9s  %9zu\n", frame.frame, g.geometry,
-                          count.c_str(), printed(g.largest, 9).c_str(), g.largestVertex,
+                          count.c_str(), significantText(g.largest, 9).c_str(), g.largestVertex,
                           ulpsText(g.largestUlps).c_str(), g.ulpsVertex);
             out << line;
         }
         for (const ElementDiff& e : frame.maxDisplacement) {
             const std::string name = where + ": maxDisplacement[" + std::to_string(e.index) + "]";
             if (!e.a || !e.b) {
-                notes.push_back(name + " only in " + (e.a ? "a" : "b") + " (" + printed(e.a ? *e.a : *e.b, 17) + ")");
+                notes.push_back(name + " only in " + (e.a ? "a" : "b") + " (" + significantText(e.a ? *e.a : *e.b, 17) +
+                                ")");
             } else {
-                notes.push_back(name + " " + printed(*e.a, 17) + " in a, " + printed(*e.b, 17) + " in b");
+                notes.push_back(name + " " + significantText(*e.a, 17) + " in a, " + significantText(*e.b, 17) +
+                                " in b");
             }
         }
         if (frame.computeDisplacements) {

@@ -3,11 +3,11 @@
 #include "scene/Errors.h"
 #include "scene/Module.h"
 #include "scene/ModuleInfo.h"
+#include "scene/NumberFormat.h"
 #include "shaping/VectorPath.h"
 
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 
 namespace runner {
 
@@ -15,11 +15,8 @@ namespace driver = lidhost::driver;
 
 namespace {
 
-std::string number(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
+// As a stream prints a double by default: six significant digits.
+std::string number(double value) { return significantText(value, 6); }
 
 std::string joined(const std::vector<std::string>& items) {
     std::string text;

@@ -4,6 +4,7 @@
 #include "scene/Interruption.h"
 #include "scene/MeshIO.h"
 #include "scene/Module.h"
+#include "runner/FrameWriter.h"
 #include "runner/NonFinitePoints.h"
 #include "runner/Progress.h"
 #include "scene/Report.h"
@@ -12,7 +13,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -22,11 +22,6 @@ namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
 
 namespace {
-
-void closeChecked(std::ofstream& out, const fs::path& path) {
-    out.close();
-    if (!out) throw std::runtime_error(path.string() + ": cannot write the file");
-}
 
 bool parseFrameNumber(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -66,12 +61,6 @@ std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCoun
 
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
                  const std::function<void(const FrameResult&)>& alsoOnFrame) {
-    std::vector<std::vector<std::vector<int>>> faces;
-    for (const SceneGeometry& geometry : scene.geometry) faces.push_back(geometry.mesh.faces());
-
-    const fs::path reportPath = out.stage("report.json");
-    std::ofstream reportFile(reportPath, std::ios::binary);
-    ReportWriter report(reportFile, points);
     Progress progress;
     int reported = 0;
 
@@ -82,12 +71,14 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     };
 
     ScopedNode node(kNodeType, scene.name);
+    // Declared after the node and joined before it goes: the writer reads the scene's meshes.
+    FrameWriter writer(scene, points, out.stage("report.json"));
     PlayOptions play;
     play.first = span.first;
     play.last = span.second;
-    play.onFrame = [&](const FrameResult& frame) {
+    play.onFrame = [&](FrameResult&& frame) {
+        std::vector<fs::path> paths;
         for (std::size_t g = 0; g < frame.points.size(); ++g) {
-            const std::string name = frameFileName(g, frame.frame, scene.frames.size());
             const NonFinitePoints bad = findNonFinite(frame.points[g]);
             if (bad.count > 0) {
                 warn("frame " + std::to_string(frame.frame) + ", geometry " + std::to_string(g),
@@ -95,16 +86,10 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
                          " that " + (bad.count == 1 ? "is" : "are") + " not finite (the first is vertex " +
                          std::to_string(bad.first) + "); the files hold what it wrote");
             }
-            const fs::path path = out.stage(name);
-            std::ofstream obj(path, std::ios::binary);
-            writeObj(obj,
-                     "lidmorph: " + scene.name + ", geometry " + std::to_string(g) + ", frame " +
-                         std::to_string(frame.frame),
-                     frame.points[g], faces[g]);
-            closeChecked(obj, path);
+            paths.push_back(out.stage(frameFileName(g, frame.frame, scene.frames.size())));
         }
-        report.add(frame);
         if (alsoOnFrame) alsoOnFrame(frame);
+        writer.write(std::move(frame), std::move(paths));
         ++reported;
     };
     play.onWarning = warn;
@@ -117,9 +102,8 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     } catch (const driver::Error& e) {
         throw std::runtime_error(scene.file + ": " + e.what());
     }
+    writer.finish();
     progress.clear();
-    report.finish();
-    closeChecked(reportFile, reportPath);
     // The report goes in place last, so that a report always describes frames that are there.
     out.stage("report.json");
     return reported;

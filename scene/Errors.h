@@ -25,6 +25,11 @@ private:
     std::string m_source;
 };
 
+// A problem at a line of a text file the user gave (a mesh, a run's frame).
+[[noreturn]] inline void lineError(const std::string& file, std::size_t line, const std::string& what) {
+    throw InputError(file, "line " + std::to_string(line) + ": " + what);
+}
+
 // A value that is wrong in itself; whoever knows the file and the place adds them.
 class BadValue : public std::runtime_error {
 public:

@@ -63,7 +63,7 @@ void playScene(const Scene& scene, driver::Node& node, const PlayOptions& option
     while (player.played() < last) {
         FrameResult result = player.playNext(player.played() + 1 >= options.first, options.onWarning);
         if (options.onProgress) options.onProgress(result.frame, last);
-        if (result.frame >= options.first && options.onFrame) options.onFrame(result);
+        if (result.frame >= options.first && options.onFrame) options.onFrame(std::move(result));
     }
 }
 

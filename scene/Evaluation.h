@@ -26,7 +26,8 @@ struct PlayOptions {
     // play stops after `last`.
     int first = 1;
     int last = 0; // 0: the last frame of the scene
-    std::function<void(const FrameResult&)> onFrame;
+    // Each reported frame, the callee's to keep.
+    std::function<void(FrameResult&&)> onFrame;
     std::function<void(const std::string& where, const std::string& what)> onWarning;
     std::function<void(int played, int total)> onProgress;
 };

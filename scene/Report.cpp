@@ -4,11 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace runner {
 
 // Written by hand rather than through the JSON library, which would print a float's exact
 // double expansion instead of its shortest form and cannot be told to use 17 digits.
-ReportWriter::ReportWriter(std::ostream& out, bool points) : m_out(out), m_points(points) {
+ReportWriter::ReportWriter(TextOutput& out, bool points) : m_out(out), m_points(points) {
     m_out << "{\n  \"format\": \"" << kReportFormat << "\",\n  \"frames\": [";
 }
 
@@ -31,8 +33,16 @@ void ReportWriter::add(const FrameResult& frame) {
             m_out << (g ? ",\n        " : "\n        ") << "{\"points\": [";
             const auto& points = frame.points[g];
             for (std::size_t p = 0; p < points.size(); ++p) {
-                m_out << (p ? ",\n          " : "\n          ") << '[' << floatJson(points[p][0]) << ", "
-                      << floatJson(points[p][1]) << ", " << floatJson(points[p][2]) << ']';
+                m_out << (p ? ",\n          " : "\n          ");
+                m_out.put(3 * kNumberChars + 8, [&](char* at) {
+                    *at++ = '[';
+                    for (int c = 0; c < 3; ++c) {
+                        if (c > 0) at = std::copy_n(", ", 2, at);
+                        at = floatJson(at, points[p][c]);
+                    }
+                    *at++ = ']';
+                    return at;
+                });
             }
             m_out << (points.empty() ? "]}" : "\n        ]}");
         }

@@ -4,7 +4,7 @@
 
 #include "scene/Evaluation.h"
 
-#include <ostream>
+#include "scene/TextOutput.h"
 
 namespace runner {
 
@@ -13,12 +13,12 @@ inline constexpr const char* kReportFormat = "lidmorph-report/1";
 class ReportWriter {
 public:
     // With `points`, each frame also lists every deformed point of every geometry.
-    ReportWriter(std::ostream& out, bool points);
+    ReportWriter(TextOutput& out, bool points);
     void add(const FrameResult& frame);
     void finish();
 
 private:
-    std::ostream& m_out;
+    TextOutput& m_out;
     bool m_points;
     bool m_first = true;
 };

@@ -89,9 +89,16 @@ public:
     // Points are stored in single precision; every face index must name a point.
     static Mesh fromPoints(const std::vector<std::array<double, 3>>& points,
                            const std::vector<std::vector<int>>& faces = {});
+    // The same from flat arrays, taken over without a copy: x y z per point, each face's
+    // corner count, and the faces' point indices one face after the other.
+    static Mesh fromArrays(std::vector<float> points, std::vector<int> faceCounts, std::vector<int> faceVertices);
     int vertexCount() const;
     std::vector<std::array<float, 3>> points() const;
     std::vector<std::vector<int>> faces() const;
+    // The stored arrays, as fromArrays takes them.
+    const std::vector<float>& pointArray() const;
+    const std::vector<int>& faceCounts() const;
+    const std::vector<int>& faceVertices() const;
     lidhost::MeshData* data() const;
 
 private:

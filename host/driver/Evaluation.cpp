@@ -20,27 +20,30 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     if (!node) throw Error("no node");
     if (node->type->kind != MPxNode::kDeformerNode) throw Error("node '" + node->name + "' is not a deformer");
 
-    // The output is a copy of the input; the iterator walks the copy.
-    Ref<MeshData> output(new MeshData(*input.data()));
-    output->groups.clear();
+    std::vector<int> ids;
     if (members) {
-        std::vector<int> ids = *members;
+        ids = *members;
         for (int id : ids) {
-            if (id < 0 || id >= output->vertexCount()) {
+            if (id < 0 || id >= input.vertexCount()) {
                 throw Error("member " + std::to_string(id) + " is not a vertex of the mesh (" +
-                            std::to_string(output->vertexCount()) + " vertices)");
+                            std::to_string(input.vertexCount()) + " vertices)");
             }
         }
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        output->groups[kMemberGroupId] = ids;
     }
 
-    // The output lives on the node's outputGeom element, as the application keeps it.
+    // The output lives on the node's outputGeom element, as the application keeps it; the
+    // previous pass's output goes first, so that a pass never holds two copies of the mesh.
     Attribute* outputGeom = ObjectAccess::as<Attribute>(MPxDeformerNode::outputGeom);
     Value* outputArray = node->topValue(outputGeom);
     Value& element = outputArray->elements[multiIndex];
     element = makeValue(*outputGeom, true);
+
+    // The output is a copy of the input; the iterator walks the copy.
+    Ref<MeshData> output(new MeshData(*input.data()));
+    output->groups.clear();
+    if (members) output->groups[kMemberGroupId] = std::move(ids);
     element.mesh = output;
 
     MDataHandle geometry = ObjectAccess::dataHandle(&element, outputGeom);

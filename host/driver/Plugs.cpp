@@ -19,23 +19,43 @@ struct Mesh::Holder {
 Mesh::Mesh() : m_holder(std::make_shared<Holder>()) { m_holder->data = Ref<MeshData>(new MeshData()); }
 
 Mesh Mesh::fromPoints(const std::vector<std::array<double, 3>>& points, const std::vector<std::vector<int>>& faces) {
+    std::vector<float> flat;
+    flat.reserve(points.size() * 3);
+    for (const auto& p : points) {
+        for (double c : p) flat.push_back(static_cast<float>(c));
+    }
+    std::vector<int> counts, vertices;
+    counts.reserve(faces.size());
+    for (const std::vector<int>& face : faces) {
+        counts.push_back(static_cast<int>(face.size()));
+        vertices.insert(vertices.end(), face.begin(), face.end());
+    }
+    return fromArrays(std::move(flat), std::move(counts), std::move(vertices));
+}
+
+Mesh Mesh::fromArrays(std::vector<float> points, std::vector<int> faceCounts, std::vector<int> faceVertices) {
+    if (points.size() % 3 != 0) throw Error("the points are not x y z triples");
+    const std::size_t pointCount = points.size() / 3;
+    std::size_t at = 0;
+    for (std::size_t f = 0; f < faceCounts.size(); ++f) {
+        if (faceCounts[f] < 3) throw Error("face " + std::to_string(f) + " has fewer than 3 points");
+        if (faceVertices.size() - at < static_cast<std::size_t>(faceCounts[f])) {
+            throw Error("face " + std::to_string(f) + " lacks point indices");
+        }
+        for (const std::size_t end = at + static_cast<std::size_t>(faceCounts[f]); at < end; ++at) {
+            const int index = faceVertices[at];
+            if (index < 0 || static_cast<std::size_t>(index) >= pointCount) {
+                throw Error("face " + std::to_string(f) + " names point " + std::to_string(index) + " of " +
+                            std::to_string(pointCount));
+            }
+        }
+    }
+    if (at != faceVertices.size()) throw Error("more point indices than the faces hold");
     Mesh mesh;
     MeshData& data = *mesh.m_holder->data;
-    data.points.reserve(points.size() * 3);
-    for (const auto& p : points) {
-        for (double c : p) data.points.push_back(static_cast<float>(c));
-    }
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        if (faces[f].size() < 3) throw Error("face " + std::to_string(f) + " has fewer than 3 points");
-        for (int index : faces[f]) {
-            if (index < 0 || static_cast<std::size_t>(index) >= points.size()) {
-                throw Error("face " + std::to_string(f) + " names point " + std::to_string(index) + " of " +
-                            std::to_string(points.size()));
-            }
-            data.polygonConnects.push_back(index);
-        }
-        data.polygonCounts.push_back(static_cast<int>(faces[f].size()));
-    }
+    data.points = std::move(points);
+    data.polygonCounts = std::move(faceCounts);
+    data.polygonConnects = std::move(faceVertices);
     return mesh;
 }
 
@@ -50,6 +70,10 @@ std::vector<std::array<float, 3>> Mesh::points() const {
     }
     return result;
 }
+
+const std::vector<float>& Mesh::pointArray() const { return m_holder->data->points; }
+const std::vector<int>& Mesh::faceCounts() const { return m_holder->data->polygonCounts; }
+const std::vector<int>& Mesh::faceVertices() const { return m_holder->data->polygonConnects; }
 
 std::vector<std::vector<int>> Mesh::faces() const {
     const MeshData& data = *m_holder->data;

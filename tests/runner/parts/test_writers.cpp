@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 using runner::FrameResult;
 
@@ -25,15 +24,15 @@ const std::vector<std::array<float, 3>> kPoints = {
 } // namespace
 
 TEST(ObjWriter, WritesNotFiniteCoordinatesAsWordsAndTheRestExactly) {
-    std::ostringstream out;
+    runner::StringOutput out;
     runner::writeObj(out, "hand-made", kPoints, {{0, 1, 2}, {1, 2, 3}});
-    EXPECT_EQ(out.str(), "# hand-made\n"
-                         "v nan inf -inf\n"
-                         "v 1.5 -0 3.4028235e+38\n"
-                         "v nan 0.1 -3.4028235e+38\n"
-                         "v 0 0 1\n"
-                         "f 1 2 3\n"
-                         "f 2 3 4\n");
+    EXPECT_EQ(out.text(), "# hand-made\n"
+                          "v nan inf -inf\n"
+                          "v 1.5 -0 3.4028235e+38\n"
+                          "v nan 0.1 -3.4028235e+38\n"
+                          "v 0 0 1\n"
+                          "f 1 2 3\n"
+                          "f 2 3 4\n");
 }
 
 TEST(ReportWriter, WritesNotFiniteValuesAsNullAndStaysJson) {
@@ -44,13 +43,13 @@ TEST(ReportWriter, WritesNotFiniteValuesAsNullAndStaysJson) {
     frame.maxDisplacement = {
         {0, std::numeric_limits<double>::quiet_NaN()}, {3, -std::numeric_limits<double>::infinity()}, {4, 0.25}};
     frame.points = {kPoints};
-    std::ostringstream out;
+    runner::StringOutput out;
     runner::ReportWriter report(out, true);
     report.add(frame);
     report.finish();
 
     nlohmann::json parsed;
-    ASSERT_NO_THROW(parsed = nlohmann::json::parse(out.str())) << out.str();
+    ASSERT_NO_THROW(parsed = nlohmann::json::parse(out.text())) << out.text();
     const nlohmann::json& written = parsed["frames"][0];
     EXPECT_EQ(written["frame"], 7);
     EXPECT_EQ(written["maxDisplacement"], nlohmann::json::parse(R"({"0": null, "3": null, "4": 0.25})"));
