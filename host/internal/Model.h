@@ -187,7 +187,6 @@ public:
     NodeType* typeById(unsigned int id) const;
     void accessorMismatch(const Attribute* attribute, const char* accessor);
     void refusedWrite(const Attribute* attribute, const char* accessor, WriteResult why);
-
 };
 
 } // namespace lidhost
