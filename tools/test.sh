@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12, as root), builds with warnings as errors, runs the
 # whole suite (the memory checker's tests among them), then again under the address and
-# undefined-behaviour sanitizers, then its threaded parts and the command under the thread sanitizer, then
-# fuzzes each reader for a short, bounded time.
+# undefined-behaviour sanitizers, then its threaded parts and the command under the thread
+# sanitizer, then fuzzes each reader for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
