@@ -53,11 +53,29 @@ template <int N> vdouble<N> curveAt(const double* c, vdouble<N> u) {
 }
 
 template <int N>
-vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double* x, const double* y, const double* z) {
+vboold<N> differsFrom(vdouble<N> px, vdouble<N> py, vdouble<N> pz, vdouble<N> x, vdouble<N> y, vdouble<N> z) {
     typedef vdouble<N> V;
     const V tolerance(kChangeTolerance);
-    return ((laneAbs(V::load(x) - px) > tolerance) | (laneAbs(V::load(y) - py) > tolerance)) |
-           (laneAbs(V::load(z) - pz) > tolerance);
+    return ((laneAbs(x - px) > tolerance) | (laneAbs(y - py) > tolerance)) | (laneAbs(z - pz) > tolerance);
+}
+
+template <int N>
+vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double* x, const double* y, const double* z) {
+    typedef vdouble<N> V;
+    return differsFrom<N>(px, py, pz, V::load(x), V::load(y), V::load(z));
+}
+
+// Appends the lanes of vector i that changed and lie before count to moved. Written for every
+// lane, kept for those that move: no branch on which ones do.
+template <int N>
+void recordMoved(vboold<N> changed, unsigned int i, unsigned int count, unsigned int* moved, unsigned int& found) {
+    unsigned int bits = laneBits(changed);
+    if (bits != 0) {
+        for (int l = 0; l < N; ++l, bits >>= 1) {
+            moved[found] = i + l;
+            found += (bits & 1u) & static_cast<unsigned int>(i + l < count);
+        }
+    }
 }
 
 template <int N>
@@ -77,15 +95,53 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
         if (opposite) {
             changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
         }
-        // Written for every lane, kept for those that move: no branch on which ones do. The
-        // padded lanes past count are not the block's.
-        unsigned int bits = laneBits(changed);
-        if (bits != 0) {
-            for (int l = 0; l < N; ++l, bits >>= 1) {
-                moved[found] = i + l;
-                found += (bits & 1u) & static_cast<unsigned int>(i + l < count);
-            }
+        recordMoved<N>(changed, i, count, moved, found);
+    }
+    return found;
+}
+
+// Points [i, i + N) of a mesh's single-precision xyz, widened; of [i, count) only, the rest
+// copies of point i, so that nothing past the count is read.
+template <int N>
+void loadMeshLanes(const float* xyz, unsigned int i, unsigned int count, vdouble<N>& x, vdouble<N>& y, vdouble<N>& z) {
+    if (i + N <= count) {
+        loadXyzFloats(xyz + 3 * i, x, y, z);
+        return;
+    }
+    float tail[3 * N];
+    for (unsigned int l = 0; l < static_cast<unsigned int>(N); ++l) {
+        const unsigned int v = i + l < count ? i + l : i;
+        tail[3 * l] = xyz[3 * v];
+        tail[3 * l + 1] = xyz[3 * v + 1];
+        tail[3 * l + 2] = xyz[3 * v + 2];
+    }
+    loadXyzFloats(tail, x, y, z);
+}
+
+// The change test with the goals read as they lie in the meshes, in one stream: nothing is
+// written for the many vertices that stay.
+template <int N>
+unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* opposite, unsigned int count,
+                             unsigned int* moved) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return 0;
+    }
+    double* inputs[] = {b.px, b.py, b.pz};
+    for (int a = 0; a < 3; ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    unsigned int found = 0;
+    for (unsigned int i = 0; i < count; i += N) {
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        V x, y, z;
+        loadMeshLanes<N>(target, i, count, x, y, z);
+        vboold<N> changed = differsFrom<N>(px, py, pz, x, y, z);
+        if (opposite != NULL) {
+            loadMeshLanes<N>(opposite, i, count, x, y, z);
+            changed = changed | differsFrom<N>(px, py, pz, x, y, z);
         }
+        recordMoved<N>(changed, i, count, moved, found);
     }
     return found;
 }

@@ -68,6 +68,10 @@ struct LaneKernels {
     // `opposite`): writes the lanes that move, in order, to moved; returns how many.
     unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, unsigned int count,
                             unsigned int* moved);
+    // The same test with the goals read straight from meshes: target and, where not NULL,
+    // opposite hold block lanes [0, count)'s points as single-precision xyz, 3 * count floats.
+    unsigned int (*meshChanges)(BlockLanes& block, const float* target, const float* opposite, unsigned int count,
+                                unsigned int* moved);
     // D for batch lanes [0, count).
     void (*blend)(const BlendFrame& frame, BlendBatch& batch, unsigned int count);
     // Adds the bulge of block lanes [0, count) to their deltas; unweighted, every weight is 1.

@@ -48,6 +48,13 @@ inline unsigned int laneBits(vboold1 a) { return a.m ? 1u : 0u; }
 
 inline vdouble1 select(vboold1 m, vdouble1 t, vdouble1 f) { return m.m ? t : f; }
 
+// One vertex's single-precision xyz, widened.
+inline void loadXyzFloats(const float* p, vdouble1& x, vdouble1& y, vdouble1& z) {
+    x = vdouble1(static_cast<double>(p[0]));
+    y = vdouble1(static_cast<double>(p[1]));
+    z = vdouble1(static_cast<double>(p[2]));
+}
+
 inline vdouble1 laneSqrt(vdouble1 a) { return vdouble1(std::sqrt(a.v)); }
 inline vdouble1 laneAbs(vdouble1 a) { return vdouble1(std::fabs(a.v)); }
 inline vdouble1 laneAtan2(vdouble1 y, vdouble1 x) { return vdouble1(Sleef_cinz_atan2d1_u10purec(y.v, x.v)); }

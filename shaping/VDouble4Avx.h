@@ -49,6 +49,26 @@ inline unsigned int laneBits(vboold4 a) { return static_cast<unsigned int>(_mm25
 
 inline vdouble4 select(vboold4 m, vdouble4 t, vdouble4 f) { return vdouble4(_mm256_blendv_pd(f.v, t.v, m.m)); }
 
+// Four vertices' single-precision xyz (twelve floats) as x, y and z per vertex, still single.
+inline void splitXyz4(const float* p, __m128& x, __m128& y, __m128& z) {
+    const __m128 a = _mm_loadu_ps(p);     // x0 y0 z0 x1
+    const __m128 b = _mm_loadu_ps(p + 4); // y1 z1 x2 y2
+    const __m128 c = _mm_loadu_ps(p + 8); // z2 x3 y3 z3
+    x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                       _MM_SHUFFLE(2, 0, 2, 0));
+    z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0));
+}
+
+// Four vertices' single-precision xyz, widened per coordinate.
+inline void loadXyzFloats(const float* p, vdouble4& x, vdouble4& y, vdouble4& z) {
+    __m128 sx, sy, sz;
+    splitXyz4(p, sx, sy, sz);
+    x = vdouble4(_mm256_cvtps_pd(sx));
+    y = vdouble4(_mm256_cvtps_pd(sy));
+    z = vdouble4(_mm256_cvtps_pd(sz));
+}
+
 inline vdouble4 laneSqrt(vdouble4 a) { return vdouble4(_mm256_sqrt_pd(a.v)); }
 inline vdouble4 laneAbs(vdouble4 a) { return vdouble4(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
 inline vdouble4 laneAtan2(vdouble4 y, vdouble4 x) { return vdouble4(Sleef_cinz_atan2d4_u10avx(y.v, x.v)); }

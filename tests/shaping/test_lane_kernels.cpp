@@ -166,6 +166,50 @@ TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
     }
 }
 
+// Read straight from single-precision meshes, the test moves the lanes that it moves on the
+// goals widened beforehand; the meshes hold exactly the block's points, so that a read past them
+// shows under the address sanitizer.
+TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
+    const auto block = std::make_unique<BlockLanes>();
+    const auto goals = std::make_unique<BlockGoals>();
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    for (const LaneKernels* kernels : paths) {
+        for (bool opposite : {false, true}) {
+            for (unsigned int count : {kCount, 13u, 5u, 1u}) {
+                fillGoals(*block, *goals);
+                std::vector<float> target(3 * count), oppositeMesh(3 * count);
+                for (unsigned int i = 0; i < count; ++i) {
+                    // Near the vertex in single precision, so that the tolerance still decides.
+                    block->px[i] = static_cast<float>(block->px[i]);
+                    block->pz[i] = static_cast<float>(block->pz[i]);
+                    const double t[] = {goals->tx[i], goals->ty[i], goals->tz[i]};
+                    const double o[] = {goals->ox[i], goals->oy[i], goals->oz[i]};
+                    for (int c = 0; c < 3; ++c) {
+                        target[3 * i + c] = static_cast<float>(t[c]);
+                        oppositeMesh[3 * i + c] = static_cast<float>(o[c]);
+                    }
+                    goals->tx[i] = target[3 * i], goals->ty[i] = target[3 * i + 1], goals->tz[i] = target[3 * i + 2];
+                    goals->ox[i] = oppositeMesh[3 * i], goals->oy[i] = oppositeMesh[3 * i + 1];
+                    goals->oz[i] = oppositeMesh[3 * i + 2];
+                }
+                unsigned int expected[kLaneBlock], moved[kLaneBlock];
+                const unsigned int expectedCount =
+                    kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                ASSERT_EQ(
+                    kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr, count, moved),
+                    expectedCount)
+                    << vectorPathName(kernels->path) << ", " << count << " lanes";
+                EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                if (count == kCount) {
+                    EXPECT_GT(expectedCount, 0u);
+                    EXPECT_LT(expectedCount, count) << "some lanes stay";
+                }
+            }
+        }
+    }
+}
+
 TEST(LaneKernels, ZeroCurvesLeftUnreadGiveWhatReadingThemGives) {
     const auto read = std::make_unique<BlendBatch>(), unread = std::make_unique<BlendBatch>();
     int skipped = 0;
