@@ -100,26 +100,33 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
     return found;
 }
 
-// Points [i, i + N) of a mesh's single-precision xyz, widened; of [i, count) only, the rest
-// copies of point i, so that nothing past the count is read.
+// Whether N vertices differ from the points xyz of the target (and of the opposite, where not
+// NULL): 3 * N single-precision floats each.
 template <int N>
-void loadMeshLanes(const float* xyz, unsigned int i, unsigned int count, vdouble<N>& x, vdouble<N>& y, vdouble<N>& z) {
-    if (i + N <= count) {
-        loadXyzFloats(xyz + 3 * i, x, y, z);
-        return;
+vboold<N> meshDiffers(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const float* target, const float* opposite) {
+    vdouble<N> x, y, z;
+    loadXyzFloats(target, x, y, z);
+    vboold<N> changed = differsFrom<N>(px, py, pz, x, y, z);
+    if (opposite != NULL) {
+        loadXyzFloats(opposite, x, y, z);
+        changed = changed | differsFrom<N>(px, py, pz, x, y, z);
     }
-    float tail[3 * N];
+    return changed;
+}
+
+// Points [first, count) of a mesh's xyz, then copies of point first up to N points.
+template <int N> void meshTail(const float* xyz, unsigned int first, unsigned int count, float* tail) {
     for (unsigned int l = 0; l < static_cast<unsigned int>(N); ++l) {
-        const unsigned int v = i + l < count ? i + l : i;
+        const unsigned int v = first + l < count ? first + l : first;
         tail[3 * l] = xyz[3 * v];
         tail[3 * l + 1] = xyz[3 * v + 1];
         tail[3 * l + 2] = xyz[3 * v + 2];
     }
-    loadXyzFloats(tail, x, y, z);
 }
 
 // The change test with the goals read as they lie in the meshes, in one stream: nothing is
-// written for the many vertices that stay.
+// written for the many vertices that stay, and nothing past the count is read (the last
+// partial vector comes from a padded copy).
 template <int N>
 unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* opposite, unsigned int count,
                              unsigned int* moved) {
@@ -132,16 +139,21 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
         padTail<N>(inputs[a], count);
     }
     unsigned int found = 0;
-    for (unsigned int i = 0; i < count; i += N) {
+    unsigned int i = 0;
+    for (; i + N <= count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        V x, y, z;
-        loadMeshLanes<N>(target, i, count, x, y, z);
-        vboold<N> changed = differsFrom<N>(px, py, pz, x, y, z);
+        recordMoved<N>(meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL), i, count,
+                       moved, found);
+    }
+    if (i < count) {
+        float targetTail[3 * N], oppositeTail[3 * N];
+        meshTail<N>(target, i, count, targetTail);
         if (opposite != NULL) {
-            loadMeshLanes<N>(opposite, i, count, x, y, z);
-            changed = changed | differsFrom<N>(px, py, pz, x, y, z);
+            meshTail<N>(opposite, i, count, oppositeTail);
         }
-        recordMoved<N>(changed, i, count, moved, found);
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        recordMoved<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL), i, count, moved,
+                       found);
     }
     return found;
 }
@@ -363,6 +375,30 @@ template <int N> void applyLanes(BlockLanes& b, unsigned int count) {
         quietNaNs<N>(select(moved, px + dx, px)).store(b.px + i);
         quietNaNs<N>(select(moved, py + dy, py)).store(b.py + i);
         quietNaNs<N>(select(moved, pz + dz, pz)).store(b.pz + i);
+    }
+}
+
+// applyScaledLanes and applyLanes at once, for a pass with nothing between them (no bulge): the
+// second finds every delta cleared or zero, so it only quiets the NaNs, here on the way out.
+template <int N> void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return;
+    }
+    padBlock<N>(b, count);
+    const V e(envelope);
+    for (unsigned int i = 0; i < count; i += N) {
+        const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
+        const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        quietNaNs<N>(select(moved, px + dx * e, px)).store(b.px + i);
+        quietNaNs<N>(select(moved, py + dy * e, py)).store(b.py + i);
+        quietNaNs<N>(select(moved, pz + dz * e, pz)).store(b.pz + i);
+        if (any(moved)) {
+            select(moved, V(0.0), dx).store(b.dx + i);
+            select(moved, V(0.0), dy).store(b.dy + i);
+            select(moved, V(0.0), dz).store(b.dz + i);
+        }
     }
 }
 

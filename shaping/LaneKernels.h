@@ -83,6 +83,8 @@ struct LaneKernels {
     // Each delta that is not exactly zero (a NaN counts as non-zero) is added to its point scaled
     // by the envelope, and cleared.
     void (*applyScaled)(BlockLanes& block, unsigned int count, double envelope);
+    // applyScaled followed at once by apply, for a pass without a bulge between them.
+    void (*applyScaledLast)(BlockLanes& block, unsigned int count, double envelope);
     // Each delta that is not exactly zero is added to its point; the deltas stay. A coordinate
     // that is NaN leaves as the one quiet NaN, so that the bits written never depend on the path.
     void (*apply)(BlockLanes& block, unsigned int count);

@@ -3,8 +3,13 @@
 
 #include "shaping/LaneKernelTemplates.h"
 
-const LaneKernels kLaneKernelsScalar = {kVectorScalar,   1,
-                                        &changeLanes<1>, &meshChangeLanes<1>,
-                                        &blendLanes<1>,  &bulgeLanes<1>,
-                                        &sweepLanes<1>,  &applyScaledLanes<1>,
+const LaneKernels kLaneKernelsScalar = {kVectorScalar,
+                                        1,
+                                        &changeLanes<1>,
+                                        &meshChangeLanes<1>,
+                                        &blendLanes<1>,
+                                        &bulgeLanes<1>,
+                                        &sweepLanes<1>,
+                                        &applyScaledLanes<1>,
+                                        &applyScaledLastLanes<1>,
                                         &applyLanes<1>};

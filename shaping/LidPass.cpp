@@ -22,12 +22,16 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
             moved += blendMemberBlock(kernels, pass.members[m], ids, consecutive, block, count, scratch.goals,
                                       scratch.batch);
         }
-        kernels.applyScaled(block, count, pass.envelope);
-        // The bulge works on the blended points; its strength carries the envelope already.
-        for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
-            bulgeBlock(kernels, pass.bulges[b], ids, block, count, pass.falloffTable, pass.falloffStep);
+        if (pass.bulgeCount == 0) {
+            kernels.applyScaledLast(block, count, pass.envelope);
+        } else {
+            kernels.applyScaled(block, count, pass.envelope);
+            // The bulge works on the blended points; its strength carries the envelope already.
+            for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
+                bulgeBlock(kernels, pass.bulges[b], ids, block, count, pass.falloffTable, pass.falloffStep);
+            }
+            kernels.apply(block, count);
         }
-        kernels.apply(block, count);
         for (unsigned int j = 0; j < count; ++j) {
             MPoint& p = pass.points[first + j];
             p.x = block.px[j];

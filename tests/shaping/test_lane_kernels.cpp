@@ -289,27 +289,36 @@ TEST(LaneKernels, EveryWidthMeasuresLikeOneLane) {
     }
 }
 
+// Both applications in turn, and the two at once (for a pass without a bulge) on every path.
 TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
     const auto reference = std::make_unique<BlockLanes>(), wide = std::make_unique<BlockLanes>();
-    for (const LaneKernels* kernels : widePaths()) {
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    for (const LaneKernels* kernels : paths) {
         for (double envelope : {0.7, -0.0, kNaN, kInf, -2.5}) {
             for (unsigned int count : {kCount, 13u}) {
-                fillBlock(*reference);
-                fillBlock(*wide);
-                kLaneKernelsScalar.applyScaled(*reference, count, envelope);
-                kernels->applyScaled(*wide, count, envelope);
-                kLaneKernelsScalar.apply(*reference, count);
-                kernels->apply(*wide, count);
-                for (unsigned int i = 0; i < count; ++i) {
-                    const std::string what =
-                        std::string(vectorPathName(kernels->path)) + ", envelope " + std::to_string(envelope);
-                    // The points bit for bit, NaNs included: the final application writes one NaN.
-                    EXPECT_EQ(std::memcmp(&wide->px[i], &reference->px[i], sizeof(double)), 0) << what;
-                    EXPECT_EQ(std::memcmp(&wide->py[i], &reference->py[i], sizeof(double)), 0) << what;
-                    EXPECT_EQ(std::memcmp(&wide->pz[i], &reference->pz[i], sizeof(double)), 0) << what;
-                    EXPECT_TRUE(same(wide->dx[i], reference->dx[i])) << what;
-                    EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
-                    EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                for (bool atOnce : {false, true}) {
+                    fillBlock(*reference);
+                    fillBlock(*wide);
+                    kLaneKernelsScalar.applyScaled(*reference, count, envelope);
+                    kLaneKernelsScalar.apply(*reference, count);
+                    if (atOnce) {
+                        kernels->applyScaledLast(*wide, count, envelope);
+                    } else {
+                        kernels->applyScaled(*wide, count, envelope);
+                        kernels->apply(*wide, count);
+                    }
+                    for (unsigned int i = 0; i < count; ++i) {
+                        const std::string what =
+                            std::string(vectorPathName(kernels->path)) + ", envelope " + std::to_string(envelope);
+                        // The points bit for bit, NaNs included: the final application writes one NaN.
+                        EXPECT_EQ(std::memcmp(&wide->px[i], &reference->px[i], sizeof(double)), 0) << what;
+                        EXPECT_EQ(std::memcmp(&wide->py[i], &reference->py[i], sizeof(double)), 0) << what;
+                        EXPECT_EQ(std::memcmp(&wide->pz[i], &reference->pz[i], sizeof(double)), 0) << what;
+                        EXPECT_TRUE(same(wide->dx[i], reference->dx[i])) << what;
+                        EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
+                        EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                    }
                 }
             }
         }
