@@ -402,6 +402,50 @@ template <int N> void applyScaledLastLanes(BlockLanes& b, unsigned int count, do
     }
 }
 
+// The block's points from points of four doubles (x, y, z, w) laid out per coordinate, its
+// deltas cleared.
+template <int N> void loadBlockLanes(const double* points, unsigned int count, BlockLanes& b) {
+    typedef vdouble<N> V;
+    unsigned int i = 0;
+    for (; i + N <= count; i += N) {
+        V x, y, z;
+        loadXyzOfXyzw(points + 4 * i, x, y, z);
+        x.store(b.px + i);
+        y.store(b.py + i);
+        z.store(b.pz + i);
+        V(0.0).store(b.dx + i);
+        V(0.0).store(b.dy + i);
+        V(0.0).store(b.dz + i);
+    }
+    for (; i < count; ++i) {
+        b.px[i] = points[4 * i];
+        b.py[i] = points[4 * i + 1];
+        b.pz[i] = points[4 * i + 2];
+        b.dx[i] = 0.0;
+        b.dy[i] = 0.0;
+        b.dz[i] = 0.0;
+    }
+}
+
+// The block's points back into points of four doubles (their w untouched), and its deltas into
+// vectors of three.
+template <int N> void storeBlockLanes(const BlockLanes& b, unsigned int count, double* points, double* deltas) {
+    typedef vdouble<N> V;
+    unsigned int i = 0;
+    for (; i + N <= count; i += N) {
+        storeXyzOfXyzw(points + 4 * i, V::load(b.px + i), V::load(b.py + i), V::load(b.pz + i));
+        storeXyz(deltas + 3 * i, V::load(b.dx + i), V::load(b.dy + i), V::load(b.dz + i));
+    }
+    for (; i < count; ++i) {
+        points[4 * i] = b.px[i];
+        points[4 * i + 1] = b.py[i];
+        points[4 * i + 2] = b.pz[i];
+        deltas[3 * i] = b.dx[i];
+        deltas[3 * i + 1] = b.dy[i];
+        deltas[3 * i + 2] = b.dz[i];
+    }
+}
+
 } // namespace
 
 #endif

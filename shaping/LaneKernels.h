@@ -64,6 +64,10 @@ struct SweepBatch {
 struct LaneKernels {
     VectorPath path;
     unsigned int lanes;
+    // Block lanes [0, count) from points of four doubles (x, y, z, w), their deltas cleared; and
+    // back into the points (w untouched) and into deltas of three doubles.
+    void (*loadBlock)(const double* points, unsigned int count, BlockLanes& block);
+    void (*storeBlock)(const BlockLanes& block, unsigned int count, double* points, double* deltas);
     // The change test of block lanes [0, count) against their goals (the opposite ones too where
     // `opposite`): writes the lanes that move, in order, to moved; returns how many.
     unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, unsigned int count,

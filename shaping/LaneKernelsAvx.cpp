@@ -5,6 +5,8 @@
 
 const LaneKernels kLaneKernelsAvx = {kVectorAvx,
                                      4,
+                                     &loadBlockLanes<4>,
+                                     &storeBlockLanes<4>,
                                      &changeLanes<4>,
                                      &meshChangeLanes<4>,
                                      &blendLanes<4>,

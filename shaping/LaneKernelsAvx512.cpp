@@ -5,6 +5,8 @@
 
 const LaneKernels kLaneKernelsAvx512 = {kVectorAvx512,
                                         8,
+                                        &loadBlockLanes<8>,
+                                        &storeBlockLanes<8>,
                                         &changeLanes<8>,
                                         &meshChangeLanes<8>,
                                         &blendLanes<8>,

@@ -5,6 +5,8 @@
 
 const LaneKernels kLaneKernelsScalar = {kVectorScalar,
                                         1,
+                                        &loadBlockLanes<1>,
+                                        &storeBlockLanes<1>,
                                         &changeLanes<1>,
                                         &meshChangeLanes<1>,
                                         &blendLanes<1>,

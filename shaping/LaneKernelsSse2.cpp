@@ -5,6 +5,8 @@
 
 const LaneKernels kLaneKernelsSse2 = {kVectorSse2,
                                       2,
+                                      &loadBlockLanes<2>,
+                                      &storeBlockLanes<2>,
                                       &changeLanes<2>,
                                       &meshChangeLanes<2>,
                                       &blendLanes<2>,

@@ -1,21 +1,25 @@
 #include "shaping/LidPass.h"
 
+#include <cstddef>
+
+namespace {
+
+// The kernels read and write the points and deltas as the doubles they hold: four and three.
+typedef char PointIsFourDoubles[sizeof(MPoint) == 4 * sizeof(double) ? 1 : -1];
+typedef char VectorIsThreeDoubles[sizeof(MVector) == 3 * sizeof(double) ? 1 : -1];
+
+} // namespace
+
 unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int begin, unsigned int end) {
     const LaneKernels& kernels = *pass.kernels;
     BlockLanes& block = scratch.block;
     unsigned int moved = 0;
+    double* pointCoordinates = pass.count > 0 ? &pass.points[0].x : NULL;
+    double* deltaCoordinates = pass.count > 0 ? &pass.deltas[0].x : NULL;
     for (unsigned int first = begin; first < end; first += kLaneBlock) {
         const unsigned int count = end - first > kLaneBlock ? kLaneBlock : end - first;
         // The block laid out per coordinate, its deltas cleared.
-        for (unsigned int j = 0; j < count; ++j) {
-            const MPoint& p = pass.points[first + j];
-            block.px[j] = p.x;
-            block.py[j] = p.y;
-            block.pz[j] = p.z;
-            block.dx[j] = 0.0;
-            block.dy[j] = 0.0;
-            block.dz[j] = 0.0;
-        }
+        kernels.loadBlock(pointCoordinates + 4 * static_cast<std::size_t>(first), count, block);
         const int* ids = pass.ids + first;
         const bool consecutive = pass.memberCount > 0 && consecutiveIds(ids, count);
         for (unsigned int m = 0; m < pass.memberCount; ++m) {
@@ -32,16 +36,8 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
             }
             kernels.apply(block, count);
         }
-        for (unsigned int j = 0; j < count; ++j) {
-            MPoint& p = pass.points[first + j];
-            p.x = block.px[j];
-            p.y = block.py[j];
-            p.z = block.pz[j];
-            MVector& d = pass.deltas[first + j];
-            d.x = block.dx[j];
-            d.y = block.dy[j];
-            d.z = block.dz[j];
-        }
+        kernels.storeBlock(block, count, pointCoordinates + 4 * static_cast<std::size_t>(first),
+                           deltaCoordinates + 3 * static_cast<std::size_t>(first));
     }
     return moved;
 }

@@ -69,6 +69,43 @@ inline void loadXyzFloats(const float* p, vdouble4& x, vdouble4& y, vdouble4& z)
     z = vdouble4(_mm256_cvtps_pd(sz));
 }
 
+// The x, y and z of four points stored as four doubles each (x, y, z, w).
+inline void loadXyzOfXyzw(const double* p, vdouble4& x, vdouble4& y, vdouble4& z) {
+    const __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4);
+    const __m256d r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
+    const __m256d xz01 = _mm256_unpacklo_pd(r0, r1), xz23 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d yw01 = _mm256_unpackhi_pd(r0, r1), yw23 = _mm256_unpackhi_pd(r2, r3);
+    x = vdouble4(_mm256_permute2f128_pd(xz01, xz23, 0x20));
+    y = vdouble4(_mm256_permute2f128_pd(yw01, yw23, 0x20));
+    z = vdouble4(_mm256_permute2f128_pd(xz01, xz23, 0x31));
+}
+
+// Into four points of four doubles; their w are read and written back as they were.
+inline void storeXyzOfXyzw(double* p, vdouble4 x, vdouble4 y, vdouble4 z) {
+    const __m256d r0 = _mm256_loadu_pd(p), r1 = _mm256_loadu_pd(p + 4);
+    const __m256d r2 = _mm256_loadu_pd(p + 8), r3 = _mm256_loadu_pd(p + 12);
+    const __m256d w = _mm256_permute2f128_pd(_mm256_unpackhi_pd(r0, r1), _mm256_unpackhi_pd(r2, r3), 0x31);
+    const __m256d xz01 = _mm256_permute2f128_pd(x.v, z.v, 0x20), xz23 = _mm256_permute2f128_pd(x.v, z.v, 0x31);
+    const __m256d yw01 = _mm256_permute2f128_pd(y.v, w, 0x20), yw23 = _mm256_permute2f128_pd(y.v, w, 0x31);
+    _mm256_storeu_pd(p, _mm256_unpacklo_pd(xz01, yw01));
+    _mm256_storeu_pd(p + 4, _mm256_unpackhi_pd(xz01, yw01));
+    _mm256_storeu_pd(p + 8, _mm256_unpacklo_pd(xz23, yw23));
+    _mm256_storeu_pd(p + 12, _mm256_unpackhi_pd(xz23, yw23));
+}
+
+// Into four vectors of three doubles: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+inline void storeXyz(double* p, vdouble4 x, vdouble4 y, vdouble4 z) {
+    const __m128d x01 = _mm256_castpd256_pd128(x.v), x23 = _mm256_extractf128_pd(x.v, 1);
+    const __m128d y01 = _mm256_castpd256_pd128(y.v), y23 = _mm256_extractf128_pd(y.v, 1);
+    const __m128d z01 = _mm256_castpd256_pd128(z.v), z23 = _mm256_extractf128_pd(z.v, 1);
+    _mm_storeu_pd(p, _mm_unpacklo_pd(x01, y01));
+    _mm_storeu_pd(p + 2, _mm_shuffle_pd(z01, x01, 2));
+    _mm_storeu_pd(p + 4, _mm_unpackhi_pd(y01, z01));
+    _mm_storeu_pd(p + 6, _mm_unpacklo_pd(x23, y23));
+    _mm_storeu_pd(p + 8, _mm_shuffle_pd(z23, x23, 2));
+    _mm_storeu_pd(p + 10, _mm_unpackhi_pd(y23, z23));
+}
+
 inline vdouble4 laneSqrt(vdouble4 a) { return vdouble4(_mm256_sqrt_pd(a.v)); }
 inline vdouble4 laneAbs(vdouble4 a) { return vdouble4(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
 inline vdouble4 laneAtan2(vdouble4 y, vdouble4 x) { return vdouble4(Sleef_cinz_atan2d4_u10avx(y.v, x.v)); }

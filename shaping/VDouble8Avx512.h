@@ -78,6 +78,35 @@ inline void loadXyzFloats(const float* p, vdouble8& x, vdouble8& y, vdouble8& z)
     z = vdouble8(_mm512_maskz_cvtps_pd(0xFF, _mm256_insertf128_ps(_mm256_castps128_ps256(z0), z1, 1)));
 }
 
+// The x, y and z of eight points stored as four doubles each (x, y, z, w), lane by lane.
+inline void loadXyzOfXyzw(const double* p, vdouble8& x, vdouble8& y, vdouble8& z) {
+    double lanes[3][8];
+    for (int l = 0; l < 8; ++l) {
+        lanes[0][l] = p[4 * l];
+        lanes[1][l] = p[4 * l + 1];
+        lanes[2][l] = p[4 * l + 2];
+    }
+    x = vdouble8::load(lanes[0]);
+    y = vdouble8::load(lanes[1]);
+    z = vdouble8::load(lanes[2]);
+}
+
+// Into eight points of four doubles (`stride` 4) or vectors of three (3); w stays.
+inline void storeXyzStrided(double* p, int stride, vdouble8 x, vdouble8 y, vdouble8 z) {
+    double lanes[3][8];
+    x.store(lanes[0]);
+    y.store(lanes[1]);
+    z.store(lanes[2]);
+    for (int l = 0; l < 8; ++l) {
+        p[stride * l] = lanes[0][l];
+        p[stride * l + 1] = lanes[1][l];
+        p[stride * l + 2] = lanes[2][l];
+    }
+}
+
+inline void storeXyzOfXyzw(double* p, vdouble8 x, vdouble8 y, vdouble8 z) { storeXyzStrided(p, 4, x, y, z); }
+inline void storeXyz(double* p, vdouble8 x, vdouble8 y, vdouble8 z) { storeXyzStrided(p, 3, x, y, z); }
+
 inline vdouble8 laneSqrt(vdouble8 a) { return vdouble8(_mm512_mask_sqrt_pd(a.v, 0xFF, a.v)); }
 inline vdouble8 laneAbs(vdouble8 a) { return vdouble8(_mm512_abs_pd(a.v)); }
 inline vdouble8 laneAtan2(vdouble8 y, vdouble8 x) { return vdouble8(Sleef_cinz_atan2d8_u10avx512fnofma(y.v, x.v)); }

@@ -289,6 +289,59 @@ TEST(LaneKernels, EveryWidthMeasuresLikeOneLane) {
     }
 }
 
+// Points in and out of a block on every path: the coordinates bit for bit (a signalling NaN's
+// payload and -0.0 too), each w and whatever lies past the count left as they were.
+TEST(LaneKernels, EveryWidthMovesPointsInAndOutOfABlockAsTheyAre) {
+    const auto block = std::make_unique<BlockLanes>();
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    double signalling;
+    const unsigned long long bits = 0x7ff0000000000123ull;
+    std::memcpy(&signalling, &bits, sizeof bits);
+    for (const LaneKernels* kernels : paths) {
+        for (unsigned int count : {kCount, 13u, 7u, 1u}) {
+            std::vector<double> points(4 * (kCount + 1)), deltas(3 * (kCount + 1), 5.0);
+            for (unsigned int i = 0; i <= kCount; ++i) {
+                const Triple& p = kPoints[i % kCount];
+                points[4 * i] = i == 2 ? signalling : p.x;
+                points[4 * i + 1] = p.y;
+                points[4 * i + 2] = p.z;
+                points[4 * i + 3] = 1.0 + i;
+            }
+            const std::vector<double> before = points;
+            for (unsigned int i = 0; i < kLaneBlock; ++i) {
+                block->dx[i] = block->dy[i] = block->dz[i] = 9.0;
+            }
+            kernels->loadBlock(points.data(), count, *block);
+            const std::string what = std::string(vectorPathName(kernels->path)) + ", " + std::to_string(count);
+            for (unsigned int i = 0; i < count; ++i) {
+                EXPECT_EQ(std::memcmp(&block->px[i], &points[4 * i], sizeof(double)), 0) << what;
+                EXPECT_EQ(std::memcmp(&block->py[i], &points[4 * i + 1], sizeof(double)), 0) << what;
+                EXPECT_EQ(std::memcmp(&block->pz[i], &points[4 * i + 2], sizeof(double)), 0) << what;
+                EXPECT_TRUE(block->dx[i] == 0.0 && block->dy[i] == 0.0 && block->dz[i] == 0.0) << what;
+                // Moved out: each point one place along, each delta a value of its own.
+                block->px[i] = before[4 * ((i + 1) % count)];
+                block->dx[i] = -0.0;
+                block->dy[i] = static_cast<double>(i);
+                block->dz[i] = i == 3 ? signalling : -static_cast<double>(i);
+            }
+            kernels->storeBlock(*block, count, points.data(), deltas.data());
+            for (unsigned int i = 0; i < count; ++i) {
+                EXPECT_EQ(std::memcmp(&points[4 * i], &before[4 * ((i + 1) % count)], sizeof(double)), 0) << what;
+                EXPECT_EQ(std::memcmp(&points[4 * i + 1], &before[4 * i + 1], sizeof(double) * 3), 0) << what;
+                EXPECT_EQ(std::memcmp(&deltas[3 * i], &block->dx[i], sizeof(double)), 0) << what;
+                EXPECT_EQ(deltas[3 * i + 1], static_cast<double>(i)) << what;
+                EXPECT_EQ(std::memcmp(&deltas[3 * i + 2], &block->dz[i], sizeof(double)), 0) << what;
+            }
+            EXPECT_TRUE(std::equal(points.begin() + 4 * count, points.end(), before.begin() + 4 * count,
+                                   [](double a, double b) { return same(a, b); }))
+                << what << ": past the count";
+            EXPECT_TRUE(std::all_of(deltas.begin() + 3 * count, deltas.end(), [](double d) { return d == 5.0; }))
+                << what << ": past the count";
+        }
+    }
+}
+
 // Both applications in turn, and the two at once (for a pass without a bulge) on every path.
 TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
     const auto reference = std::make_unique<BlockLanes>(), wide = std::make_unique<BlockLanes>();
