@@ -47,7 +47,12 @@ inline bool any(vboold4 a) { return _mm256_movemask_pd(a.m) != 0; }
 // Lane i in bit i.
 inline unsigned int laneBits(vboold4 a) { return static_cast<unsigned int>(_mm256_movemask_pd(a.m)); }
 
-inline vdouble4 select(vboold4 m, vdouble4 t, vdouble4 f) { return vdouble4(_mm256_blendv_pd(f.v, t.v, m.m)); }
+// With the bitwise operations on doubles, as the masks are whole lanes: GCC turns a blend whose
+// mask it can trace to a comparison into per-lane integer tests and branches, which AVX
+// without AVX2 can only do one lane at a time.
+inline vdouble4 select(vboold4 m, vdouble4 t, vdouble4 f) {
+    return vdouble4(_mm256_or_pd(_mm256_and_pd(m.m, t.v), _mm256_andnot_pd(m.m, f.v)));
+}
 
 // Four vertices' single-precision xyz (twelve floats) as x, y and z per vertex, still single.
 inline void splitXyz4(const float* p, __m128& x, __m128& y, __m128& z) {
