@@ -104,9 +104,16 @@ unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput
         // Whole meshes: the test streams through their points and only the moving lanes' goals
         // are read again.
         moved = kernels.meshChanges(block, target, opposite, count, lanes);
-        gatherStraightGoals(target, lanes, moved, batch.tx, batch.ty, batch.tz);
-        if (opposite != NULL) {
-            gatherStraightGoals(opposite, lanes, moved, batch.ox, batch.oy, batch.oz);
+        if (moved == count) {
+            readGoals(member.target, ids, consecutive, block, count, batch.tx, batch.ty, batch.tz);
+            if (opposite != NULL) {
+                readGoals(member.opposite, ids, consecutive, block, count, batch.ox, batch.oy, batch.oz);
+            }
+        } else {
+            gatherStraightGoals(target, lanes, moved, batch.tx, batch.ty, batch.tz);
+            if (opposite != NULL) {
+                gatherStraightGoals(opposite, lanes, moved, batch.ox, batch.oy, batch.oz);
+            }
         }
     } else {
         readGoals(member.target, ids, consecutive, block, count, goals.tx, goals.ty, goals.tz);
@@ -126,19 +133,36 @@ unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput
             }
         }
     }
-    for (unsigned int k = 0; k < moved; ++k) {
-        const unsigned int j = lanes[k];
-        batch.px[k] = block.px[j];
-        batch.py[k] = block.py[j];
-        batch.pz[k] = block.pz[j];
+    // Every lane moving (a target that moves the whole block) needs no lane lists: the batch is
+    // the block.
+    const bool everyLane = moved == count;
+    if (everyLane) {
+        std::memcpy(batch.px, block.px, count * sizeof(double));
+        std::memcpy(batch.py, block.py, count * sizeof(double));
+        std::memcpy(batch.pz, block.pz, count * sizeof(double));
+    } else {
+        for (unsigned int k = 0; k < moved; ++k) {
+            const unsigned int j = lanes[k];
+            batch.px[k] = block.px[j];
+            batch.py[k] = block.py[j];
+            batch.pz[k] = block.pz[j];
+        }
     }
     kernels.blend(member.frame, batch, moved);
     // Each vertex gets this member's displacement after those of the members before it.
-    for (unsigned int k = 0; k < moved; ++k) {
-        const unsigned int j = lanes[k];
-        block.dx[j] += batch.dx[k];
-        block.dy[j] += batch.dy[k];
-        block.dz[j] += batch.dz[k];
+    if (everyLane) {
+        for (unsigned int j = 0; j < count; ++j) {
+            block.dx[j] += batch.dx[j];
+            block.dy[j] += batch.dy[j];
+            block.dz[j] += batch.dz[j];
+        }
+    } else {
+        for (unsigned int k = 0; k < moved; ++k) {
+            const unsigned int j = lanes[k];
+            block.dx[j] += batch.dx[k];
+            block.dy[j] += batch.dy[k];
+            block.dz[j] += batch.dz[k];
+        }
     }
     return moved;
 }
