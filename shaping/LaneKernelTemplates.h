@@ -101,14 +101,21 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
 }
 
 // Whether N vertices differ from the points xyz of the target (and of the opposite, where not
-// NULL): 3 * N single-precision floats each.
+// NULL): 3 * N single-precision floats each. The widened points go to goals at lane i.
 template <int N>
-vboold<N> meshDiffers(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const float* target, const float* opposite) {
+vboold<N> meshDiffers(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const float* target, const float* opposite,
+                      BlendBatch& goals, unsigned int i) {
     vdouble<N> x, y, z;
     loadXyzFloats(target, x, y, z);
+    x.store(goals.tx + i);
+    y.store(goals.ty + i);
+    z.store(goals.tz + i);
     vboold<N> changed = differsFrom<N>(px, py, pz, x, y, z);
     if (opposite != NULL) {
         loadXyzFloats(opposite, x, y, z);
+        x.store(goals.ox + i);
+        y.store(goals.oy + i);
+        z.store(goals.oz + i);
         changed = changed | differsFrom<N>(px, py, pz, x, y, z);
     }
     return changed;
@@ -129,7 +136,7 @@ template <int N> void meshTail(const float* xyz, unsigned int first, unsigned in
 // partial vector comes from a padded copy).
 template <int N>
 unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* opposite, unsigned int count,
-                             unsigned int* moved) {
+                             unsigned int* moved, BlendBatch& goals) {
     typedef vdouble<N> V;
     if (count == 0) {
         return 0;
@@ -142,8 +149,8 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
     unsigned int i = 0;
     for (; i + N <= count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        recordMoved<N>(meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL), i, count,
-                       moved, found);
+        recordMoved<N>(meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, goals, i),
+                       i, count, moved, found);
     }
     if (i < count) {
         float targetTail[3 * N], oppositeTail[3 * N];
@@ -152,8 +159,8 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
             meshTail<N>(opposite, i, count, oppositeTail);
         }
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        recordMoved<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL), i, count, moved,
-                       found);
+        recordMoved<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, goals, i), i,
+                       count, moved, found);
     }
     return found;
 }

@@ -101,15 +101,10 @@ unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput
     const float* target = straightGoals(member.target, ids, consecutive, count);
     const float* opposite = member.hasOpposite ? straightGoals(member.opposite, ids, consecutive, count) : NULL;
     if (target != NULL && (opposite != NULL || !member.hasOpposite)) {
-        // Whole meshes: the test streams through their points and only the moving lanes' goals
-        // are read again.
-        moved = kernels.meshChanges(block, target, opposite, count, lanes);
-        if (moved == count) {
-            readGoals(member.target, ids, consecutive, block, count, batch.tx, batch.ty, batch.tz);
-            if (opposite != NULL) {
-                readGoals(member.opposite, ids, consecutive, block, count, batch.ox, batch.oy, batch.oz);
-            }
-        } else {
+        // Whole meshes: the test streams through their points; unless every lane moves, the
+        // moving lanes' goals are read again, compacted.
+        moved = kernels.meshChanges(block, target, opposite, count, lanes, batch);
+        if (moved < count) {
             gatherStraightGoals(target, lanes, moved, batch.tx, batch.ty, batch.tz);
             if (opposite != NULL) {
                 gatherStraightGoals(opposite, lanes, moved, batch.ox, batch.oy, batch.oz);

@@ -171,6 +171,7 @@ TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
 // shows under the address sanitizer.
 TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
     const auto block = std::make_unique<BlockLanes>();
+    const auto written = std::make_unique<BlendBatch>();
     const auto goals = std::make_unique<BlockGoals>();
     std::vector<const LaneKernels*> paths = widePaths();
     paths.push_back(&kLaneKernelsScalar);
@@ -196,11 +197,21 @@ TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
                 unsigned int expected[kLaneBlock], moved[kLaneBlock];
                 const unsigned int expectedCount =
                     kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
-                ASSERT_EQ(
-                    kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr, count, moved),
-                    expectedCount)
+                ASSERT_EQ(kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr, count,
+                                               moved, *written),
+                          expectedCount)
                     << vectorPathName(kernels->path) << ", " << count << " lanes";
                 EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                for (unsigned int i = 0; i < count; ++i) {
+                    EXPECT_TRUE(same(written->tx[i], goals->tx[i]) && same(written->ty[i], goals->ty[i]) &&
+                                same(written->tz[i], goals->tz[i]))
+                        << "widened goals, lane " << i;
+                    if (opposite) {
+                        EXPECT_TRUE(same(written->ox[i], goals->ox[i]) && same(written->oy[i], goals->oy[i]) &&
+                                    same(written->oz[i], goals->oz[i]))
+                            << "widened opposite goals, lane " << i;
+                    }
+                }
                 if (count == kCount) {
                     EXPECT_GT(expectedCount, 0u);
                     EXPECT_LT(expectedCount, count) << "some lanes stay";
