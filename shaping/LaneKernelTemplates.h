@@ -269,6 +269,14 @@ void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, unsigned int 
         // Normalised as the platform's vector normalises: a tiny vector stays as it is.
         const V squared = (vx * vx + vy * vy) + vz * vz;
         const B normalisable = squared > V(1.0e-20);
+        // Lanes plainly below the cone's cosine cost no square root: a vector of them is done.
+        if (f.outsideBelowSquared > 0.0) {
+            const B below =
+                normalisable & (((vz < V(0.0)) | (vz == V(0.0))) | (vz * vz < squared * V(f.outsideBelowSquared)));
+            if (!any(andNot(inside, below))) {
+                continue;
+            }
+        }
         const V inverse = V(1.0) / laneSqrt(squared);
         vx = select(normalisable, vx * inverse, vx);
         vy = select(normalisable, vy * inverse, vy);

@@ -39,6 +39,10 @@ struct BulgeFrame {
     double strength;
     double radius;       // the cone's half-angle
     double outsideBelow; // a direction's z below this lies plainly outside the cone
+    // Where outsideBelow is positive: its square, less a margin far beyond the rounding of a
+    // normalisation; z^2 below this times |v|^2 (z not positive, too) lies below outsideBelow
+    // once normalised, so no square root is needed to know it. 0: no such test.
+    double outsideBelowSquared;
 };
 
 // A block of consecutive vertices: points, deltas and, for a weighted bulge, the weights.
