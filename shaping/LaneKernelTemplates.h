@@ -65,17 +65,41 @@ vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double
     return differsFrom<N>(px, py, pz, V::load(x), V::load(y), V::load(z));
 }
 
-// Appends the lanes of vector i that changed and lie before count to moved. Written for every
-// lane, kept for those that move: no branch on which ones do.
+// The lanes of each set of four, in order, and how many there are.
+const unsigned char kSetLanes[16][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
+    {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0}, {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+const unsigned char kSetSizes[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+// The lanes of vector i that changed, as a set, without the padded ones past count.
+template <int N> unsigned int changedSet(vboold<N> changed, unsigned int i, unsigned int count) {
+    const unsigned int bits = laneBits(changed);
+    return i + N <= count ? bits : bits & ((1u << (count - i)) - 1u);
+}
+
+// The lanes in sets[0, vectors) (vector v's set holds lanes v * N ...) listed in order: no branch
+// on which lanes moved, as a change test on random vertices would mispredict it. any: some set
+// is not empty; without, nothing moved and nothing is written.
 template <int N>
-void recordMoved(vboold<N> changed, unsigned int i, unsigned int count, unsigned int* moved, unsigned int& found) {
-    unsigned int bits = laneBits(changed);
-    if (bits != 0) {
-        for (int l = 0; l < N; ++l, bits >>= 1) {
-            moved[found] = i + l;
-            found += (bits & 1u) & static_cast<unsigned int>(i + l < count);
+unsigned int listMoved(const unsigned int* sets, unsigned int vectors, unsigned int any, unsigned int* moved) {
+    if (any == 0) {
+        return 0;
+    }
+    const int width = N < 4 ? N : 4;
+    unsigned int found = 0;
+    for (unsigned int v = 0; v < vectors; ++v) {
+        for (int q = 0; q < N; q += 4) {
+            // Written for every lane of the group, kept for those that move; found never passes
+            // the group's first lane, so nothing is written past it.
+            const unsigned int group = (sets[v] >> q) & 15u;
+            const unsigned int first = v * N + q;
+            for (int l = 0; l < width; ++l) {
+                moved[found + l] = first + kSetLanes[group][l];
+            }
+            found += kSetSizes[group];
         }
     }
+    return found;
 }
 
 template <int N>
@@ -88,16 +112,18 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
     for (int a = 0; a < (opposite ? 9 : 6); ++a) {
         padTail<N>(inputs[a], count);
     }
-    unsigned int found = 0;
+    unsigned int sets[kLaneBlock / N];
+    unsigned int any = 0;
     for (unsigned int i = 0; i < count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         vboold<N> changed = differsLanes<N>(px, py, pz, g.tx + i, g.ty + i, g.tz + i);
         if (opposite) {
             changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
         }
-        recordMoved<N>(changed, i, count, moved, found);
+        sets[i / N] = changedSet<N>(changed, i, count);
+        any |= sets[i / N];
     }
-    return found;
+    return listMoved<N>(sets, (count + N - 1) / N, any, moved);
 }
 
 // Whether N vertices differ from the points xyz of the target (and of the opposite, where not
@@ -145,12 +171,14 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
     for (int a = 0; a < 3; ++a) {
         padTail<N>(inputs[a], count);
     }
-    unsigned int found = 0;
+    unsigned int sets[kLaneBlock / N];
+    unsigned int any = 0;
     unsigned int i = 0;
     for (; i + N <= count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        recordMoved<N>(meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, goals, i),
-                       i, count, moved, found);
+        sets[i / N] =
+            laneBits(meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, goals, i));
+        any |= sets[i / N];
     }
     if (i < count) {
         float targetTail[3 * N], oppositeTail[3 * N];
@@ -159,10 +187,11 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
             meshTail<N>(opposite, i, count, oppositeTail);
         }
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        recordMoved<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, goals, i), i,
-                       count, moved, found);
+        sets[i / N] = changedSet<N>(
+            meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, goals, i), i, count);
+        any |= sets[i / N];
     }
-    return found;
+    return listMoved<N>(sets, (count + N - 1) / N, any, moved);
 }
 
 template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned int count) {
