@@ -127,21 +127,25 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
 }
 
 // Whether N vertices differ from the points xyz of the target (and of the opposite, where not
-// NULL): 3 * N single-precision floats each. The widened points go to goals at lane i.
+// NULL): 3 * N single-precision floats each. Where keep, the widened points go to goals at lane i.
 template <int N>
 vboold<N> meshDiffers(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const float* target, const float* opposite,
-                      BlendBatch& goals, unsigned int i) {
+                      bool keep, BlendBatch& goals, unsigned int i) {
     vdouble<N> x, y, z;
     loadXyzFloats(target, x, y, z);
-    x.store(goals.tx + i);
-    y.store(goals.ty + i);
-    z.store(goals.tz + i);
+    if (keep) {
+        x.store(goals.tx + i);
+        y.store(goals.ty + i);
+        z.store(goals.tz + i);
+    }
     vboold<N> changed = differsFrom<N>(px, py, pz, x, y, z);
     if (opposite != NULL) {
         loadXyzFloats(opposite, x, y, z);
-        x.store(goals.ox + i);
-        y.store(goals.oy + i);
-        z.store(goals.oz + i);
+        if (keep) {
+            x.store(goals.ox + i);
+            y.store(goals.oy + i);
+            z.store(goals.oz + i);
+        }
         changed = changed | differsFrom<N>(px, py, pz, x, y, z);
     }
     return changed;
@@ -173,12 +177,16 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
     }
     unsigned int sets[kLaneBlock / N];
     unsigned int any = 0;
+    // The goals are kept while every lane so far moves: only a block that moves whole uses them.
+    const unsigned int allLanes = (1u << N) - 1u;
+    bool whole = true;
     unsigned int i = 0;
     for (; i + N <= count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        sets[i / N] =
-            laneBits(meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, goals, i));
+        sets[i / N] = laneBits(
+            meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, whole, goals, i));
         any |= sets[i / N];
+        whole = whole && sets[i / N] == allLanes;
     }
     if (i < count) {
         float targetTail[3 * N], oppositeTail[3 * N];
@@ -188,7 +196,7 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
         }
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         sets[i / N] = changedSet<N>(
-            meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, goals, i), i, count);
+            meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, whole, goals, i), i, count);
         any |= sets[i / N];
     }
     return listMoved<N>(sets, (count + N - 1) / N, any, moved);

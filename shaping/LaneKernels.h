@@ -78,8 +78,8 @@ struct LaneKernels {
                             unsigned int* moved);
     // The same test with the goals read straight from meshes: target and, where not NULL,
     // opposite hold block lanes [0, count)'s points as single-precision xyz, 3 * count floats.
-    // Every lane's goals are left widened in the batch's T (and O) in lane order, which is the
-    // batch itself when every lane moves.
+    // When every lane moves, their goals are left widened in the batch's T (and O) in lane
+    // order: the batch itself.
     unsigned int (*meshChanges)(BlockLanes& block, const float* target, const float* opposite, unsigned int count,
                                 unsigned int* moved, BlendBatch& goals);
     // D for batch lanes [0, count).

@@ -177,44 +177,54 @@ TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
     paths.push_back(&kLaneKernelsScalar);
     for (const LaneKernels* kernels : paths) {
         for (bool opposite : {false, true}) {
-            for (unsigned int count : {kCount, 13u, 5u, 1u}) {
-                fillGoals(*block, *goals);
-                std::vector<float> target(3 * count), oppositeMesh(3 * count);
-                for (unsigned int i = 0; i < count; ++i) {
-                    // Near the vertex in single precision, so that the tolerance still decides.
-                    block->px[i] = static_cast<float>(block->px[i]);
-                    block->pz[i] = static_cast<float>(block->pz[i]);
-                    const double t[] = {goals->tx[i], goals->ty[i], goals->tz[i]};
-                    const double o[] = {goals->ox[i], goals->oy[i], goals->oz[i]};
-                    for (int c = 0; c < 3; ++c) {
-                        target[3 * i + c] = static_cast<float>(t[c]);
-                        oppositeMesh[3 * i + c] = static_cast<float>(o[c]);
+            // Some lanes moving, and every lane (each target point pushed well away).
+            for (double push : {0.0, 0.5}) {
+                for (unsigned int count : {kCount, 13u, 5u, 1u}) {
+                    fillGoals(*block, *goals);
+                    for (unsigned int i = 0; i < count; ++i) {
+                        goals->ty[i] += push;
                     }
-                    goals->tx[i] = target[3 * i], goals->ty[i] = target[3 * i + 1], goals->tz[i] = target[3 * i + 2];
-                    goals->ox[i] = oppositeMesh[3 * i], goals->oy[i] = oppositeMesh[3 * i + 1];
-                    goals->oz[i] = oppositeMesh[3 * i + 2];
-                }
-                unsigned int expected[kLaneBlock], moved[kLaneBlock];
-                const unsigned int expectedCount =
-                    kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
-                ASSERT_EQ(kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr, count,
-                                               moved, *written),
-                          expectedCount)
-                    << vectorPathName(kernels->path) << ", " << count << " lanes";
-                EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
-                for (unsigned int i = 0; i < count; ++i) {
-                    EXPECT_TRUE(same(written->tx[i], goals->tx[i]) && same(written->ty[i], goals->ty[i]) &&
-                                same(written->tz[i], goals->tz[i]))
-                        << "widened goals, lane " << i;
-                    if (opposite) {
-                        EXPECT_TRUE(same(written->ox[i], goals->ox[i]) && same(written->oy[i], goals->oy[i]) &&
-                                    same(written->oz[i], goals->oz[i]))
-                            << "widened opposite goals, lane " << i;
+                    std::vector<float> target(3 * count), oppositeMesh(3 * count);
+                    for (unsigned int i = 0; i < count; ++i) {
+                        // Near the vertex in single precision, so that the tolerance still decides.
+                        block->px[i] = static_cast<float>(block->px[i]);
+                        block->pz[i] = static_cast<float>(block->pz[i]);
+                        const double t[] = {goals->tx[i], goals->ty[i], goals->tz[i]};
+                        const double o[] = {goals->ox[i], goals->oy[i], goals->oz[i]};
+                        for (int c = 0; c < 3; ++c) {
+                            target[3 * i + c] = static_cast<float>(t[c]);
+                            oppositeMesh[3 * i + c] = static_cast<float>(o[c]);
+                        }
+                        goals->tx[i] = target[3 * i], goals->ty[i] = target[3 * i + 1],
+                        goals->tz[i] = target[3 * i + 2];
+                        goals->ox[i] = oppositeMesh[3 * i], goals->oy[i] = oppositeMesh[3 * i + 1];
+                        goals->oz[i] = oppositeMesh[3 * i + 2];
                     }
-                }
-                if (count == kCount) {
-                    EXPECT_GT(expectedCount, 0u);
-                    EXPECT_LT(expectedCount, count) << "some lanes stay";
+                    unsigned int expected[kLaneBlock], moved[kLaneBlock];
+                    const unsigned int expectedCount =
+                        kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                    ASSERT_EQ(kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr,
+                                                   count, moved, *written),
+                              expectedCount)
+                        << vectorPathName(kernels->path) << ", " << count << " lanes";
+                    EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                    for (unsigned int i = 0; i < (expectedCount == count ? count : 0u); ++i) {
+                        EXPECT_TRUE(same(written->tx[i], goals->tx[i]) && same(written->ty[i], goals->ty[i]) &&
+                                    same(written->tz[i], goals->tz[i]))
+                            << "widened goals, lane " << i;
+                        if (opposite) {
+                            EXPECT_TRUE(same(written->ox[i], goals->ox[i]) && same(written->oy[i], goals->oy[i]) &&
+                                        same(written->oz[i], goals->oz[i]))
+                                << "widened opposite goals, lane " << i;
+                        }
+                    }
+                    if (count == kCount && push == 0.0) {
+                        EXPECT_GT(expectedCount, 0u);
+                        EXPECT_LT(expectedCount, count) << "some lanes stay";
+                    }
+                    if (push != 0.0) {
+                        EXPECT_EQ(expectedCount, count) << "every lane moves";
+                    }
                 }
             }
         }
