@@ -21,7 +21,7 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
         // The block laid out per coordinate, its deltas cleared.
         kernels.loadBlock(pointCoordinates + 4 * static_cast<std::size_t>(first), count, block);
         const int* ids = pass.ids + first;
-        const bool consecutive = pass.memberCount > 0 && consecutiveIds(ids, count);
+        const bool consecutive = pass.memberCount > 0 && (pass.idsConsecutive || consecutiveIds(ids, count));
         for (unsigned int m = 0; m < pass.memberCount; ++m) {
             moved += blendMemberBlock(kernels, pass.members[m], ids, consecutive, block, count, scratch.goals,
                                       scratch.batch);

@@ -138,6 +138,7 @@ PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, c
     pass.points = run.points.data();
     pass.deltas = run.deltas.data();
     pass.ids = ids.data();
+    pass.idsConsecutive = consecutiveIds(ids.data(), static_cast<unsigned int>(ids.size()));
     pass.count = static_cast<unsigned int>(points.size());
     pass.members = members.data();
     pass.memberCount = static_cast<unsigned int>(members.size());
