@@ -52,9 +52,9 @@ inline vdouble2 select(vboold2 m, vdouble2 t, vdouble2 f) {
 
 // Two vertices' single-precision xyz (six floats, x0 y0 z0 x1 y1 z1), widened per coordinate.
 inline void loadXyzFloats(const float* p, vdouble2& x, vdouble2& y, vdouble2& z) {
-    const __m128 a = _mm_loadu_ps(p);                                                    // x0 y0 z0 x1
-    const __m128 b = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + 4))); // y1 z1
-    const __m128 yz = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));                     // y0 z0 y1 z1
+    const __m128 a = _mm_loadu_ps(p);                                                            // x0 y0 z0 x1
+    const __m128 b = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4))); // y1 z1
+    const __m128 yz = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));                             // y0 z0 y1 z1
     x = vdouble2(_mm_cvtps_pd(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 0))));
     y = vdouble2(_mm_cvtps_pd(_mm_shuffle_ps(yz, yz, _MM_SHUFFLE(3, 3, 2, 0))));
     z = vdouble2(_mm_cvtps_pd(_mm_shuffle_ps(yz, yz, _MM_SHUFFLE(3, 3, 3, 1))));
