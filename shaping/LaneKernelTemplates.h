@@ -431,26 +431,40 @@ template <int N> void applyLanes(BlockLanes& b, unsigned int count) {
 }
 
 // applyScaledLanes and applyLanes at once, for a pass with nothing between them (no bulge): the
-// second finds every delta cleared or zero, so it only quiets the NaNs, here on the way out.
-template <int N> void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope) {
+// second finds every delta cleared or zero, so it only quiets the NaNs, here on the way out,
+// which for whole vectors goes straight into the points and deltas (storeBlockLanes for the rest).
+template <int N>
+void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope, double* points, double* deltas) {
     typedef vdouble<N> V;
     if (count == 0) {
         return;
     }
     padBlock<N>(b, count);
     const V e(envelope);
-    for (unsigned int i = 0; i < count; i += N) {
+    unsigned int i = 0;
+    for (; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
         const vboold<N> moved = nonZero<N>(dx, dy, dz);
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        quietNaNs<N>(select(moved, px + dx * e, px)).store(b.px + i);
-        quietNaNs<N>(select(moved, py + dy * e, py)).store(b.py + i);
-        quietNaNs<N>(select(moved, pz + dz * e, pz)).store(b.pz + i);
-        if (any(moved)) {
-            select(moved, V(0.0), dx).store(b.dx + i);
-            select(moved, V(0.0), dy).store(b.dy + i);
-            select(moved, V(0.0), dz).store(b.dz + i);
+        const V x = quietNaNs<N>(select(moved, px + dx * e, px)), y = quietNaNs<N>(select(moved, py + dy * e, py)),
+                z = quietNaNs<N>(select(moved, pz + dz * e, pz));
+        const V cx = select(moved, V(0.0), dx), cy = select(moved, V(0.0), dy), cz = select(moved, V(0.0), dz);
+        if (i + N > count) {
+            // The last, partial vector through the block.
+            x.store(b.px + i), y.store(b.py + i), z.store(b.pz + i);
+            cx.store(b.dx + i), cy.store(b.dy + i), cz.store(b.dz + i);
+            break;
         }
+        storeXyzOfXyzw(points + 4 * i, x, y, z);
+        storeXyz(deltas + 3 * i, cx, cy, cz);
+    }
+    for (; i < count; ++i) {
+        points[4 * i] = b.px[i];
+        points[4 * i + 1] = b.py[i];
+        points[4 * i + 2] = b.pz[i];
+        deltas[3 * i] = b.dx[i];
+        deltas[3 * i + 1] = b.dy[i];
+        deltas[3 * i + 2] = b.dz[i];
     }
 }
 

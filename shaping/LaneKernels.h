@@ -93,8 +93,10 @@ struct LaneKernels {
     // Each delta that is not exactly zero (a NaN counts as non-zero) is added to its point scaled
     // by the envelope, and cleared.
     void (*applyScaled)(BlockLanes& block, unsigned int count, double envelope);
-    // applyScaled followed at once by apply, for a pass without a bulge between them.
-    void (*applyScaledLast)(BlockLanes& block, unsigned int count, double envelope);
+    // applyScaled followed at once by apply, for a pass without a bulge between them, and the
+    // block stored into points and deltas as storeBlock stores it (the block itself is left
+    // undefined).
+    void (*applyScaledLast)(BlockLanes& block, unsigned int count, double envelope, double* points, double* deltas);
     // Each delta that is not exactly zero is added to its point; the deltas stay. A coordinate
     // that is NaN leaves as the one quiet NaN, so that the bits written never depend on the path.
     void (*apply)(BlockLanes& block, unsigned int count);

@@ -18,8 +18,10 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
     double* deltaCoordinates = pass.count > 0 ? &pass.deltas[0].x : NULL;
     for (unsigned int first = begin; first < end; first += kLaneBlock) {
         const unsigned int count = end - first > kLaneBlock ? kLaneBlock : end - first;
+        double* points = pointCoordinates + 4 * static_cast<std::size_t>(first);
+        double* deltas = deltaCoordinates + 3 * static_cast<std::size_t>(first);
         // The block laid out per coordinate, its deltas cleared.
-        kernels.loadBlock(pointCoordinates + 4 * static_cast<std::size_t>(first), count, block);
+        kernels.loadBlock(points, count, block);
         const int* ids = pass.ids + first;
         const bool consecutive = pass.memberCount > 0 && (pass.idsConsecutive || consecutiveIds(ids, count));
         for (unsigned int m = 0; m < pass.memberCount; ++m) {
@@ -27,17 +29,16 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
                                       scratch.batch);
         }
         if (pass.bulgeCount == 0) {
-            kernels.applyScaledLast(block, count, pass.envelope);
-        } else {
-            kernels.applyScaled(block, count, pass.envelope);
-            // The bulge works on the blended points; its strength carries the envelope already.
-            for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
-                bulgeBlock(kernels, pass.bulges[b], ids, block, count, pass.falloffTable, pass.falloffStep);
-            }
-            kernels.apply(block, count);
+            kernels.applyScaledLast(block, count, pass.envelope, points, deltas);
+            continue;
         }
-        kernels.storeBlock(block, count, pointCoordinates + 4 * static_cast<std::size_t>(first),
-                           deltaCoordinates + 3 * static_cast<std::size_t>(first));
+        kernels.applyScaled(block, count, pass.envelope);
+        // The bulge works on the blended points; its strength carries the envelope already.
+        for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
+            bulgeBlock(kernels, pass.bulges[b], ids, block, count, pass.falloffTable, pass.falloffStep);
+        }
+        kernels.apply(block, count);
+        kernels.storeBlock(block, count, points, deltas);
     }
     return moved;
 }

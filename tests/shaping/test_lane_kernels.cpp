@@ -377,7 +377,18 @@ TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
                     kLaneKernelsScalar.applyScaled(*reference, count, envelope);
                     kLaneKernelsScalar.apply(*reference, count);
                     if (atOnce) {
-                        kernels->applyScaledLast(*wide, count, envelope);
+                        // Written out as points and deltas, read back for the comparison.
+                        std::vector<double> points(4 * count, 3.0), deltas(3 * count);
+                        kernels->applyScaledLast(*wide, count, envelope, points.data(), deltas.data());
+                        for (unsigned int i = 0; i < count; ++i) {
+                            EXPECT_EQ(points[4 * i + 3], 3.0) << "w stays";
+                            std::memcpy(&wide->px[i], &points[4 * i], sizeof(double));
+                            std::memcpy(&wide->py[i], &points[4 * i + 1], sizeof(double));
+                            std::memcpy(&wide->pz[i], &points[4 * i + 2], sizeof(double));
+                            std::memcpy(&wide->dx[i], &deltas[3 * i], sizeof(double));
+                            std::memcpy(&wide->dy[i], &deltas[3 * i + 1], sizeof(double));
+                            std::memcpy(&wide->dz[i], &deltas[3 * i + 2], sizeof(double));
+                        }
                     } else {
                         kernels->applyScaled(*wide, count, envelope);
                         kernels->apply(*wide, count);
