@@ -102,6 +102,32 @@ unsigned int listMoved(const unsigned int* sets, unsigned int vectors, unsigned 
     return found;
 }
 
+// Collects the moving lanes vector by vector. Narrow vectors list theirs at once, a store per
+// lane and no branch; wider ones keep each vector's set and list them from the table at the end,
+// which a block where nothing moves skips.
+template <int N> struct MovedLanes {
+    explicit MovedLanes(unsigned int* lanes) : any(0), found(0), moved(lanes) {}
+    void add(unsigned int i, unsigned int set) {
+        if (N <= 2) {
+            for (int l = 0; l < N; ++l) {
+                moved[found] = i + l;
+                found += (set >> l) & 1u;
+            }
+        } else {
+            sets[i / N] = set;
+            any |= set;
+        }
+    }
+    unsigned int list(unsigned int count) {
+        return N <= 2 ? found : listMoved<N>(sets, (count + N - 1) / N, any, moved);
+    }
+
+    unsigned int sets[kLaneBlock / N];
+    unsigned int any;
+    unsigned int found;
+    unsigned int* moved;
+};
+
 template <int N>
 unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned int count, unsigned int* moved) {
     typedef vdouble<N> V;
@@ -112,18 +138,16 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
     for (int a = 0; a < (opposite ? 9 : 6); ++a) {
         padTail<N>(inputs[a], count);
     }
-    unsigned int sets[kLaneBlock / N];
-    unsigned int any = 0;
+    MovedLanes<N> lanes(moved);
     for (unsigned int i = 0; i < count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         vboold<N> changed = differsLanes<N>(px, py, pz, g.tx + i, g.ty + i, g.tz + i);
         if (opposite) {
             changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
         }
-        sets[i / N] = changedSet<N>(changed, i, count);
-        any |= sets[i / N];
+        lanes.add(i, changedSet<N>(changed, i, count));
     }
-    return listMoved<N>(sets, (count + N - 1) / N, any, moved);
+    return lanes.list(count);
 }
 
 // Whether N vertices differ from the points xyz of the target (and of the opposite, where not
@@ -175,18 +199,17 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
     for (int a = 0; a < 3; ++a) {
         padTail<N>(inputs[a], count);
     }
-    unsigned int sets[kLaneBlock / N];
-    unsigned int any = 0;
+    MovedLanes<N> lanes(moved);
     // The goals are kept while every lane so far moves: only a block that moves whole uses them.
     const unsigned int allLanes = (1u << N) - 1u;
     bool whole = true;
     unsigned int i = 0;
     for (; i + N <= count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        sets[i / N] = laneBits(
+        const unsigned int set = laneBits(
             meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, whole, goals, i));
-        any |= sets[i / N];
-        whole = whole && sets[i / N] == allLanes;
+        lanes.add(i, set);
+        whole = whole && set == allLanes;
     }
     if (i < count) {
         float targetTail[3 * N], oppositeTail[3 * N];
@@ -195,11 +218,11 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
             meshTail<N>(opposite, i, count, oppositeTail);
         }
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        sets[i / N] = changedSet<N>(
-            meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, whole, goals, i), i, count);
-        any |= sets[i / N];
+        lanes.add(i, changedSet<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, whole,
+                                                  goals, i),
+                                   i, count));
     }
-    return listMoved<N>(sets, (count + N - 1) / N, any, moved);
+    return lanes.list(count);
 }
 
 template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned int count) {
