@@ -14,7 +14,8 @@
 MeshPoints readMeshPoints(const MFnMesh& mesh);
 
 // The vertex id of each of the count items the iterator yields (count: the positions it gave),
-// by iteration order. Leaves the iterator reset. Returns the largest id (-1 for none).
-int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids);
+// by iteration order. Leaves the iterator reset. Returns the largest id (-1 for none); where
+// consecutive is given, it tells whether the ids run ids[0], ids[0] + 1, ... (a whole mesh).
+int readIterationIds(MItGeometry& iter, unsigned int count, std::vector<int>& ids, bool* consecutive = NULL);
 
 #endif

@@ -304,7 +304,8 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     const unsigned int pointCount = m_points.length();
     // Sized here, written range by range as the pass reaches it.
     m_deltas.setLength(pointCount);
-    const int idBound = readIterationIds(iter, pointCount, m_ids) + 1;
+    bool idsConsecutive = false;
+    const int idBound = readIterationIds(iter, pointCount, m_ids, &idsConsecutive) + 1;
 
     const short mode = gatherMembers(block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);
     gatherBulges(block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld, idBound);
@@ -314,6 +315,7 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     pass.points = pointCount > 0 ? &m_points[0] : NULL;
     pass.deltas = pointCount > 0 ? &m_deltas[0] : NULL;
     pass.ids = pointCount > 0 ? &m_ids[0] : NULL;
+    pass.idsConsecutive = idsConsecutive;
     pass.count = pointCount;
     pass.members = m_members.empty() ? NULL : &m_members[0];
     pass.memberCount = static_cast<unsigned int>(m_members.size());

@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+namespace {
+
+// 1 - 1e-9: the relative error of a normalised z is a few units in the last place, about 1e-15.
+const double kOutsideBelowSquaredScale = 0.999999999;
+
+} // namespace
+
 BulgeFrame bulgeFrame(const MMatrix& K, const MMatrix& Kinv, double strength, const BulgeCone& cone) {
     BulgeFrame frame;
     std::memcpy(frame.K, K.matrix, sizeof frame.K);
@@ -9,6 +16,8 @@ BulgeFrame bulgeFrame(const MMatrix& K, const MMatrix& Kinv, double strength, co
     frame.strength = strength;
     frame.radius = cone.radius;
     frame.outsideBelow = cone.outsideBelow;
+    frame.outsideBelowSquared =
+        cone.outsideBelow > 0.0 ? (cone.outsideBelow * cone.outsideBelow) * kOutsideBelowSquaredScale : 0.0;
     return frame;
 }
 

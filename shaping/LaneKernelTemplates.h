@@ -53,12 +53,80 @@ template <int N> vdouble<N> curveAt(const double* c, vdouble<N> u) {
 }
 
 template <int N>
-vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double* x, const double* y, const double* z) {
+vboold<N> differsFrom(vdouble<N> px, vdouble<N> py, vdouble<N> pz, vdouble<N> x, vdouble<N> y, vdouble<N> z) {
     typedef vdouble<N> V;
     const V tolerance(kChangeTolerance);
-    return ((laneAbs(V::load(x) - px) > tolerance) | (laneAbs(V::load(y) - py) > tolerance)) |
-           (laneAbs(V::load(z) - pz) > tolerance);
+    return ((laneAbs(x - px) > tolerance) | (laneAbs(y - py) > tolerance)) | (laneAbs(z - pz) > tolerance);
 }
+
+template <int N>
+vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double* x, const double* y, const double* z) {
+    typedef vdouble<N> V;
+    return differsFrom<N>(px, py, pz, V::load(x), V::load(y), V::load(z));
+}
+
+// The lanes of each set of four, in order, and how many there are.
+const unsigned char kSetLanes[16][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
+    {3, 0, 0, 0}, {0, 3, 0, 0}, {1, 3, 0, 0}, {0, 1, 3, 0}, {2, 3, 0, 0}, {0, 2, 3, 0}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+const unsigned char kSetSizes[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+// The lanes of vector i that changed, as a set, without the padded ones past count.
+template <int N> unsigned int changedSet(vboold<N> changed, unsigned int i, unsigned int count) {
+    const unsigned int bits = laneBits(changed);
+    return i + N <= count ? bits : bits & ((1u << (count - i)) - 1u);
+}
+
+// The lanes in sets[0, vectors) (vector v's set holds lanes v * N ...) listed in order: no branch
+// on which lanes moved, as a change test on random vertices would mispredict it. any: some set
+// is not empty; without, nothing moved and nothing is written.
+template <int N>
+unsigned int listMoved(const unsigned int* sets, unsigned int vectors, unsigned int any, unsigned int* moved) {
+    if (any == 0) {
+        return 0;
+    }
+    const int width = N < 4 ? N : 4;
+    unsigned int found = 0;
+    for (unsigned int v = 0; v < vectors; ++v) {
+        for (int q = 0; q < N; q += 4) {
+            // Written for every lane of the group, kept for those that move; found never passes
+            // the group's first lane, so nothing is written past it.
+            const unsigned int group = (sets[v] >> q) & 15u;
+            const unsigned int first = v * N + q;
+            for (int l = 0; l < width; ++l) {
+                moved[found + l] = first + kSetLanes[group][l];
+            }
+            found += kSetSizes[group];
+        }
+    }
+    return found;
+}
+
+// Collects the moving lanes vector by vector. Narrow vectors list theirs at once, a store per
+// lane and no branch; wider ones keep each vector's set and list them from the table at the end,
+// which a block where nothing moves skips.
+template <int N> struct MovedLanes {
+    explicit MovedLanes(unsigned int* lanes) : any(0), found(0), moved(lanes) {}
+    void add(unsigned int i, unsigned int set) {
+        if (N <= 2) {
+            for (int l = 0; l < N; ++l) {
+                moved[found] = i + l;
+                found += (set >> l) & 1u;
+            }
+        } else {
+            sets[i / N] = set;
+            any |= set;
+        }
+    }
+    unsigned int list(unsigned int count) {
+        return N <= 2 ? found : listMoved<N>(sets, (count + N - 1) / N, any, moved);
+    }
+
+    unsigned int sets[kLaneBlock / N];
+    unsigned int any;
+    unsigned int found;
+    unsigned int* moved;
+};
 
 template <int N>
 unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned int count, unsigned int* moved) {
@@ -70,24 +138,91 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
     for (int a = 0; a < (opposite ? 9 : 6); ++a) {
         padTail<N>(inputs[a], count);
     }
-    unsigned int found = 0;
+    MovedLanes<N> lanes(moved);
     for (unsigned int i = 0; i < count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         vboold<N> changed = differsLanes<N>(px, py, pz, g.tx + i, g.ty + i, g.tz + i);
         if (opposite) {
             changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
         }
-        // Written for every lane, kept for those that move: no branch on which ones do. The
-        // padded lanes past count are not the block's.
-        unsigned int bits = laneBits(changed);
-        if (bits != 0) {
-            for (int l = 0; l < N; ++l, bits >>= 1) {
-                moved[found] = i + l;
-                found += (bits & 1u) & static_cast<unsigned int>(i + l < count);
-            }
-        }
+        lanes.add(i, changedSet<N>(changed, i, count));
     }
-    return found;
+    return lanes.list(count);
+}
+
+// Whether N vertices differ from the points xyz of the target (and of the opposite, where not
+// NULL): 3 * N single-precision floats each. Where keep, the widened points go to goals at lane i.
+template <int N>
+vboold<N> meshDiffers(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const float* target, const float* opposite,
+                      bool keep, BlendBatch& goals, unsigned int i) {
+    vdouble<N> x, y, z;
+    loadXyzFloats(target, x, y, z);
+    if (keep) {
+        x.store(goals.tx + i);
+        y.store(goals.ty + i);
+        z.store(goals.tz + i);
+    }
+    vboold<N> changed = differsFrom<N>(px, py, pz, x, y, z);
+    if (opposite != NULL) {
+        loadXyzFloats(opposite, x, y, z);
+        if (keep) {
+            x.store(goals.ox + i);
+            y.store(goals.oy + i);
+            z.store(goals.oz + i);
+        }
+        changed = changed | differsFrom<N>(px, py, pz, x, y, z);
+    }
+    return changed;
+}
+
+// Points [first, count) of a mesh's xyz, then copies of point first up to N points.
+template <int N> void meshTail(const float* xyz, unsigned int first, unsigned int count, float* tail) {
+    for (unsigned int l = 0; l < static_cast<unsigned int>(N); ++l) {
+        const unsigned int v = first + l < count ? first + l : first;
+        tail[3 * l] = xyz[3 * v];
+        tail[3 * l + 1] = xyz[3 * v + 1];
+        tail[3 * l + 2] = xyz[3 * v + 2];
+    }
+}
+
+// The change test with the goals read as they lie in the meshes, in one stream: nothing is
+// written for the many vertices that stay, and nothing past the count is read (the last
+// partial vector comes from a padded copy).
+template <int N>
+unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* opposite, unsigned int count,
+                             unsigned int* moved, BlendBatch& goals) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return 0;
+    }
+    double* inputs[] = {b.px, b.py, b.pz};
+    for (int a = 0; a < 3; ++a) {
+        padTail<N>(inputs[a], count);
+    }
+    MovedLanes<N> lanes(moved);
+    // The goals are kept while every lane so far moves: only a block that moves whole uses them.
+    const unsigned int allLanes = (1u << N) - 1u;
+    bool whole = true;
+    unsigned int i = 0;
+    for (; i + N <= count; i += N) {
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        const unsigned int set = laneBits(
+            meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, whole, goals, i));
+        lanes.add(i, set);
+        whole = whole && set == allLanes;
+    }
+    if (i < count) {
+        float targetTail[3 * N], oppositeTail[3 * N];
+        meshTail<N>(target, i, count, targetTail);
+        if (opposite != NULL) {
+            meshTail<N>(opposite, i, count, oppositeTail);
+        }
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        lanes.add(i, changedSet<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, whole,
+                                                  goals, i),
+                                   i, count));
+    }
+    return lanes.list(count);
 }
 
 template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned int count) {
@@ -194,6 +329,14 @@ void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, unsigned int 
         // Normalised as the platform's vector normalises: a tiny vector stays as it is.
         const V squared = (vx * vx + vy * vy) + vz * vz;
         const B normalisable = squared > V(1.0e-20);
+        // Lanes plainly below the cone's cosine cost no square root: a vector of them is done.
+        if (f.outsideBelowSquared > 0.0) {
+            const B below =
+                normalisable & (((vz < V(0.0)) | (vz == V(0.0))) | (vz * vz < squared * V(f.outsideBelowSquared)));
+            if (!any(andNot(inside, below))) {
+                continue;
+            }
+        }
         const V inverse = V(1.0) / laneSqrt(squared);
         vx = select(normalisable, vx * inverse, vx);
         vy = select(normalisable, vy * inverse, vy);
@@ -307,6 +450,88 @@ template <int N> void applyLanes(BlockLanes& b, unsigned int count) {
         quietNaNs<N>(select(moved, px + dx, px)).store(b.px + i);
         quietNaNs<N>(select(moved, py + dy, py)).store(b.py + i);
         quietNaNs<N>(select(moved, pz + dz, pz)).store(b.pz + i);
+    }
+}
+
+// applyScaledLanes and applyLanes at once, for a pass with nothing between them (no bulge): the
+// second finds every delta cleared or zero, so it only quiets the NaNs, here on the way out,
+// which for whole vectors goes straight into the points and deltas (storeBlockLanes for the rest).
+template <int N>
+void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope, double* points, double* deltas) {
+    typedef vdouble<N> V;
+    if (count == 0) {
+        return;
+    }
+    padBlock<N>(b, count);
+    const V e(envelope);
+    unsigned int i = 0;
+    for (; i < count; i += N) {
+        const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
+        const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
+        const V x = quietNaNs<N>(select(moved, px + dx * e, px)), y = quietNaNs<N>(select(moved, py + dy * e, py)),
+                z = quietNaNs<N>(select(moved, pz + dz * e, pz));
+        const V cx = select(moved, V(0.0), dx), cy = select(moved, V(0.0), dy), cz = select(moved, V(0.0), dz);
+        if (i + N > count) {
+            // The last, partial vector through the block.
+            x.store(b.px + i), y.store(b.py + i), z.store(b.pz + i);
+            cx.store(b.dx + i), cy.store(b.dy + i), cz.store(b.dz + i);
+            break;
+        }
+        storeXyzOfXyzw(points + 4 * i, x, y, z);
+        storeXyz(deltas + 3 * i, cx, cy, cz);
+    }
+    for (; i < count; ++i) {
+        points[4 * i] = b.px[i];
+        points[4 * i + 1] = b.py[i];
+        points[4 * i + 2] = b.pz[i];
+        deltas[3 * i] = b.dx[i];
+        deltas[3 * i + 1] = b.dy[i];
+        deltas[3 * i + 2] = b.dz[i];
+    }
+}
+
+// The block's points from points of four doubles (x, y, z, w) laid out per coordinate, its
+// deltas cleared.
+template <int N> void loadBlockLanes(const double* points, unsigned int count, BlockLanes& b) {
+    typedef vdouble<N> V;
+    unsigned int i = 0;
+    for (; i + N <= count; i += N) {
+        V x, y, z;
+        loadXyzOfXyzw(points + 4 * i, x, y, z);
+        x.store(b.px + i);
+        y.store(b.py + i);
+        z.store(b.pz + i);
+        V(0.0).store(b.dx + i);
+        V(0.0).store(b.dy + i);
+        V(0.0).store(b.dz + i);
+    }
+    for (; i < count; ++i) {
+        b.px[i] = points[4 * i];
+        b.py[i] = points[4 * i + 1];
+        b.pz[i] = points[4 * i + 2];
+        b.dx[i] = 0.0;
+        b.dy[i] = 0.0;
+        b.dz[i] = 0.0;
+    }
+}
+
+// The block's points back into points of four doubles (their w untouched), and its deltas into
+// vectors of three.
+template <int N> void storeBlockLanes(const BlockLanes& b, unsigned int count, double* points, double* deltas) {
+    typedef vdouble<N> V;
+    unsigned int i = 0;
+    for (; i + N <= count; i += N) {
+        storeXyzOfXyzw(points + 4 * i, V::load(b.px + i), V::load(b.py + i), V::load(b.pz + i));
+        storeXyz(deltas + 3 * i, V::load(b.dx + i), V::load(b.dy + i), V::load(b.dz + i));
+    }
+    for (; i < count; ++i) {
+        points[4 * i] = b.px[i];
+        points[4 * i + 1] = b.py[i];
+        points[4 * i + 2] = b.pz[i];
+        deltas[3 * i] = b.dx[i];
+        deltas[3 * i + 1] = b.dy[i];
+        deltas[3 * i + 2] = b.dz[i];
     }
 }
 

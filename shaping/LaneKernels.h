@@ -39,6 +39,10 @@ struct BulgeFrame {
     double strength;
     double radius;       // the cone's half-angle
     double outsideBelow; // a direction's z below this lies plainly outside the cone
+    // Where outsideBelow is positive: its square, less a margin far beyond the rounding of a
+    // normalisation; z^2 below this times |v|^2 (z not positive, too) lies below outsideBelow
+    // once normalised, so no square root is needed to know it. 0: no such test.
+    double outsideBelowSquared;
 };
 
 // A block of consecutive vertices: points, deltas and, for a weighted bulge, the weights.
@@ -64,10 +68,20 @@ struct SweepBatch {
 struct LaneKernels {
     VectorPath path;
     unsigned int lanes;
+    // Block lanes [0, count) from points of four doubles (x, y, z, w), their deltas cleared; and
+    // back into the points (w untouched) and into deltas of three doubles.
+    void (*loadBlock)(const double* points, unsigned int count, BlockLanes& block);
+    void (*storeBlock)(const BlockLanes& block, unsigned int count, double* points, double* deltas);
     // The change test of block lanes [0, count) against their goals (the opposite ones too where
     // `opposite`): writes the lanes that move, in order, to moved; returns how many.
     unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, unsigned int count,
                             unsigned int* moved);
+    // The same test with the goals read straight from meshes: target and, where not NULL,
+    // opposite hold block lanes [0, count)'s points as single-precision xyz, 3 * count floats.
+    // When every lane moves, their goals are left widened in the batch's T (and O) in lane
+    // order: the batch itself.
+    unsigned int (*meshChanges)(BlockLanes& block, const float* target, const float* opposite, unsigned int count,
+                                unsigned int* moved, BlendBatch& goals);
     // D for batch lanes [0, count).
     void (*blend)(const BlendFrame& frame, BlendBatch& batch, unsigned int count);
     // Adds the bulge of block lanes [0, count) to their deltas; unweighted, every weight is 1.
@@ -79,6 +93,10 @@ struct LaneKernels {
     // Each delta that is not exactly zero (a NaN counts as non-zero) is added to its point scaled
     // by the envelope, and cleared.
     void (*applyScaled)(BlockLanes& block, unsigned int count, double envelope);
+    // applyScaled followed at once by apply, for a pass without a bulge between them, and the
+    // block stored into points and deltas as storeBlock stores it (the block itself is left
+    // undefined).
+    void (*applyScaledLast)(BlockLanes& block, unsigned int count, double envelope, double* points, double* deltas);
     // Each delta that is not exactly zero is added to its point; the deltas stay. A coordinate
     // that is NaN leaves as the one quiet NaN, so that the bits written never depend on the path.
     void (*apply)(BlockLanes& block, unsigned int count);

@@ -3,6 +3,15 @@
 
 #include "shaping/LaneKernelTemplates.h"
 
-const LaneKernels kLaneKernelsAvx = {
-    kVectorAvx,    4, &changeLanes<4>, &blendLanes<4>, &bulgeLanes<4>, &sweepLanes<4>, &applyScaledLanes<4>,
-    &applyLanes<4>};
+const LaneKernels kLaneKernelsAvx = {kVectorAvx,
+                                     4,
+                                     &loadBlockLanes<4>,
+                                     &storeBlockLanes<4>,
+                                     &changeLanes<4>,
+                                     &meshChangeLanes<4>,
+                                     &blendLanes<4>,
+                                     &bulgeLanes<4>,
+                                     &sweepLanes<4>,
+                                     &applyScaledLanes<4>,
+                                     &applyScaledLastLanes<4>,
+                                     &applyLanes<4>};

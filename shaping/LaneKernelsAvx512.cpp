@@ -3,6 +3,15 @@
 
 #include "shaping/LaneKernelTemplates.h"
 
-const LaneKernels kLaneKernelsAvx512 = {
-    kVectorAvx512, 8, &changeLanes<8>, &blendLanes<8>, &bulgeLanes<8>, &sweepLanes<8>, &applyScaledLanes<8>,
-    &applyLanes<8>};
+const LaneKernels kLaneKernelsAvx512 = {kVectorAvx512,
+                                        8,
+                                        &loadBlockLanes<8>,
+                                        &storeBlockLanes<8>,
+                                        &changeLanes<8>,
+                                        &meshChangeLanes<8>,
+                                        &blendLanes<8>,
+                                        &bulgeLanes<8>,
+                                        &sweepLanes<8>,
+                                        &applyScaledLanes<8>,
+                                        &applyScaledLastLanes<8>,
+                                        &applyLanes<8>};

@@ -3,6 +3,15 @@
 
 #include "shaping/LaneKernelTemplates.h"
 
-const LaneKernels kLaneKernelsSse2 = {
-    kVectorSse2,   2, &changeLanes<2>, &blendLanes<2>, &bulgeLanes<2>, &sweepLanes<2>, &applyScaledLanes<2>,
-    &applyLanes<2>};
+const LaneKernels kLaneKernelsSse2 = {kVectorSse2,
+                                      2,
+                                      &loadBlockLanes<2>,
+                                      &storeBlockLanes<2>,
+                                      &changeLanes<2>,
+                                      &meshChangeLanes<2>,
+                                      &blendLanes<2>,
+                                      &bulgeLanes<2>,
+                                      &sweepLanes<2>,
+                                      &applyScaledLanes<2>,
+                                      &applyScaledLastLanes<2>,
+                                      &applyLanes<2>};

@@ -1,26 +1,36 @@
 #include "shaping/LidPass.h"
 
+#include <cstddef>
+
+namespace {
+
+// The kernels read and write the points and deltas as the doubles they hold: four and three.
+typedef char PointIsFourDoubles[sizeof(MPoint) == 4 * sizeof(double) ? 1 : -1];
+typedef char VectorIsThreeDoubles[sizeof(MVector) == 3 * sizeof(double) ? 1 : -1];
+
+} // namespace
+
 unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int begin, unsigned int end) {
     const LaneKernels& kernels = *pass.kernels;
     BlockLanes& block = scratch.block;
     unsigned int moved = 0;
+    double* pointCoordinates = pass.count > 0 ? &pass.points[0].x : NULL;
+    double* deltaCoordinates = pass.count > 0 ? &pass.deltas[0].x : NULL;
     for (unsigned int first = begin; first < end; first += kLaneBlock) {
         const unsigned int count = end - first > kLaneBlock ? kLaneBlock : end - first;
+        double* points = pointCoordinates + 4 * static_cast<std::size_t>(first);
+        double* deltas = deltaCoordinates + 3 * static_cast<std::size_t>(first);
         // The block laid out per coordinate, its deltas cleared.
-        for (unsigned int j = 0; j < count; ++j) {
-            const MPoint& p = pass.points[first + j];
-            block.px[j] = p.x;
-            block.py[j] = p.y;
-            block.pz[j] = p.z;
-            block.dx[j] = 0.0;
-            block.dy[j] = 0.0;
-            block.dz[j] = 0.0;
-        }
+        kernels.loadBlock(points, count, block);
         const int* ids = pass.ids + first;
-        const bool consecutive = pass.memberCount > 0 && consecutiveIds(ids, count);
+        const bool consecutive = pass.memberCount > 0 && (pass.idsConsecutive || consecutiveIds(ids, count));
         for (unsigned int m = 0; m < pass.memberCount; ++m) {
             moved += blendMemberBlock(kernels, pass.members[m], ids, consecutive, block, count, scratch.goals,
                                       scratch.batch);
+        }
+        if (pass.bulgeCount == 0) {
+            kernels.applyScaledLast(block, count, pass.envelope, points, deltas);
+            continue;
         }
         kernels.applyScaled(block, count, pass.envelope);
         // The bulge works on the blended points; its strength carries the envelope already.
@@ -28,16 +38,7 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
             bulgeBlock(kernels, pass.bulges[b], ids, block, count, pass.falloffTable, pass.falloffStep);
         }
         kernels.apply(block, count);
-        for (unsigned int j = 0; j < count; ++j) {
-            MPoint& p = pass.points[first + j];
-            p.x = block.px[j];
-            p.y = block.py[j];
-            p.z = block.pz[j];
-            MVector& d = pass.deltas[first + j];
-            d.x = block.dx[j];
-            d.y = block.dy[j];
-            d.z = block.dz[j];
-        }
+        kernels.storeBlock(block, count, points, deltas);
     }
     return moved;
 }

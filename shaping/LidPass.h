@@ -16,6 +16,7 @@ struct LidPass {
     MPoint* points;
     MVector* deltas; // written by the pass; holds the bulge's displacements afterwards
     const int* ids;
+    bool idsConsecutive; // ids run ids[0], ids[0] + 1, ...: so does every block's; else each block is asked
     unsigned int count;
     const MemberBlendInput* members; // in the order the elements were visited
     unsigned int memberCount;

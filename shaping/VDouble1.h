@@ -48,6 +48,34 @@ inline unsigned int laneBits(vboold1 a) { return a.m ? 1u : 0u; }
 
 inline vdouble1 select(vboold1 m, vdouble1 t, vdouble1 f) { return m.m ? t : f; }
 
+// One vertex's single-precision xyz, widened.
+inline void loadXyzFloats(const float* p, vdouble1& x, vdouble1& y, vdouble1& z) {
+    x = vdouble1(static_cast<double>(p[0]));
+    y = vdouble1(static_cast<double>(p[1]));
+    z = vdouble1(static_cast<double>(p[2]));
+}
+
+// The x, y and z of one point stored as four doubles (x, y, z, w).
+inline void loadXyzOfXyzw(const double* p, vdouble1& x, vdouble1& y, vdouble1& z) {
+    x = vdouble1(p[0]);
+    y = vdouble1(p[1]);
+    z = vdouble1(p[2]);
+}
+
+// Into one point of four doubles; its w stays.
+inline void storeXyzOfXyzw(double* p, vdouble1 x, vdouble1 y, vdouble1 z) {
+    p[0] = x.v;
+    p[1] = y.v;
+    p[2] = z.v;
+}
+
+// Into one vector of three doubles.
+inline void storeXyz(double* p, vdouble1 x, vdouble1 y, vdouble1 z) {
+    p[0] = x.v;
+    p[1] = y.v;
+    p[2] = z.v;
+}
+
 inline vdouble1 laneSqrt(vdouble1 a) { return vdouble1(std::sqrt(a.v)); }
 inline vdouble1 laneAbs(vdouble1 a) { return vdouble1(std::fabs(a.v)); }
 inline vdouble1 laneAtan2(vdouble1 y, vdouble1 x) { return vdouble1(Sleef_cinz_atan2d1_u10purec(y.v, x.v)); }

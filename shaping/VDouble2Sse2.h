@@ -50,6 +50,39 @@ inline vdouble2 select(vboold2 m, vdouble2 t, vdouble2 f) {
     return vdouble2(_mm_or_pd(_mm_and_pd(m.m, t.v), _mm_andnot_pd(m.m, f.v)));
 }
 
+// Two vertices' single-precision xyz (six floats, x0 y0 z0 x1 y1 z1), widened per coordinate.
+inline void loadXyzFloats(const float* p, vdouble2& x, vdouble2& y, vdouble2& z) {
+    const __m128 a = _mm_loadu_ps(p);                                                            // x0 y0 z0 x1
+    const __m128 b = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4))); // y1 z1
+    const __m128 yz = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));                             // y0 z0 y1 z1
+    x = vdouble2(_mm_cvtps_pd(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 0))));
+    y = vdouble2(_mm_cvtps_pd(_mm_shuffle_ps(yz, yz, _MM_SHUFFLE(3, 3, 2, 0))));
+    z = vdouble2(_mm_cvtps_pd(_mm_shuffle_ps(yz, yz, _MM_SHUFFLE(3, 3, 3, 1))));
+}
+
+// The x, y and z of two points stored as four doubles each (x, y, z, w).
+inline void loadXyzOfXyzw(const double* p, vdouble2& x, vdouble2& y, vdouble2& z) {
+    const __m128d xy0 = _mm_loadu_pd(p), xy1 = _mm_loadu_pd(p + 4);
+    x = vdouble2(_mm_unpacklo_pd(xy0, xy1));
+    y = vdouble2(_mm_unpackhi_pd(xy0, xy1));
+    z = vdouble2(_mm_unpacklo_pd(_mm_load_sd(p + 2), _mm_load_sd(p + 6)));
+}
+
+// Into two points of four doubles; their w stay.
+inline void storeXyzOfXyzw(double* p, vdouble2 x, vdouble2 y, vdouble2 z) {
+    _mm_storeu_pd(p, _mm_unpacklo_pd(x.v, y.v));
+    _mm_storeu_pd(p + 4, _mm_unpackhi_pd(x.v, y.v));
+    _mm_storel_pd(p + 2, z.v);
+    _mm_storeh_pd(p + 6, z.v);
+}
+
+// Into two vectors of three doubles: x0 y0 z0 x1 y1 z1.
+inline void storeXyz(double* p, vdouble2 x, vdouble2 y, vdouble2 z) {
+    _mm_storeu_pd(p, _mm_unpacklo_pd(x.v, y.v));
+    _mm_storeu_pd(p + 2, _mm_shuffle_pd(z.v, x.v, 2));
+    _mm_storeu_pd(p + 4, _mm_unpackhi_pd(y.v, z.v));
+}
+
 inline vdouble2 laneSqrt(vdouble2 a) { return vdouble2(_mm_sqrt_pd(a.v)); }
 inline vdouble2 laneAbs(vdouble2 a) { return vdouble2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }
 inline vdouble2 laneAtan2(vdouble2 y, vdouble2 x) { return vdouble2(Sleef_cinz_atan2d2_u10sse2(y.v, x.v)); }

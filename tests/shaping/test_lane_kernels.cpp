@@ -166,6 +166,71 @@ TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
     }
 }
 
+// Read straight from single-precision meshes, the test moves the lanes that it moves on the
+// goals widened beforehand; the meshes hold exactly the block's points, so that a read past them
+// shows under the address sanitizer.
+TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
+    const auto block = std::make_unique<BlockLanes>();
+    const auto written = std::make_unique<BlendBatch>();
+    const auto goals = std::make_unique<BlockGoals>();
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    for (const LaneKernels* kernels : paths) {
+        for (bool opposite : {false, true}) {
+            // Some lanes moving, and every lane (each target point pushed well away).
+            for (double push : {0.0, 0.5}) {
+                for (unsigned int count : {kCount, 13u, 5u, 1u}) {
+                    fillGoals(*block, *goals);
+                    for (unsigned int i = 0; i < count; ++i) {
+                        goals->ty[i] += push;
+                    }
+                    std::vector<float> target(3 * count), oppositeMesh(3 * count);
+                    for (unsigned int i = 0; i < count; ++i) {
+                        // Near the vertex in single precision, so that the tolerance still decides.
+                        block->px[i] = static_cast<float>(block->px[i]);
+                        block->pz[i] = static_cast<float>(block->pz[i]);
+                        const double t[] = {goals->tx[i], goals->ty[i], goals->tz[i]};
+                        const double o[] = {goals->ox[i], goals->oy[i], goals->oz[i]};
+                        for (int c = 0; c < 3; ++c) {
+                            target[3 * i + c] = static_cast<float>(t[c]);
+                            oppositeMesh[3 * i + c] = static_cast<float>(o[c]);
+                        }
+                        goals->tx[i] = target[3 * i], goals->ty[i] = target[3 * i + 1],
+                        goals->tz[i] = target[3 * i + 2];
+                        goals->ox[i] = oppositeMesh[3 * i], goals->oy[i] = oppositeMesh[3 * i + 1];
+                        goals->oz[i] = oppositeMesh[3 * i + 2];
+                    }
+                    unsigned int expected[kLaneBlock], moved[kLaneBlock];
+                    const unsigned int expectedCount =
+                        kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                    ASSERT_EQ(kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr,
+                                                   count, moved, *written),
+                              expectedCount)
+                        << vectorPathName(kernels->path) << ", " << count << " lanes";
+                    EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                    for (unsigned int i = 0; i < (expectedCount == count ? count : 0u); ++i) {
+                        EXPECT_TRUE(same(written->tx[i], goals->tx[i]) && same(written->ty[i], goals->ty[i]) &&
+                                    same(written->tz[i], goals->tz[i]))
+                            << "widened goals, lane " << i;
+                        if (opposite) {
+                            EXPECT_TRUE(same(written->ox[i], goals->ox[i]) && same(written->oy[i], goals->oy[i]) &&
+                                        same(written->oz[i], goals->oz[i]))
+                                << "widened opposite goals, lane " << i;
+                        }
+                    }
+                    if (count == kCount && push == 0.0) {
+                        EXPECT_GT(expectedCount, 0u);
+                        EXPECT_LT(expectedCount, count) << "some lanes stay";
+                    }
+                    if (push != 0.0) {
+                        EXPECT_EQ(expectedCount, count) << "every lane moves";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LaneKernels, ZeroCurvesLeftUnreadGiveWhatReadingThemGives) {
     const auto read = std::make_unique<BlendBatch>(), unread = std::make_unique<BlendBatch>();
     int skipped = 0;
@@ -245,27 +310,100 @@ TEST(LaneKernels, EveryWidthMeasuresLikeOneLane) {
     }
 }
 
+// Points in and out of a block on every path: the coordinates bit for bit (a signalling NaN's
+// payload and -0.0 too), each w and whatever lies past the count left as they were.
+TEST(LaneKernels, EveryWidthMovesPointsInAndOutOfABlockAsTheyAre) {
+    const auto block = std::make_unique<BlockLanes>();
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    double signalling;
+    const unsigned long long bits = 0x7ff0000000000123ull;
+    std::memcpy(&signalling, &bits, sizeof bits);
+    for (const LaneKernels* kernels : paths) {
+        for (unsigned int count : {kCount, 13u, 7u, 1u}) {
+            std::vector<double> points(4 * (kCount + 1)), deltas(3 * (kCount + 1), 5.0);
+            for (unsigned int i = 0; i <= kCount; ++i) {
+                const Triple& p = kPoints[i % kCount];
+                points[4 * i] = i == 2 ? signalling : p.x;
+                points[4 * i + 1] = p.y;
+                points[4 * i + 2] = p.z;
+                points[4 * i + 3] = 1.0 + i;
+            }
+            const std::vector<double> before = points;
+            for (unsigned int i = 0; i < kLaneBlock; ++i) {
+                block->dx[i] = block->dy[i] = block->dz[i] = 9.0;
+            }
+            kernels->loadBlock(points.data(), count, *block);
+            const std::string what = std::string(vectorPathName(kernels->path)) + ", " + std::to_string(count);
+            for (unsigned int i = 0; i < count; ++i) {
+                EXPECT_EQ(std::memcmp(&block->px[i], &points[4 * i], sizeof(double)), 0) << what;
+                EXPECT_EQ(std::memcmp(&block->py[i], &points[4 * i + 1], sizeof(double)), 0) << what;
+                EXPECT_EQ(std::memcmp(&block->pz[i], &points[4 * i + 2], sizeof(double)), 0) << what;
+                EXPECT_TRUE(block->dx[i] == 0.0 && block->dy[i] == 0.0 && block->dz[i] == 0.0) << what;
+                // Moved out: each point one place along, each delta a value of its own.
+                block->px[i] = before[4 * ((i + 1) % count)];
+                block->dx[i] = -0.0;
+                block->dy[i] = static_cast<double>(i);
+                block->dz[i] = i == 3 ? signalling : -static_cast<double>(i);
+            }
+            kernels->storeBlock(*block, count, points.data(), deltas.data());
+            for (unsigned int i = 0; i < count; ++i) {
+                EXPECT_EQ(std::memcmp(&points[4 * i], &before[4 * ((i + 1) % count)], sizeof(double)), 0) << what;
+                EXPECT_EQ(std::memcmp(&points[4 * i + 1], &before[4 * i + 1], sizeof(double) * 3), 0) << what;
+                EXPECT_EQ(std::memcmp(&deltas[3 * i], &block->dx[i], sizeof(double)), 0) << what;
+                EXPECT_EQ(deltas[3 * i + 1], static_cast<double>(i)) << what;
+                EXPECT_EQ(std::memcmp(&deltas[3 * i + 2], &block->dz[i], sizeof(double)), 0) << what;
+            }
+            EXPECT_TRUE(std::equal(points.begin() + 4 * count, points.end(), before.begin() + 4 * count,
+                                   [](double a, double b) { return same(a, b); }))
+                << what << ": past the count";
+            EXPECT_TRUE(std::all_of(deltas.begin() + 3 * count, deltas.end(), [](double d) { return d == 5.0; }))
+                << what << ": past the count";
+        }
+    }
+}
+
+// Both applications in turn, and the two at once (for a pass without a bulge) on every path.
 TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
     const auto reference = std::make_unique<BlockLanes>(), wide = std::make_unique<BlockLanes>();
-    for (const LaneKernels* kernels : widePaths()) {
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    for (const LaneKernels* kernels : paths) {
         for (double envelope : {0.7, -0.0, kNaN, kInf, -2.5}) {
             for (unsigned int count : {kCount, 13u}) {
-                fillBlock(*reference);
-                fillBlock(*wide);
-                kLaneKernelsScalar.applyScaled(*reference, count, envelope);
-                kernels->applyScaled(*wide, count, envelope);
-                kLaneKernelsScalar.apply(*reference, count);
-                kernels->apply(*wide, count);
-                for (unsigned int i = 0; i < count; ++i) {
-                    const std::string what =
-                        std::string(vectorPathName(kernels->path)) + ", envelope " + std::to_string(envelope);
-                    // The points bit for bit, NaNs included: the final application writes one NaN.
-                    EXPECT_EQ(std::memcmp(&wide->px[i], &reference->px[i], sizeof(double)), 0) << what;
-                    EXPECT_EQ(std::memcmp(&wide->py[i], &reference->py[i], sizeof(double)), 0) << what;
-                    EXPECT_EQ(std::memcmp(&wide->pz[i], &reference->pz[i], sizeof(double)), 0) << what;
-                    EXPECT_TRUE(same(wide->dx[i], reference->dx[i])) << what;
-                    EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
-                    EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                for (bool atOnce : {false, true}) {
+                    fillBlock(*reference);
+                    fillBlock(*wide);
+                    kLaneKernelsScalar.applyScaled(*reference, count, envelope);
+                    kLaneKernelsScalar.apply(*reference, count);
+                    if (atOnce) {
+                        // Written out as points and deltas, read back for the comparison.
+                        std::vector<double> points(4 * count, 3.0), deltas(3 * count);
+                        kernels->applyScaledLast(*wide, count, envelope, points.data(), deltas.data());
+                        for (unsigned int i = 0; i < count; ++i) {
+                            EXPECT_EQ(points[4 * i + 3], 3.0) << "w stays";
+                            std::memcpy(&wide->px[i], &points[4 * i], sizeof(double));
+                            std::memcpy(&wide->py[i], &points[4 * i + 1], sizeof(double));
+                            std::memcpy(&wide->pz[i], &points[4 * i + 2], sizeof(double));
+                            std::memcpy(&wide->dx[i], &deltas[3 * i], sizeof(double));
+                            std::memcpy(&wide->dy[i], &deltas[3 * i + 1], sizeof(double));
+                            std::memcpy(&wide->dz[i], &deltas[3 * i + 2], sizeof(double));
+                        }
+                    } else {
+                        kernels->applyScaled(*wide, count, envelope);
+                        kernels->apply(*wide, count);
+                    }
+                    for (unsigned int i = 0; i < count; ++i) {
+                        const std::string what =
+                            std::string(vectorPathName(kernels->path)) + ", envelope " + std::to_string(envelope);
+                        // The points bit for bit, NaNs included: the final application writes one NaN.
+                        EXPECT_EQ(std::memcmp(&wide->px[i], &reference->px[i], sizeof(double)), 0) << what;
+                        EXPECT_EQ(std::memcmp(&wide->py[i], &reference->py[i], sizeof(double)), 0) << what;
+                        EXPECT_EQ(std::memcmp(&wide->pz[i], &reference->pz[i], sizeof(double)), 0) << what;
+                        EXPECT_TRUE(same(wide->dx[i], reference->dx[i])) << what;
+                        EXPECT_TRUE(same(wide->dy[i], reference->dy[i])) << what;
+                        EXPECT_TRUE(same(wide->dz[i], reference->dz[i])) << what;
+                    }
                 }
             }
         }

@@ -138,6 +138,7 @@ PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, c
     pass.points = run.points.data();
     pass.deltas = run.deltas.data();
     pass.ids = ids.data();
+    pass.idsConsecutive = consecutiveIds(ids.data(), static_cast<unsigned int>(ids.size()));
     pass.count = static_cast<unsigned int>(points.size());
     pass.members = members.data();
     pass.memberCount = static_cast<unsigned int>(members.size());
@@ -256,8 +257,8 @@ TEST(SweepChange, ANaNNeverWins) {
 }
 
 TEST(BulgeCone, TheCosineShortcutNeverChangesAResult) {
-    // Directions at and around each cone's edge, where the shortcut would go wrong if its
-    // margin were too thin; the reference is the arc-cosine test alone.
+    // Directions at and around each cone's edge, where the shortcuts would go wrong if their
+    // margins were too thin, and far outside it; the reference is the arc-cosine test alone.
     const MMatrix K = axisRotation(0, 0.4) * translation(0.5, -0.2, 0.1), Kinv = K.inverse();
     int insideCount = 0;
     for (double radius : {1e-9, 1e-4, 1e-3, 0.05, 0.7, 1.5707963, 1.57079633, 2.5, 3.1, 3.14159265, 4.0}) {
@@ -265,19 +266,23 @@ TEST(BulgeCone, TheCosineShortcutNeverChangesAResult) {
         plain.radius = radius;
         plain.outsideBelow = -2.0; // no shortcut
         const BulgeCone cone = bulgeCone(radius);
-        for (double offset : {-1e-5, -1e-7, -1e-9, -1e-12, 0.0, 1e-12, 1e-9, 1e-7, 1e-5, 0.1, -0.1}) {
+        for (double offset : {-1e-5, -1e-7, -1e-9, -1e-12, 0.0, 1e-12, 1e-9, 1e-7, 1e-5, 0.1, -0.1, 1.0, 2.0}) {
             const double alpha = radius + offset;
             for (double beta : {0.0, 1.0, 2.5}) {
-                const MVector v(std::sin(alpha) * std::cos(beta), std::sin(alpha) * std::sin(beta), std::cos(alpha));
-                const MPoint p = MPoint(v * 1.7) * K;
-                MVector expected(9.0, 9.0, 9.0), actual(9.0, 9.0, 9.0);
-                const bool inside =
-                    bulgeDisplacement(p, K, Kinv, 0.3, 1.0, plain, kBulgeFalloffTable, kFalloffStep, expected);
-                EXPECT_EQ(bulgeDisplacement(p, K, Kinv, 0.3, 1.0, cone, kBulgeFalloffTable, kFalloffStep, actual),
-                          inside)
-                    << radius << " " << offset;
-                EXPECT_TRUE(sameBits(actual, expected)) << radius << " " << offset;
-                insideCount += inside;
+                // Lengths whose squares are ordinary, tiny, below normalising and beyond a double.
+                for (double length : {1.7, 1e-8, 1e-11, 1e160}) {
+                    const MVector v(std::sin(alpha) * std::cos(beta), std::sin(alpha) * std::sin(beta),
+                                    std::cos(alpha));
+                    const MPoint p = MPoint(v * length) * K;
+                    MVector expected(9.0, 9.0, 9.0), actual(9.0, 9.0, 9.0);
+                    const bool inside =
+                        bulgeDisplacement(p, K, Kinv, 0.3, 1.0, plain, kBulgeFalloffTable, kFalloffStep, expected);
+                    EXPECT_EQ(bulgeDisplacement(p, K, Kinv, 0.3, 1.0, cone, kBulgeFalloffTable, kFalloffStep, actual),
+                              inside)
+                        << radius << " " << offset;
+                    EXPECT_TRUE(sameBits(actual, expected)) << radius << " " << offset;
+                    insideCount += inside;
+                }
             }
         }
     }
