@@ -229,7 +229,9 @@ int main(int argc, char** argv) {
         const double writeFloor = median([&] {
             runner::OutputFolder out(work / "floor");
             for (std::size_t f = 0; f < sizes.size(); ++f) {
-                writeWhole(out.stage("file" + std::to_string(f)), bytes.get(), sizes[f]);
+                // Named like frames: a staging folder takes only the runner's names.
+                writeWhole(out.stage(runner::frameFileName(0, static_cast<int>(f), sizes.size())), bytes.get(),
+                           sizes[f]);
             }
         });
 
