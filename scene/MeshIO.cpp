@@ -295,6 +295,27 @@ template <class Work> void inParallel(std::size_t count, Work work) {
     for (std::thread& thread : threads) thread.join();
 }
 
+// The first `size` bytes of a file in shares read side by side, which the system copies out of
+// its cache faster than one read does. False when a share comes short or fails: the caller then
+// reads the file the plain way, which says why.
+bool readShares(int fd, char* bytes, std::size_t size) {
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min({kMostParts, threads, size / kPartBytes + 1});
+    std::vector<char> whole(count, 0);
+    inParallel(count, [&](std::size_t p) {
+        std::size_t at = size / count * p;
+        const std::size_t end = p + 1 == count ? size : size / count * (p + 1);
+        while (at < end) {
+            const ssize_t got = ::pread(fd, bytes + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            at += static_cast<std::size_t>(got);
+        }
+        whole[p] = 1;
+    });
+    return std::find(whole.begin(), whole.end(), 0) == whole.end();
+}
+
 // Reads and checks the whole file. Returns the number of vertices.
 std::size_t readRecords(std::string_view text, const std::string& file, MeshArrays& mesh) {
     std::vector<Part> parts;
@@ -410,6 +431,12 @@ driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& s
     std::size_t capacity = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     std::unique_ptr<char[]> bytes(new char[capacity + 1]);
     std::size_t size = 0;
+    // Read from the start again, plainly, unless the shares came whole; either way read on
+    // to the end, in case the file grew.
+    if (capacity > 0 && readShares(fd, bytes.get(), capacity) &&
+        ::lseek(fd, static_cast<off_t>(capacity), SEEK_SET) == static_cast<off_t>(capacity)) {
+        size = capacity;
+    }
     for (;;) {
         if (size == capacity + 1) {
             // The file grew since: read on into a larger buffer.
