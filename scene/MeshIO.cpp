@@ -261,7 +261,7 @@ bool readPart(const Part& part, const std::string& file, std::size_t vertexCount
 // A large file is read in parts of whole lines, each on a thread of its own; what the
 // parts read is joined in order, and the first error in the file is the one reported.
 constexpr std::size_t kPartBytes = std::size_t(1) << 20;
-constexpr std::size_t kMostParts = 8;
+constexpr std::size_t kMostParts = 16;
 
 std::vector<std::string_view> linesInParts(std::string_view text) {
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
