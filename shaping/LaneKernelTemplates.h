@@ -453,6 +453,19 @@ template <int N> void applyLanes(BlockLanes& b, unsigned int count) {
     }
 }
 
+// The block's vertices from `first` to `count` back one by one, where a whole vector no longer fits.
+inline void storeBlockTail(const BlockLanes& b, unsigned int first, unsigned int count, double* points,
+                           double* deltas) {
+    for (unsigned int i = first; i < count; ++i) {
+        points[4 * i] = b.px[i];
+        points[4 * i + 1] = b.py[i];
+        points[4 * i + 2] = b.pz[i];
+        deltas[3 * i] = b.dx[i];
+        deltas[3 * i + 1] = b.dy[i];
+        deltas[3 * i + 2] = b.dz[i];
+    }
+}
+
 // applyScaledLanes and applyLanes at once, for a pass with nothing between them (no bulge): the
 // second finds every delta cleared or zero, so it only quiets the NaNs, here on the way out,
 // which for whole vectors goes straight into the points and deltas (storeBlockLanes for the rest).
@@ -481,14 +494,7 @@ void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope, do
         storeXyzOfXyzw(points + 4 * i, x, y, z);
         storeXyz(deltas + 3 * i, cx, cy, cz);
     }
-    for (; i < count; ++i) {
-        points[4 * i] = b.px[i];
-        points[4 * i + 1] = b.py[i];
-        points[4 * i + 2] = b.pz[i];
-        deltas[3 * i] = b.dx[i];
-        deltas[3 * i + 1] = b.dy[i];
-        deltas[3 * i + 2] = b.dz[i];
-    }
+    storeBlockTail(b, i, count, points, deltas);
 }
 
 // The block's points from points of four doubles (x, y, z, w) laid out per coordinate, its
@@ -525,14 +531,7 @@ template <int N> void storeBlockLanes(const BlockLanes& b, unsigned int count, d
         storeXyzOfXyzw(points + 4 * i, V::load(b.px + i), V::load(b.py + i), V::load(b.pz + i));
         storeXyz(deltas + 3 * i, V::load(b.dx + i), V::load(b.dy + i), V::load(b.dz + i));
     }
-    for (; i < count; ++i) {
-        points[4 * i] = b.px[i];
-        points[4 * i + 1] = b.py[i];
-        points[4 * i + 2] = b.pz[i];
-        deltas[3 * i] = b.dx[i];
-        deltas[3 * i + 1] = b.dy[i];
-        deltas[3 * i + 2] = b.dz[i];
-    }
+    storeBlockTail(b, i, count, points, deltas);
 }
 
 } // namespace
