@@ -8,7 +8,7 @@
 #include "scene/Evaluation.h"
 #include "scene/Module.h"
 #include "scene/Report.h"
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 
 #include <pybind11/stl.h>
 

@@ -4,7 +4,7 @@
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/Module.h"
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 
 #include <nlohmann/json.hpp>
 

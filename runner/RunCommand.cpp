@@ -8,7 +8,7 @@
 #include "runner/NonFinitePoints.h"
 #include "runner/Progress.h"
 #include "scene/Report.h"
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 #include "preview/ScenePreview.h"
 
 #include <charconv>

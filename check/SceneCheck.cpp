@@ -1,4 +1,4 @@
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
