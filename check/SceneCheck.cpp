@@ -626,7 +626,7 @@ std::vector<SceneWarning> weightTraps(const SceneFacts& facts, const driver::Nod
         if (nan > 0) {
             warn("weight-nan", element(plug, *firstNan),
                  counted(nan, "painted weight is", "painted weights are") + " NaN (the first at vertex " +
-                     std::to_string(*firstNan) + "): the pass scales the vertex's movement by it");
+                     std::to_string(*firstNan) + "): the pass scales a vertex's movement by its weight");
         }
         // 0 at every vertex the pass visits: nothing moves.
         bool allZero = true, anyVisited = false;

@@ -292,3 +292,27 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
 }
 
 } // namespace
+
+namespace {
+
+// JSON holds no NaN, but a scene made in code (or a weight set from Python) may.
+TEST_F(CheckProof, SaysNaNWeights) {
+    Scene scene = sceneOf(fileText(kSource / "examples" / "demo" / "scene.json"), kDemoFile);
+    for (const char* plug : {"weightList[0].weights[7]", "wl[0].w[3]", "wl[0].w[5]"}) {
+        runner::PlugAction action;
+        action.plug = plug;
+        action.value.kind = runner::PlugValue::Kind::Number;
+        action.value.number = std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan("");
+        action.where = "setAttr \"" + action.plug + "\"";
+        scene.setup.push_back(action);
+    }
+    const std::vector<SceneWarning> warnings = runner::checkScene(scene);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].code, "weight-nan");
+    EXPECT_EQ(warnings[0].plug, "weightList[0].weights[3]");
+    EXPECT_EQ(warnings[0].where, "setAttr \"wl[0].w[3]\"");
+    EXPECT_EQ(warnings[0].what, "2 painted weights are NaN (the first at vertex 3): the pass scales a vertex's "
+                                "movement by its weight");
+}
+
+} // namespace
