@@ -113,9 +113,26 @@ TextPosition positionAt(const std::string& text, std::size_t offset) {
 }
 
 // Parses strictly, refusing duplicate keys: the file order of setAttr is meaningful and a
-// second value for a plug would silently replace the first. Records where keys and list
-// elements start in `positions`.
-Json parseJson(const std::string& text, Positions& positions) {
+// second value for a plug would silently replace the first.
+Json parseJson(const std::string& text) {
+    std::vector<std::set<std::string>> open;
+    auto check = [&open](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            open.pop_back();
+        } else if (event == Json::parse_event_t::key && !open.empty()) {
+            const std::string key = parsed.get<std::string>();
+            if (!open.back().insert(key).second) throw BadValue("duplicate key " + quoteInput(key));
+        }
+        return true;
+    };
+    return Json::parse(text, check);
+}
+
+// Reads the text again, for an error's place only: where each key and list element starts,
+// up to the end or to a duplicate key, which it throws as InputError at its place.
+void findPositions(const std::string& text, Positions& positions) {
     struct Open {
         std::string where;
         bool list = false;
@@ -137,7 +154,7 @@ Json parseJson(const std::string& text, Positions& positions) {
         if (plugs) return parent.where + " " + quoteInput(parent.key);
         return parent.where.empty() ? parent.key : parent.where + "." + parent.key;
     };
-    auto check = [&](int, Json::parse_event_t event, Json& parsed) {
+    auto record = [&](int, Json::parse_event_t event, Json& parsed) {
         switch (event) {
         case Json::parse_event_t::object_start:
         case Json::parse_event_t::array_start: {
@@ -156,8 +173,7 @@ Json parseJson(const std::string& text, Positions& positions) {
             Open& object = open.back();
             object.key = key;
             const std::size_t start = tokenStart(text, offset(), true);
-            const std::string named = child();
-            positions.emplace(named, start);
+            positions.emplace(child(), start);
             if (!object.keys.insert(key).second) {
                 throw InputError("", "duplicate key " + quoteInput(key), positionAt(text, start));
             }
@@ -165,20 +181,19 @@ Json parseJson(const std::string& text, Positions& positions) {
         }
         case Json::parse_event_t::value:
             if (!open.empty() && open.back().list) {
-                Open& list = open.back();
                 const std::size_t start = tokenStart(text, offset(), parsed.is_string());
-                const std::string where = child();
-                positions.emplace(where, start);
+                positions.emplace(child(), start);
                 // A remove names its plug in messages.
                 if (parsed.is_string())
-                    positions.emplace(list.where + " " + quoteInput(parsed.get<std::string>()), start);
+                    positions.emplace(open.back().where + " " + quoteInput(parsed.get<std::string>()), start);
             }
             break;
         }
         return true;
     };
     const CountingIterator first(text.data(), &reach), last(text.data() + text.size(), &reach);
-    return Json::parse(first, last, check);
+    // Not kept: the text was read once already.
+    [[maybe_unused]] const Json again = Json::parse(first, last, record);
 }
 
 class SceneReader {
@@ -228,6 +243,15 @@ private:
 
     // Where the named key or element starts; the nearest enclosing one that is known.
     std::optional<TextPosition> positionOf(std::string where) const {
+        if (!m_positionsFound) {
+            // Only a scene that fails pays for it.
+            m_positionsFound = true;
+            try {
+                findPositions(*m_text, m_positions);
+            } catch (const std::exception&) {
+                // What was found up to the text's own error.
+            }
+        }
         while (!where.empty()) {
             const auto found = m_positions.find(where);
             if (found != m_positions.end()) return positionAt(*m_text, found->second);
@@ -240,9 +264,18 @@ private:
 
     Json parse(const std::string& text) {
         try {
-            return parseJson(text, m_positions);
-        } catch (const InputError& e) {
-            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what(), e.position());
+            return parseJson(text);
+        } catch (const BadValue& e) {
+            // The duplicate's place, from a second reading that stops there.
+            std::optional<TextPosition> at;
+            try {
+                Positions ignored;
+                findPositions(text, ignored);
+            } catch (const InputError& again) {
+                at = again.position();
+            } catch (const std::exception&) {
+            }
+            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what(), at);
         } catch (const nlohmann::json::parse_error& e) {
             throw InputError(m_file, "not valid JSON: " + jsonReaderMessage(e),
                              positionAt(text, e.byte > 0 ? e.byte - 1 : 0));
@@ -421,7 +454,8 @@ private:
 
     std::string m_file;
     const std::string* m_text = nullptr;
-    Positions m_positions;
+    mutable Positions m_positions;
+    mutable bool m_positionsFound = false;
     fs::path m_directory;
     driver::Node& m_node;
     driver::NodeTypeInfo m_type;
