@@ -6,6 +6,7 @@
 #include "scene/Interruption.h"
 #include "scene/Module.h"
 #include "scene/NumberFormat.h"
+#include "shaping/Constants.h"
 
 #include <maya/MTransformationMatrix.h>
 
@@ -93,8 +94,7 @@ EyeTurn eyeTurn(const MMatrix& eye) {
     tm.reorderRotation(order);
     double rotation[3] = {0.0, 0.0, 0.0};
     if (!tm.getRotation(rotation, order)) return EyeTurn();
-    const double degrees = 180.0 / std::acos(-1.0);
-    return EyeTurn{rotation[0] * degrees, rotation[1] * degrees, rotation[2] * degrees};
+    return EyeTurn{rotation[0] * kRadiansToDegrees, rotation[1] * kRadiansToDegrees, rotation[2] * kRadiansToDegrees};
 }
 
 // Zero or singular: its axes span (next to) no volume, or it holds what is not a number.
@@ -108,6 +108,7 @@ bool singular(const MMatrix& m) {
 
 // Rounded to hundredths, without a negative zero.
 std::string degreesText(double degrees) { return doubleText(std::round(degrees * 100.0) / 100.0 + 0.0) + "°"; }
+// Four significant digits: sizes and distances as a rigger reads them.
 std::string roundedText(double value) {
     const double scale =
         std::pow(10.0, 3 - static_cast<int>(std::floor(std::log10(std::max(std::abs(value), 1e-300)))));
