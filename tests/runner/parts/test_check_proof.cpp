@@ -169,6 +169,8 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
     Json longerTarget = {{"points", Json::array()}};
     for (const auto& point : upper.points()) longerTarget["points"].push_back({point[0], point[1], point[2]});
     longerTarget["points"].push_back({0.5, 0.5, 0.5});
+    Json shorterTarget = longerTarget;
+    for (int cut = 0; cut < 41; ++cut) shorterTarget["points"].erase(shorterTarget["points"].size() - 1);
     const Json turned = {0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1};
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"values nothing reads", demoWith({{"blink[0]", 0.5},
@@ -195,6 +197,8 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
                    {"twist[0]", nullptr},
                    {"inputTarget[0].inputMatrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3.2, 151.5, 40, 1}},
                    {"inputTarget[0].eyeMatrix", turned}})},
+        {"a short target, a bulge too strong",
+         demoWith({{"inputTarget[1].inputMesh", shorterTarget}, {"bulgeDisplacement[1]", 4}})},
         {"the lids given different eyes",
          demoWith({{"inputTarget[0].eyeMatrix",
                     {1, 0, 0, 0, 0, 0.9848077530, 0.1736481777, 0, 0, -0.1736481777, 0.9848077530, 0, 0, 0, 0, 1}}})},
@@ -262,6 +266,34 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                     v.matrix.matrix[3][1] = 151.5;
                     v.matrix.matrix[3][2] = 0.8;
                 });
+            } else if (warning.code == "short-target") {
+                // As it looks: the whole target.
+                const driver::Mesh upper =
+                    runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+                replace([&](runner::PlugValue& v) { v.mesh = upper; });
+            } else if (warning.code == "bulge-out-of-range") {
+                // Thrown off the eye: some vertex moves farther than the lids measure across.
+                const auto& lids = scene.geometry[0].mesh.points();
+                float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f}, farthest = 0.0f;
+                for (const auto& p : lids) {
+                    for (int a = 0; a < 3; ++a) {
+                        low[a] = std::min(low[a], p[a]);
+                        high[a] = std::max(high[a], p[a]);
+                    }
+                }
+                for (const auto& frame : base.points) {
+                    for (std::size_t v = 0; v < frame.size(); ++v) {
+                        const float dx = frame[v][0] - lids[v][0], dy = frame[v][1] - lids[v][1],
+                                    dz = frame[v][2] - lids[v][2];
+                        farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+                    }
+                }
+                const float size =
+                    std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
+                              (high[2] - low[2]) * (high[2] - low[2]));
+                EXPECT_GT(farthest, size);
+                shown.insert(warning.code);
+                continue;
             } else if (warning.code == "pair-eye-mismatch") {
                 // As it looks: both lids follow the one eye (the even element's, which carries no bulge).
                 MMatrix eye;
@@ -287,8 +319,9 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
             shown.insert(warning.code);
         }
     }
-    EXPECT_EQ(shown, (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
-                                            "eye-turns-sideways", "pair-eye-mismatch"}));
+    EXPECT_EQ(shown,
+              (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
+                                     "eye-turns-sideways", "pair-eye-mismatch", "short-target", "bulge-out-of-range"}));
 }
 
 } // namespace
