@@ -3,6 +3,7 @@
 // with the value as it looks. Over the examples, the gallery and the demo rig with traps planted.
 #include "check/SceneCheck.h"
 #include "check/WarningCodes.h"
+#include "node/ReadingRules.h"
 #include "scene/Evaluation.h"
 #include "scene/MeshIO.h"
 #include "scene/Module.h"
@@ -346,6 +347,21 @@ TEST_F(CheckProof, SaysNaNWeights) {
     EXPECT_EQ(warnings[0].where, "setAttr \"wl[0].w[3]\"");
     EXPECT_EQ(warnings[0].what, "2 painted weights are NaN (the first at vertex 3): the pass scales a vertex's "
                                 "movement by its weight");
+}
+
+} // namespace
+
+namespace {
+
+// The reading table the check takes its rules from names every per-target array the node has,
+// so that a new one cannot go unchecked.
+TEST_F(CheckProof, TheReadingTableCoversTheNodesArrays) {
+    std::set<std::string> arrays, ruled;
+    for (const driver::AttributeInfo& a : driver::nodeTypeInfo(runner::kNodeType).attributes) {
+        if (a.array && a.parent.empty() && a.kind == "numeric") arrays.insert(a.name);
+    }
+    for (unsigned int r = 0; r < kReadingRuleCount; ++r) ruled.insert(kReadingRules[r].attribute);
+    EXPECT_EQ(ruled, arrays);
 }
 
 } // namespace
