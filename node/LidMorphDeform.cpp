@@ -14,6 +14,7 @@
 #include <maya/MVector.h>
 
 #include "node/GeometryReading.h"
+#include "node/ReadingRules.h"
 #include "shaping/Constants.h"
 #include "shaping/DisplacementMeasure.h"
 #include "shaping/LidPass.h"
@@ -46,7 +47,7 @@ double readDouble(MArrayDataHandle& array, unsigned int index) {
     if (array.jumpToElement(index)) {
         return array.inputValue().asDouble();
     }
-    return 0.0;
+    return kAbsentElementValue;
 }
 
 MVector readVector(MArrayDataHandle& array, unsigned int index) {
@@ -144,11 +145,11 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
         if (n % 2 == 0) {
             continue;
         }
-        double strength = 0.0;
+        double strength = kAbsentElementValue;
         if (strengths.jumpToElement(n)) {
             strength = envelope * strengths.inputValue().asDouble();
         }
-        double radius = 0.0;
+        double radius = kAbsentElementValue;
         if (radii.jumpToElement(n)) {
             radius = radii.inputValue().asDouble() * kDegreesToRadians;
         }

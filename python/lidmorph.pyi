@@ -1,6 +1,6 @@
 # Type information for the lidmorph extension module.
 import os
-from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -54,6 +54,15 @@ class Node:
 class SceneWarning(UserWarning):
     """A value of a scene that the pass never reads, or reads otherwise than it looks."""
 
+class Finding(NamedTuple):
+    """One trap `lidmorph check` found, as its --json gives it."""
+
+    code: str  # the kind of trap, as docs/scene-format.md lists the codes
+    where: str  # the value as the scene gives it: 'setAttr "blink[0]"'
+    plug: str  # the plug, with long names; empty for a geometry's own key
+    what: str  # what the pass makes of it
+    silenced: bool  # by the scene's "checks" list
+
 class SceneGeometry:
     """One geometry of a scene, as the scene file gives it."""
 
@@ -88,6 +97,6 @@ def read_obj(path: _Path) -> Mesh: ...
 def write_obj(path: _Path, mesh: Union[Mesh, _Points], faces: Optional[Sequence[Sequence[int]]] = None, comment: str = "lidmorph") -> None: ...
 def run_scene(path: _Path) -> Dict[str, Any]: ...
 def load_scene(path: _Path) -> Scene: ...
-def check_scene(path: _Path) -> List[str]: ...
+def check_scene(path: _Path) -> List[Finding]: ...
 def set_threads(count: int) -> None: ...
 def threads() -> int: ...
