@@ -65,6 +65,11 @@ vboold<N> differsLanes(vdouble<N> px, vdouble<N> py, vdouble<N> pz, const double
     return differsFrom<N>(px, py, pz, V::load(x), V::load(y), V::load(z));
 }
 
+// Lanes whose painted weight is 0, of either sign: they take part in nothing.
+template <int N> vboold<N> paintedOut(const BlockLanes& b, unsigned int i) {
+    return vdouble<N>::load(b.painted + i) == vdouble<N>(0.0);
+}
+
 // The lanes of each set of four, in order, and how many there are.
 const unsigned char kSetLanes[16][4] = {
     {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {1, 2, 0, 0}, {0, 1, 2, 0},
@@ -129,7 +134,8 @@ template <int N> struct MovedLanes {
 };
 
 template <int N>
-unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned int count, unsigned int* moved) {
+unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, bool painted, unsigned int count,
+                         unsigned int* moved) {
     typedef vdouble<N> V;
     if (count == 0) {
         return 0;
@@ -138,12 +144,18 @@ unsigned int changeLanes(BlockLanes& b, BlockGoals& g, bool opposite, unsigned i
     for (int a = 0; a < (opposite ? 9 : 6); ++a) {
         padTail<N>(inputs[a], count);
     }
+    if (painted) {
+        padTail<N>(b.painted, count);
+    }
     MovedLanes<N> lanes(moved);
     for (unsigned int i = 0; i < count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         vboold<N> changed = differsLanes<N>(px, py, pz, g.tx + i, g.ty + i, g.tz + i);
         if (opposite) {
             changed = changed | differsLanes<N>(px, py, pz, g.ox + i, g.oy + i, g.oz + i);
+        }
+        if (painted) {
+            changed = andNot(changed, paintedOut<N>(b, i));
         }
         lanes.add(i, changedSet<N>(changed, i, count));
     }
@@ -189,14 +201,14 @@ template <int N> void meshTail(const float* xyz, unsigned int first, unsigned in
 // written for the many vertices that stay, and nothing past the count is read (the last
 // partial vector comes from a padded copy).
 template <int N>
-unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* opposite, unsigned int count,
-                             unsigned int* moved, BlendBatch& goals) {
+unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* opposite, bool painted,
+                             unsigned int count, unsigned int* moved, BlendBatch& goals) {
     typedef vdouble<N> V;
     if (count == 0) {
         return 0;
     }
-    double* inputs[] = {b.px, b.py, b.pz};
-    for (int a = 0; a < 3; ++a) {
+    double* inputs[] = {b.px, b.py, b.pz, b.painted};
+    for (int a = 0; a < (painted ? 4 : 3); ++a) {
         padTail<N>(inputs[a], count);
     }
     MovedLanes<N> lanes(moved);
@@ -206,8 +218,12 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
     unsigned int i = 0;
     for (; i + N <= count; i += N) {
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        const unsigned int set = laneBits(
-            meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, whole, goals, i));
+        vboold<N> changed =
+            meshDiffers<N>(px, py, pz, target + 3 * i, opposite != NULL ? opposite + 3 * i : NULL, whole, goals, i);
+        if (painted) {
+            changed = andNot(changed, paintedOut<N>(b, i));
+        }
+        const unsigned int set = laneBits(changed);
         lanes.add(i, set);
         whole = whole && set == allLanes;
     }
@@ -218,9 +234,12 @@ unsigned int meshChangeLanes(BlockLanes& b, const float* target, const float* op
             meshTail<N>(opposite, i, count, oppositeTail);
         }
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        lanes.add(i, changedSet<N>(meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, whole,
-                                                  goals, i),
-                                   i, count));
+        vboold<N> changed =
+            meshDiffers<N>(px, py, pz, targetTail, opposite != NULL ? oppositeTail : NULL, whole, goals, i);
+        if (painted) {
+            changed = andNot(changed, paintedOut<N>(b, i));
+        }
+        lanes.add(i, changedSet<N>(changed, i, count));
     }
     return lanes.list(count);
 }
@@ -302,8 +321,8 @@ template <int N> void blendLanes(const BlendFrame& f, BlendBatch& b, unsigned in
 }
 
 template <int N>
-void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, unsigned int count, const double* table,
-                double step) {
+void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, bool painted, unsigned int count,
+                const double* table, double step) {
     typedef vdouble<N> V;
     typedef vboold<N> B;
     if (count == 0) {
@@ -313,11 +332,17 @@ void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, unsigned int 
     for (int a = 0; a < (weighted ? 7 : 6); ++a) {
         padTail<N>(inputs[a], count);
     }
+    if (painted) {
+        padTail<N>(b.painted, count);
+    }
     const double(*K)[4] = f.K;
     const double(*Ki)[4] = f.Kinv;
     for (unsigned int i = 0; i < count; i += N) {
         const V w = weighted ? V::load(b.w + i) : V(1.0);
         B inside = w > V(kBulgeWeightThreshold);
+        if (painted) {
+            inside = andNot(inside, paintedOut<N>(b, i));
+        }
         if (!any(inside)) {
             continue;
         }
@@ -365,7 +390,10 @@ void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, unsigned int 
         }
         const V lo = V::load(low);
         const V falloff = lo + ((t - V::load(index) * V(step)) * (V::load(high) - lo)) / V(step);
-        const V scale = (V(f.strength) * w) * falloff;
+        V scale = (V(f.strength) * w) * falloff;
+        if (painted) {
+            scale = scale * V::load(b.painted + i);
+        }
         const V sx = vx * scale, sy = vy * scale, sz = vz * scale;
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
         select(inside, dx + vectorColumn<N>(K, 0, sx, sy, sz), dx).store(b.dx + i);
@@ -406,19 +434,21 @@ template <int N> vboold<N> nonZero(vdouble<N> x, vdouble<N> y, vdouble<N> z) {
     return (x != vdouble<N>(0.0)) | (y != vdouble<N>(0.0)) | (z != vdouble<N>(0.0));
 }
 
-template <int N> void padBlock(BlockLanes& b, unsigned int count) {
-    double* lanes[] = {b.px, b.py, b.pz, b.dx, b.dy, b.dz};
-    for (int a = 0; a < 6; ++a) {
+template <int N> void padBlock(BlockLanes& b, unsigned int count, bool painted) {
+    double* lanes[] = {b.px, b.py, b.pz, b.dx, b.dy, b.dz, b.painted};
+    for (int a = 0; a < (painted ? 7 : 6); ++a) {
         padTail<N>(lanes[a], count);
     }
 }
 
-template <int N> void applyScaledLanes(BlockLanes& b, unsigned int count, double envelope) {
+// A member's delta as it reaches the point: times the envelope, then times the painted weight.
+template <int N, bool Painted> vdouble<N> scaledDelta(vdouble<N> d, vdouble<N> envelope, vdouble<N> weight) {
+    return Painted ? (d * envelope) * weight : d * envelope;
+}
+
+template <int N, bool Painted> void applyScaledLanesAs(BlockLanes& b, unsigned int count, double envelope) {
     typedef vdouble<N> V;
-    if (count == 0) {
-        return;
-    }
-    padBlock<N>(b, count);
+    padBlock<N>(b, count, Painted);
     const V e(envelope);
     for (unsigned int i = 0; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
@@ -426,30 +456,56 @@ template <int N> void applyScaledLanes(BlockLanes& b, unsigned int count, double
         if (!any(moved)) {
             continue;
         }
-        select(moved, V::load(b.px + i) + dx * e, V::load(b.px + i)).store(b.px + i);
-        select(moved, V::load(b.py + i) + dy * e, V::load(b.py + i)).store(b.py + i);
-        select(moved, V::load(b.pz + i) + dz * e, V::load(b.pz + i)).store(b.pz + i);
+        const V w = Painted ? V::load(b.painted + i) : V(1.0);
+        select(moved, V::load(b.px + i) + scaledDelta<N, Painted>(dx, e, w), V::load(b.px + i)).store(b.px + i);
+        select(moved, V::load(b.py + i) + scaledDelta<N, Painted>(dy, e, w), V::load(b.py + i)).store(b.py + i);
+        select(moved, V::load(b.pz + i) + scaledDelta<N, Painted>(dz, e, w), V::load(b.pz + i)).store(b.pz + i);
         select(moved, V(0.0), dx).store(b.dx + i);
         select(moved, V(0.0), dy).store(b.dy + i);
         select(moved, V(0.0), dz).store(b.dz + i);
     }
 }
 
-template <int N> vdouble<N> quietNaNs(vdouble<N> x) { return select(x != x, vdouble<N>(kLaneQuietNaN), x); }
-
-template <int N> void applyLanes(BlockLanes& b, unsigned int count) {
-    typedef vdouble<N> V;
+template <int N> void applyScaledLanes(BlockLanes& b, unsigned int count, double envelope, bool painted) {
     if (count == 0) {
         return;
     }
-    padBlock<N>(b, count);
+    if (painted) {
+        applyScaledLanesAs<N, true>(b, count, envelope);
+    } else {
+        applyScaledLanesAs<N, false>(b, count, envelope);
+    }
+}
+
+template <int N> vdouble<N> quietNaNs(vdouble<N> x) { return select(x != x, vdouble<N>(kLaneQuietNaN), x); }
+
+// The coordinate written back: NaNs quietened, except where a lane of weight 0 keeps what it came with.
+template <int N, bool Painted> vdouble<N> written(vdouble<N> x, vdouble<N> before, vboold<N> out) {
+    return Painted ? select(out, before, quietNaNs<N>(x)) : quietNaNs<N>(x);
+}
+
+template <int N, bool Painted> void applyLanesAs(BlockLanes& b, unsigned int count) {
+    typedef vdouble<N> V;
+    padBlock<N>(b, count, Painted);
     for (unsigned int i = 0; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
         const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        const vboold<N> out = Painted ? paintedOut<N>(b, i) : vboold<N>();
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        quietNaNs<N>(select(moved, px + dx, px)).store(b.px + i);
-        quietNaNs<N>(select(moved, py + dy, py)).store(b.py + i);
-        quietNaNs<N>(select(moved, pz + dz, pz)).store(b.pz + i);
+        written<N, Painted>(select(moved, px + dx, px), px, out).store(b.px + i);
+        written<N, Painted>(select(moved, py + dy, py), py, out).store(b.py + i);
+        written<N, Painted>(select(moved, pz + dz, pz), pz, out).store(b.pz + i);
+    }
+}
+
+template <int N> void applyLanes(BlockLanes& b, unsigned int count, bool painted) {
+    if (count == 0) {
+        return;
+    }
+    if (painted) {
+        applyLanesAs<N, true>(b, count);
+    } else {
+        applyLanesAs<N, false>(b, count);
     }
 }
 
@@ -469,21 +525,21 @@ inline void storeBlockTail(const BlockLanes& b, unsigned int first, unsigned int
 // applyScaledLanes and applyLanes at once, for a pass with nothing between them (no bulge): the
 // second finds every delta cleared or zero, so it only quiets the NaNs, here on the way out,
 // which for whole vectors goes straight into the points and deltas (storeBlockLanes for the rest).
-template <int N>
-void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope, double* points, double* deltas) {
+template <int N, bool Painted>
+void applyScaledLastLanesAs(BlockLanes& b, unsigned int count, double envelope, double* points, double* deltas) {
     typedef vdouble<N> V;
-    if (count == 0) {
-        return;
-    }
-    padBlock<N>(b, count);
+    padBlock<N>(b, count, Painted);
     const V e(envelope);
     unsigned int i = 0;
     for (; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
         const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        const vboold<N> out = Painted ? paintedOut<N>(b, i) : vboold<N>();
+        const V w = Painted ? V::load(b.painted + i) : V(1.0);
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
-        const V x = quietNaNs<N>(select(moved, px + dx * e, px)), y = quietNaNs<N>(select(moved, py + dy * e, py)),
-                z = quietNaNs<N>(select(moved, pz + dz * e, pz));
+        const V x = written<N, Painted>(select(moved, px + scaledDelta<N, Painted>(dx, e, w), px), px, out),
+                y = written<N, Painted>(select(moved, py + scaledDelta<N, Painted>(dy, e, w), py), py, out),
+                z = written<N, Painted>(select(moved, pz + scaledDelta<N, Painted>(dz, e, w), pz), pz, out);
         const V cx = select(moved, V(0.0), dx), cy = select(moved, V(0.0), dy), cz = select(moved, V(0.0), dz);
         if (i + N > count) {
             // The last, partial vector through the block.
@@ -495,6 +551,19 @@ void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope, do
         storeXyz(deltas + 3 * i, cx, cy, cz);
     }
     storeBlockTail(b, i, count, points, deltas);
+}
+
+template <int N>
+void applyScaledLastLanes(BlockLanes& b, unsigned int count, double envelope, bool painted, double* points,
+                          double* deltas) {
+    if (count == 0) {
+        return;
+    }
+    if (painted) {
+        applyScaledLastLanesAs<N, true>(b, count, envelope, points, deltas);
+    } else {
+        applyScaledLastLanesAs<N, false>(b, count, envelope, points, deltas);
+    }
 }
 
 // The block's points from points of four doubles (x, y, z, w) laid out per coordinate, its

@@ -6,6 +6,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MItGeometry.h>
 #include <maya/MPlug.h>
+#include <maya/MPxDeformerNode.h>
 
 #include <memory>
 
@@ -93,6 +94,31 @@ TEST(DataModel, CompoundElementsHoldChildrenAndNestedArrays) {
     EXPECT_EQ(targets.inputValue().child(attribute("inputMesh")).type(), MFnData::kMesh);
     MArrayDataHandle offsets = block->inputArrayValue(attribute("offsetIn"));
     EXPECT_EQ(offsets.inputValue().asVector(), MVector(1, 5, 3));
+}
+
+// Painted weights as a deformer reads them: per geometry, per vertex id, unclamped; an element
+// that is absent, or present without a value, is full strength.
+TEST(DataModel, DeformerWeightsReadOneWhereNothingIsPainted) {
+    ScopedNode node;
+    MPxDeformerNode* deformer = dynamic_cast<MPxDeformerNode*>(node->userNode());
+    ASSERT_NE(deformer, nullptr);
+    driver::setNumber(*node, "weightList[0].weights[12]", 0.5);
+    driver::setNumber(*node, "wl[0].w[3]", 1.75);
+    driver::setNumber(*node, "wl[0].w[4]", -0.25);
+    driver::setNumber(*node, "wl[0].w[5]", 0.0);
+    driver::createElement(*node, "wl[0].w[6]");
+    driver::setNumber(*node, "wl[2].w[12]", 0.125);
+    Block block(*node);
+    struct Case {
+        unsigned int geometry, vertex;
+        float weight;
+    };
+    for (const Case c :
+         {Case{0, 12, 0.5f}, Case{0, 3, 1.75f}, Case{0, 4, -0.25f}, Case{0, 5, 0.0f}, Case{0, 6, 1.0f},
+          Case{0, 7, 1.0f}, Case{1, 12, 1.0f}, Case{2, 12, 0.125f}, Case{2, 3, 1.0f}, Case{9, 0, 1.0f}}) {
+        EXPECT_EQ(deformer->weightValue(*block.block, c.geometry, c.vertex), c.weight)
+            << "geometry " << c.geometry << ", vertex " << c.vertex;
+    }
 }
 
 TEST(DataModel, MeshesStoreSinglePrecisionAndIteratorsVisitMembersById) {

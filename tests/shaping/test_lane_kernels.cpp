@@ -152,9 +152,9 @@ TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
                 fillGoals(*block, *goals);
                 unsigned int expected[kLaneBlock], moved[kLaneBlock];
                 const unsigned int expectedCount =
-                    kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                    kLaneKernelsScalar.changes(*block, *goals, opposite, false, count, expected);
                 fillGoals(*block, *goals);
-                ASSERT_EQ(kernels->changes(*block, *goals, opposite, count, moved), expectedCount)
+                ASSERT_EQ(kernels->changes(*block, *goals, opposite, false, count, moved), expectedCount)
                     << vectorPathName(kernels->path) << ", " << count << " lanes";
                 EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
                 if (count > 1) {
@@ -202,9 +202,9 @@ TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
                     }
                     unsigned int expected[kLaneBlock], moved[kLaneBlock];
                     const unsigned int expectedCount =
-                        kLaneKernelsScalar.changes(*block, *goals, opposite, count, expected);
+                        kLaneKernelsScalar.changes(*block, *goals, opposite, false, count, expected);
                     ASSERT_EQ(kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr,
-                                                   count, moved, *written),
+                                                   false, count, moved, *written),
                               expectedCount)
                         << vectorPathName(kernels->path) << ", " << count << " lanes";
                     EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
@@ -270,10 +270,10 @@ TEST(LaneKernels, EveryWidthBulgesLikeOneLane) {
             for (bool weighted : {false, true}) {
                 const BulgeFrame frame = bulgeFrame(K, K.inverse(), 0.7, bulgeCone(radius));
                 fillBlock(*reference);
-                kLaneKernelsScalar.bulge(frame, *reference, weighted, kCount, kBulgeFalloffTable, kFalloffStep);
+                kLaneKernelsScalar.bulge(frame, *reference, weighted, false, kCount, kBulgeFalloffTable, kFalloffStep);
                 for (unsigned int count : {kCount, 13u}) {
                     fillBlock(*wide);
-                    kernels->bulge(frame, *wide, weighted, count, kBulgeFalloffTable, kFalloffStep);
+                    kernels->bulge(frame, *wide, weighted, false, count, kBulgeFalloffTable, kFalloffStep);
                     for (unsigned int i = 0; i < count; ++i) {
                         const std::string what = std::string(vectorPathName(kernels->path)) + ", radius " +
                                                  std::to_string(radius) + ", lane " + std::to_string(i);
@@ -374,12 +374,12 @@ TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
                 for (bool atOnce : {false, true}) {
                     fillBlock(*reference);
                     fillBlock(*wide);
-                    kLaneKernelsScalar.applyScaled(*reference, count, envelope);
-                    kLaneKernelsScalar.apply(*reference, count);
+                    kLaneKernelsScalar.applyScaled(*reference, count, envelope, false);
+                    kLaneKernelsScalar.apply(*reference, count, false);
                     if (atOnce) {
                         // Written out as points and deltas, read back for the comparison.
                         std::vector<double> points(4 * count, 3.0), deltas(3 * count);
-                        kernels->applyScaledLast(*wide, count, envelope, points.data(), deltas.data());
+                        kernels->applyScaledLast(*wide, count, envelope, false, points.data(), deltas.data());
                         for (unsigned int i = 0; i < count; ++i) {
                             EXPECT_EQ(points[4 * i + 3], 3.0) << "w stays";
                             std::memcpy(&wide->px[i], &points[4 * i], sizeof(double));
@@ -390,8 +390,8 @@ TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
                             std::memcpy(&wide->dz[i], &deltas[3 * i + 2], sizeof(double));
                         }
                     } else {
-                        kernels->applyScaled(*wide, count, envelope);
-                        kernels->apply(*wide, count);
+                        kernels->applyScaled(*wide, count, envelope, false);
+                        kernels->apply(*wide, count, false);
                     }
                     for (unsigned int i = 0; i < count; ++i) {
                         const std::string what =

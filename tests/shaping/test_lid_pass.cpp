@@ -130,7 +130,7 @@ struct PassRun {
 
 PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, const std::vector<int>& ids,
                 const std::vector<MemberBlendInput>& members, const std::vector<BulgeInput>& bulges, double envelope,
-                const std::vector<unsigned int>& splits = {}) {
+                const std::vector<unsigned int>& splits = {}, const std::vector<float>& paintedById = {}) {
     PassRun run;
     run.points = points;
     run.deltas.assign(points.size(), MVector(7.0, 7.0, 7.0));
@@ -145,6 +145,8 @@ PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, c
     pass.bulges = bulges.data();
     pass.bulgeCount = static_cast<unsigned int>(bulges.size());
     pass.envelope = envelope;
+    pass.paintedById = paintedById.empty() ? nullptr : paintedById.data();
+    pass.paintedCount = static_cast<int>(paintedById.size());
     pass.falloffTable = kBulgeFalloffTable;
     pass.falloffStep = kFalloffStep;
     pass.kernels = &kernels;
@@ -327,7 +329,7 @@ TEST(DeltaApplication, OnlyExactZerosAreLeftAndANaNCountsAsNonZero) {
             block->dy[j] = deltas[j].y;
             block->dz[j] = deltas[j].z;
         }
-        kernels->applyScaled(*block, 4, 2.0);
+        kernels->applyScaled(*block, 4, 2.0, false);
         EXPECT_EQ(block->px[0], 1.0);
         EXPECT_EQ(block->pz[1], 3.0);
         EXPECT_EQ(block->px[2], 2.0);
@@ -341,7 +343,7 @@ TEST(DeltaApplication, OnlyExactZerosAreLeftAndANaNCountsAsNonZero) {
 
         block->dx[0] = 0.25;
         block->py[1] = -kNaN;
-        kernels->apply(*block, 2);
+        kernels->apply(*block, 2, false);
         EXPECT_EQ(block->px[0], 1.25);
         EXPECT_EQ(block->dx[0], 0.25) << "the final application keeps the deltas";
         const double quiet = std::numeric_limits<double>::quiet_NaN();
