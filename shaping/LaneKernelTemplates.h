@@ -390,15 +390,21 @@ void bulgeLanes(const BulgeFrame& f, BlockLanes& b, bool weighted, bool painted,
         }
         const V lo = V::load(low);
         const V falloff = lo + ((t - V::load(index) * V(step)) * (V::load(high) - lo)) / V(step);
-        V scale = (V(f.strength) * w) * falloff;
-        if (painted) {
-            scale = scale * V::load(b.painted + i);
-        }
+        const V scale = (V(f.strength) * w) * falloff;
         const V sx = vx * scale, sy = vy * scale, sz = vz * scale;
+        V bx = vectorColumn<N>(K, 0, sx, sy, sz), by = vectorColumn<N>(K, 1, sx, sy, sz),
+          bz = vectorColumn<N>(K, 2, sx, sy, sz);
+        // The displacement as the bulge gives it, then scaled by the painted weight.
+        if (painted) {
+            const V painting = V::load(b.painted + i);
+            bx = bx * painting;
+            by = by * painting;
+            bz = bz * painting;
+        }
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
-        select(inside, dx + vectorColumn<N>(K, 0, sx, sy, sz), dx).store(b.dx + i);
-        select(inside, dy + vectorColumn<N>(K, 1, sx, sy, sz), dy).store(b.dy + i);
-        select(inside, dz + vectorColumn<N>(K, 2, sx, sy, sz), dz).store(b.dz + i);
+        select(inside, dx + bx, dx).store(b.dx + i);
+        select(inside, dy + by, dy).store(b.dy + i);
+        select(inside, dz + bz, dz).store(b.dz + i);
     }
 }
 
@@ -441,6 +447,12 @@ template <int N> void padBlock(BlockLanes& b, unsigned int count, bool painted) 
     }
 }
 
+// The lanes a delta is applied to: not exactly zero and, painted, not of weight 0.
+template <int N, bool Painted>
+vboold<N> movedLanes(const BlockLanes& b, unsigned int i, vdouble<N> dx, vdouble<N> dy, vdouble<N> dz) {
+    return Painted ? andNot(nonZero<N>(dx, dy, dz), paintedOut<N>(b, i)) : nonZero<N>(dx, dy, dz);
+}
+
 // A member's delta as it reaches the point: times the envelope, then times the painted weight.
 template <int N, bool Painted> vdouble<N> scaledDelta(vdouble<N> d, vdouble<N> envelope, vdouble<N> weight) {
     return Painted ? (d * envelope) * weight : d * envelope;
@@ -452,7 +464,7 @@ template <int N, bool Painted> void applyScaledLanesAs(BlockLanes& b, unsigned i
     const V e(envelope);
     for (unsigned int i = 0; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
-        const vboold<N> moved = nonZero<N>(dx, dy, dz);
+        const vboold<N> moved = movedLanes<N, Painted>(b, i, dx, dy, dz);
         if (!any(moved)) {
             continue;
         }
@@ -489,8 +501,8 @@ template <int N, bool Painted> void applyLanesAs(BlockLanes& b, unsigned int cou
     padBlock<N>(b, count, Painted);
     for (unsigned int i = 0; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
-        const vboold<N> moved = nonZero<N>(dx, dy, dz);
         const vboold<N> out = Painted ? paintedOut<N>(b, i) : vboold<N>();
+        const vboold<N> moved = Painted ? andNot(nonZero<N>(dx, dy, dz), out) : nonZero<N>(dx, dy, dz);
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         written<N, Painted>(select(moved, px + dx, px), px, out).store(b.px + i);
         written<N, Painted>(select(moved, py + dy, py), py, out).store(b.py + i);
@@ -533,8 +545,8 @@ void applyScaledLastLanesAs(BlockLanes& b, unsigned int count, double envelope, 
     unsigned int i = 0;
     for (; i < count; i += N) {
         const V dx = V::load(b.dx + i), dy = V::load(b.dy + i), dz = V::load(b.dz + i);
-        const vboold<N> moved = nonZero<N>(dx, dy, dz);
         const vboold<N> out = Painted ? paintedOut<N>(b, i) : vboold<N>();
+        const vboold<N> moved = Painted ? andNot(nonZero<N>(dx, dy, dz), out) : nonZero<N>(dx, dy, dz);
         const V w = Painted ? V::load(b.painted + i) : V(1.0);
         const V px = V::load(b.px + i), py = V::load(b.py + i), pz = V::load(b.pz + i);
         const V x = written<N, Painted>(select(moved, px + scaledDelta<N, Painted>(dx, e, w), px), px, out),

@@ -129,9 +129,22 @@ TEST(LaneKernels, EveryWidthBlendsLikeOneLane) {
     }
 }
 
+// Painted weights of either zero, beyond [0, 1], NaN and exactly 1; a period prime to the
+// other tables', so that every weight meets every case.
+const double kPainted[] = {1.0, 0.0, 0.5, -0.0, kNaN, 2.0, -0.5};
+
+void fillPainted(BlockLanes& b) {
+    for (unsigned int i = 0; i < kCount; ++i) {
+        b.painted[i] = kPainted[i % 7];
+    }
+}
+
+bool paintedOut(const BlockLanes& b, unsigned int lane) { return b.painted[lane] == 0.0; }
+
 // Goals at, just past and far from the tolerance, and non-finite ones.
 void fillGoals(BlockLanes& b, BlockGoals& g) {
     const double offsets[] = {0.0, 0.0001, 0.00010001, -0.0002, kNaN, 1e-9, kInf, -0.0};
+    fillPainted(b);
     for (unsigned int i = 0; i < kCount; ++i) {
         b.px[i] = kPoints[i].x, b.py[i] = kPoints[i].y, b.pz[i] = kPoints[i].z;
         g.tx[i] = b.px[i] + offsets[i % 8];
@@ -146,20 +159,33 @@ void fillGoals(BlockLanes& b, BlockGoals& g) {
 TEST(LaneKernels, EveryWidthTestsChangesLikeOneLane) {
     const auto block = std::make_unique<BlockLanes>();
     const auto goals = std::make_unique<BlockGoals>();
-    for (const LaneKernels* kernels : widePaths()) {
+    std::vector<const LaneKernels*> paths = widePaths();
+    paths.push_back(&kLaneKernelsScalar);
+    for (const LaneKernels* kernels : paths) {
         for (bool opposite : {false, true}) {
-            for (unsigned int count : {kCount, 13u, 1u}) {
-                fillGoals(*block, *goals);
-                unsigned int expected[kLaneBlock], moved[kLaneBlock];
-                const unsigned int expectedCount =
-                    kLaneKernelsScalar.changes(*block, *goals, opposite, false, count, expected);
-                fillGoals(*block, *goals);
-                ASSERT_EQ(kernels->changes(*block, *goals, opposite, false, count, moved), expectedCount)
-                    << vectorPathName(kernels->path) << ", " << count << " lanes";
-                EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
-                if (count > 1) {
-                    EXPECT_GT(expectedCount, 0u);
-                    EXPECT_LT(expectedCount, count) << "some lanes stay";
+            for (bool painted : {false, true}) {
+                for (unsigned int count : {kCount, 13u, 1u}) {
+                    fillGoals(*block, *goals);
+                    unsigned int expected[kLaneBlock], moved[kLaneBlock];
+                    const unsigned int expectedCount =
+                        kLaneKernelsScalar.changes(*block, *goals, opposite, painted, count, expected);
+                    fillGoals(*block, *goals);
+                    ASSERT_EQ(kernels->changes(*block, *goals, opposite, painted, count, moved), expectedCount)
+                        << vectorPathName(kernels->path) << ", " << count << " lanes";
+                    EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
+                    if (count > 1) {
+                        EXPECT_GT(expectedCount, 0u);
+                        EXPECT_LT(expectedCount, count) << "some lanes stay";
+                    }
+                    // Painted, a lane of weight 0 never moves; the others move as unpainted.
+                    unsigned int unpainted[kLaneBlock];
+                    const unsigned int unpaintedCount =
+                        kLaneKernelsScalar.changes(*block, *goals, opposite, false, count, unpainted);
+                    std::vector<unsigned int> kept;
+                    for (unsigned int k = 0; k < unpaintedCount; ++k) {
+                        if (!painted || !paintedOut(*block, unpainted[k])) kept.push_back(unpainted[k]);
+                    }
+                    EXPECT_EQ(std::vector<unsigned int>(moved, moved + expectedCount), kept);
                 }
             }
         }
@@ -176,7 +202,8 @@ TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
     std::vector<const LaneKernels*> paths = widePaths();
     paths.push_back(&kLaneKernelsScalar);
     for (const LaneKernels* kernels : paths) {
-        for (bool opposite : {false, true}) {
+        for (int variant = 0; variant < 4; ++variant) {
+            const bool opposite = variant % 2 != 0, painted = variant >= 2;
             // Some lanes moving, and every lane (each target point pushed well away).
             for (double push : {0.0, 0.5}) {
                 for (unsigned int count : {kCount, 13u, 5u, 1u}) {
@@ -202,9 +229,9 @@ TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
                     }
                     unsigned int expected[kLaneBlock], moved[kLaneBlock];
                     const unsigned int expectedCount =
-                        kLaneKernelsScalar.changes(*block, *goals, opposite, false, count, expected);
+                        kLaneKernelsScalar.changes(*block, *goals, opposite, painted, count, expected);
                     ASSERT_EQ(kernels->meshChanges(*block, target.data(), opposite ? oppositeMesh.data() : nullptr,
-                                                   false, count, moved, *written),
+                                                   painted, count, moved, *written),
                               expectedCount)
                         << vectorPathName(kernels->path) << ", " << count << " lanes";
                     EXPECT_TRUE(std::equal(moved, moved + expectedCount, expected));
@@ -222,7 +249,7 @@ TEST(LaneKernels, MeshChangesMoveWhatTheWidenedGoalsMove) {
                         EXPECT_GT(expectedCount, 0u);
                         EXPECT_LT(expectedCount, count) << "some lanes stay";
                     }
-                    if (push != 0.0) {
+                    if (push != 0.0 && (!painted || count == 1)) {
                         EXPECT_EQ(expectedCount, count) << "every lane moves";
                     }
                 }
@@ -260,6 +287,7 @@ void fillBlock(BlockLanes& b) {
         b.dz[i] = i % 4 == 1 ? kInf : -0.25;
         b.w[i] = weights[i % 8];
     }
+    fillPainted(b);
 }
 
 TEST(LaneKernels, EveryWidthBulgesLikeOneLane) {
@@ -267,13 +295,15 @@ TEST(LaneKernels, EveryWidthBulgesLikeOneLane) {
     const MMatrix K = axisRotation(0, 0.4) * translation(0.1, 0.2, -0.5);
     for (const LaneKernels* kernels : widePaths()) {
         for (double radius : {0.5, 2.0, 3.14159265, 0.0001, kNaN}) {
-            for (bool weighted : {false, true}) {
+            for (int variant = 0; variant < 4; ++variant) {
+                const bool weighted = variant % 2 != 0, painted = variant >= 2;
                 const BulgeFrame frame = bulgeFrame(K, K.inverse(), 0.7, bulgeCone(radius));
                 fillBlock(*reference);
-                kLaneKernelsScalar.bulge(frame, *reference, weighted, false, kCount, kBulgeFalloffTable, kFalloffStep);
+                kLaneKernelsScalar.bulge(frame, *reference, weighted, painted, kCount, kBulgeFalloffTable,
+                                         kFalloffStep);
                 for (unsigned int count : {kCount, 13u}) {
                     fillBlock(*wide);
-                    kernels->bulge(frame, *wide, weighted, false, count, kBulgeFalloffTable, kFalloffStep);
+                    kernels->bulge(frame, *wide, weighted, painted, count, kBulgeFalloffTable, kFalloffStep);
                     for (unsigned int i = 0; i < count; ++i) {
                         const std::string what = std::string(vectorPathName(kernels->path)) + ", radius " +
                                                  std::to_string(radius) + ", lane " + std::to_string(i);
@@ -371,15 +401,16 @@ TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
     for (const LaneKernels* kernels : paths) {
         for (double envelope : {0.7, -0.0, kNaN, kInf, -2.5}) {
             for (unsigned int count : {kCount, 13u}) {
-                for (bool atOnce : {false, true}) {
+                for (int variant = 0; variant < 4; ++variant) {
+                    const bool atOnce = variant % 2 != 0, painted = variant >= 2;
                     fillBlock(*reference);
                     fillBlock(*wide);
-                    kLaneKernelsScalar.applyScaled(*reference, count, envelope, false);
-                    kLaneKernelsScalar.apply(*reference, count, false);
+                    kLaneKernelsScalar.applyScaled(*reference, count, envelope, painted);
+                    kLaneKernelsScalar.apply(*reference, count, painted);
                     if (atOnce) {
                         // Written out as points and deltas, read back for the comparison.
                         std::vector<double> points(4 * count, 3.0), deltas(3 * count);
-                        kernels->applyScaledLast(*wide, count, envelope, false, points.data(), deltas.data());
+                        kernels->applyScaledLast(*wide, count, envelope, painted, points.data(), deltas.data());
                         for (unsigned int i = 0; i < count; ++i) {
                             EXPECT_EQ(points[4 * i + 3], 3.0) << "w stays";
                             std::memcpy(&wide->px[i], &points[4 * i], sizeof(double));
@@ -390,8 +421,8 @@ TEST(LaneKernels, EveryWidthAppliesLikeOneLane) {
                             std::memcpy(&wide->dz[i], &deltas[3 * i + 2], sizeof(double));
                         }
                     } else {
-                        kernels->applyScaled(*wide, count, envelope, false);
-                        kernels->apply(*wide, count, false);
+                        kernels->applyScaled(*wide, count, envelope, painted);
+                        kernels->apply(*wide, count, painted);
                     }
                     for (unsigned int i = 0; i < count; ++i) {
                         const std::string what =

@@ -409,4 +409,99 @@ TEST(DeformRange, ClearsBlendsScalesBulgesAndAppliesPerVertexOnEveryPath) {
     }
 }
 
+// Painted weights by vertex id, as a rig paints them: a run of zeros over whole blocks and part
+// of the next, weights beyond [0, 1], both zeros, NaN, exact ones, and ids past the map (1).
+std::vector<float> paintedMap(std::size_t count) {
+    std::vector<float> w(count);
+    for (std::size_t id = 0; id < count; ++id) {
+        const float values[] = {0.25f, 1.0f, 0.0f, 1.5f, -0.5f, -0.0f, 0.75f, 1.0f, 0.5f, 2.0f, 0.1f};
+        w[id] = values[(id * 7) % 11];
+    }
+    for (std::size_t id = 300; id < 900 && id < count; ++id) w[id] = 0.0f;
+    for (std::size_t id = 1024; id < 1280 && id < count; ++id) w[id] = 1.0f;
+    w[17] = std::numeric_limits<float>::quiet_NaN();
+    return w;
+}
+
+TEST(DeformRange, PaintedWeightsScaleAfterTheEnvelopeAndZeroLeavesAVertexAsItCame) {
+    Fixture f(3000);
+    // Inputs a weight of 0 must give back bit for bit, and one an ordinary weight quietens.
+    double signalling;
+    const unsigned long long bits = 0x7ff0000000000123ull;
+    std::memcpy(&signalling, &bits, sizeof bits);
+    f.points[400].y = signalling;
+    f.points[5].x = signalling;
+    f.points[6].x = signalling;
+    f.points[40].w = 3.0;
+    const MeshPoints turned = mesh(f.turned);
+    const Member members[] = {member(turned, 0.6), member(mesh(f.turnedBack), 0.2)};
+    const MMatrix K = translation(0.0, 0.0, -0.5);
+    const std::vector<BulgeInput> bulges = {bulgeOf(K, 0.05, 0.6)};
+    const BulgeCone cone = bulgeCone(0.6);
+    const std::vector<float> painted = paintedMap(2900);
+    std::vector<MemberBlendInput> inputs;
+    for (const Member& m : members) inputs.push_back(m.input());
+
+    for (bool bulging : {false, true}) {
+        const double envelope = 0.8;
+        std::vector<MPoint> expected = f.points;
+        std::vector<MVector> expectedDeltas(f.points.size(), MVector::zero);
+        unsigned int expectedMoved = 0;
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            const double w = i < painted.size() ? painted[i] : 1.0;
+            if (w == 0.0) continue; // as it came, bits and all
+            MVector d = MVector::zero;
+            for (const Member& m : members) {
+                const float* t = &m.target.xyz[3 * i];
+                MVector D;
+                if (vertexBlend(f.points[i], MPoint(t[0], t[1], t[2]), nullptr, m.F, m.Finv, m.lid, m.A, m.M, D)) {
+                    d.x += D.x;
+                    d.y += D.y;
+                    d.z += D.z;
+                    ++expectedMoved;
+                }
+            }
+            MPoint& p = expected[i];
+            if (!(d == MVector::zero)) {
+                p.x += (d.x * envelope) * w;
+                p.y += (d.y * envelope) * w;
+                p.z += (d.z * envelope) * w;
+                d = MVector::zero;
+            }
+            MVector D;
+            if (bulging && bulgeDisplacement(p, K, K.inverse(), 0.05, 1.0, cone, kBulgeFalloffTable, kFalloffStep, D)) {
+                d.x += D.x * w;
+                d.y += D.y * w;
+                d.z += D.z * w;
+            }
+            if (!(d == MVector::zero)) {
+                p.x += d.x;
+                p.y += d.y;
+                p.z += d.z;
+            }
+            expectedDeltas[i] = d;
+            for (double* c : {&p.x, &p.y, &p.z}) {
+                if (std::isnan(*c)) *c = std::numeric_limits<double>::quiet_NaN();
+            }
+        }
+        for (const LaneKernels* kernels : runnablePaths()) {
+            for (unsigned int split : {1234u, 301u}) {
+                const PassRun run = runPass(*kernels, f.points, f.ids, inputs,
+                                            bulging ? bulges : std::vector<BulgeInput>(), envelope, {split}, painted);
+                const std::string what =
+                    pathName(kernels) + (bulging ? ", bulging" : "") + ", split " + std::to_string(split);
+                EXPECT_EQ(run.moved, expectedMoved) << what << ": a vertex of weight 0 is never blended";
+                for (std::size_t i = 0; i < f.points.size(); ++i) {
+                    ASSERT_TRUE(sameBits(run.points[i], expected[i])) << what << ", vertex " << i;
+                    ASSERT_TRUE(sameBits(run.deltas[i], expectedDeltas[i])) << what << ", vertex " << i;
+                }
+            }
+        }
+        EXPECT_FALSE(sameBits(expected[1], f.points[1])) << "weight 1 moves";
+        EXPECT_TRUE(sameBits(expected[400], f.points[400])) << "weight 0 keeps even a signalling NaN";
+        EXPECT_TRUE(sameBits(expected[5], f.points[5]));
+        EXPECT_FALSE(sameBits(expected[6], f.points[6])) << "weight 2 quietens it as the pass always has";
+    }
+}
+
 } // namespace
