@@ -56,6 +56,36 @@ TEST(DataModel, SparseArraysWalkInIndexOrderAndJumpOnlyToPresentElements) {
     EXPECT_EQ(driver::getNumber(*node, "blend[4]"), 0.4);
 }
 
+// A handle walks an array a step per element; an element added meanwhile is walked too, and
+// one removed from under it is not read: the walk goes on after its index.
+TEST(DataModel, AWalkSeesElementsAddedAndRemovedUnderIt) {
+    ScopedNode node;
+    for (unsigned int i : {2u, 4u, 6u, 8u}) driver::setNumber(*node, "blend[" + std::to_string(i) + "]", 0.1 * i);
+    Block block(*node);
+    MArrayDataHandle blend = block->inputArrayValue(attribute("blend"));
+    MArrayDataHandle copy = blend;
+    ASSERT_EQ(blend.elementIndex(), 2u);
+    driver::setNumber(*node, "blend[3]", 0.3); // added after the current element
+    ASSERT_TRUE(blend.next());
+    EXPECT_EQ(blend.elementIndex(), 3u);
+    EXPECT_EQ(blend.inputValue().asDouble(), 0.3);
+    ASSERT_TRUE(blend.next());
+    ASSERT_EQ(blend.elementIndex(), 4u);
+    EXPECT_TRUE(driver::removeElement(*node, "blend[4]"));
+    MStatus status;
+    EXPECT_EQ(blend.elementIndex(&status), 4u);
+    EXPECT_FALSE(status) << "the element it stood on is gone";
+    blend.inputValue(&status);
+    EXPECT_FALSE(status);
+    ASSERT_TRUE(blend.next());
+    EXPECT_EQ(blend.elementIndex(), 6u);
+    EXPECT_EQ(blend.inputValue().asDouble(), 0.1 * 6);
+    // A copy keeps its own place.
+    EXPECT_EQ(copy.elementIndex(), 2u);
+    ASSERT_TRUE(copy.next());
+    EXPECT_EQ(copy.elementIndex(), 3u);
+}
+
 TEST(DataModel, PlugWriteIsSeenByAHandleOpenedEarlier) {
     ScopedNode node;
     Block block(*node);
