@@ -198,36 +198,50 @@ TEST(Threads, EveryThreadCountAndThePoolRefusedGiveTheSameBits) {
     }
 }
 
+// One wide path per test, against the scalar path; a path this CPU cannot run is skipped, saying
+// so. Every x86-64 CPU runs SSE2.
+class VectorPathRuns : public testing::TestWithParam<VectorPath> {
+protected:
+    void SetUp() override {
+#if defined(__x86_64__) || defined(_M_X64)
+        if (GetParam() == kVectorSse2) {
+            ASSERT_TRUE(cpuRunsVectorPath(kVectorSse2)) << "every x86-64 CPU runs SSE2";
+        }
+#endif
+        if (!cpuRunsVectorPath(GetParam())) {
+            GTEST_SKIP() << "this CPU does not run the " << vectorPathName(GetParam()) << " path";
+        }
+    }
+    void TearDown() override { reloadModule(nullptr); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, VectorPathRuns, testing::Values(kVectorSse2, kVectorAvx, kVectorAvx512),
+                         [](const testing::TestParamInfo<VectorPath>& info) { return vectorPathName(info.param); });
+
 // The module runs every vector path the CPU offers with the same bits, at every thread count.
-TEST(VectorPaths, EveryPathAndThreadCountGiveTheSameBits) {
+TEST_P(VectorPathRuns, EveryThreadCountGivesTheScalarPathsBits) {
+    const VectorPath path = GetParam();
     BigRig rig;
     reloadModule("scalar");
     const Outcome reference = rig.play(1, false);
     ASSERT_EQ(reference.messages.size(), 2u);
-    int paths = 0;
-    for (VectorPath path : {kVectorScalar, kVectorSse2, kVectorAvx, kVectorAvx512}) {
-        if (!cpuRunsVectorPath(path)) {
-            std::cout << "this CPU does not run the " << vectorPathName(path) << " path; not compared\n";
-            continue;
-        }
-        ++paths;
-        reloadModule(vectorPathName(path));
+    for (VectorPath run : {kVectorScalar, path}) {
+        reloadModule(vectorPathName(run));
         EXPECT_TRUE(driver::takeMessages().empty()) << "a path the CPU runs is taken without a word";
         for (unsigned int threads : {1u, 3u, 0u}) {
             const Outcome outcome = rig.play(threads, false);
-            const std::string what = std::string(vectorPathName(path)) + ", " + std::to_string(threads) + " threads";
+            const std::string what = std::string(vectorPathName(run)) + ", " + std::to_string(threads) + " threads";
             EXPECT_TRUE(sameBits(outcome, reference)) << what;
             EXPECT_EQ(outcome.maxima, reference.maxima) << what; // exact doubles
             EXPECT_EQ(outcome.messages, reference.messages) << what;
             EXPECT_EQ(outcome.mode, reference.mode) << what;
         }
     }
-    reloadModule(nullptr);
-    EXPECT_GE(paths, 2) << "every x86-64 CPU runs SSE2 besides the scalar path";
 }
 
 // Painted maps too, measured maxima and all.
-TEST(VectorPaths, PaintedMapsGiveTheSameBitsOnEveryPathAndThreadCount) {
+TEST_P(VectorPathRuns, PaintedMapsGiveTheScalarPathsBitsAtEveryThreadCount) {
+    const VectorPath path = GetParam();
     BigRig rig;
     const Paint paints[] = {Paint::Uniform, Paint::Random, Paint::ZeroRuns, Paint::NaNs};
     reloadModule("scalar");
@@ -238,22 +252,18 @@ TEST(VectorPaths, PaintedMapsGiveTheSameBitsOnEveryPathAndThreadCount) {
         EXPECT_FALSE(sameBits(references[paint], unpainted)) << static_cast<int>(paint);
         EXPECT_EQ(references[paint].maxima, unpainted.maxima) << "the measurement reads no painted weight";
     }
-    for (VectorPath path : {kVectorSse2, kVectorAvx, kVectorAvx512}) {
-        if (!cpuRunsVectorPath(path)) continue; // the path test above says which
-        reloadModule(vectorPathName(path));
-        for (Paint paint : paints) {
-            for (unsigned int threads : {1u, 3u, 0u}) {
-                const Outcome outcome = rig.play(threads, false, paint);
-                const std::string what = std::string(vectorPathName(path)) + ", map " +
-                                         std::to_string(static_cast<int>(paint)) + ", " + std::to_string(threads) +
-                                         " threads";
-                EXPECT_TRUE(sameBits(outcome, references[paint])) << what;
-                EXPECT_EQ(outcome.maxima, references[paint].maxima) << what;
-                EXPECT_EQ(outcome.messages, references[paint].messages) << what;
-            }
+    reloadModule(vectorPathName(path));
+    for (Paint paint : paints) {
+        for (unsigned int threads : {1u, 3u, 0u}) {
+            const Outcome outcome = rig.play(threads, false, paint);
+            const std::string what = std::string(vectorPathName(path)) + ", map " +
+                                     std::to_string(static_cast<int>(paint)) + ", " + std::to_string(threads) +
+                                     " threads";
+            EXPECT_TRUE(sameBits(outcome, references[paint])) << what;
+            EXPECT_EQ(outcome.maxima, references[paint].maxima) << what;
+            EXPECT_EQ(outcome.messages, references[paint].messages) << what;
         }
     }
-    reloadModule(nullptr);
 }
 
 // Without a bulge, a map of one weight w everywhere is the envelope at w, to the bit.
