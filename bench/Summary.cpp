@@ -197,6 +197,13 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         "face, 1 thread (ms)", [&](const Results& r) { return scale(face(r, 1), perMs); }, "%.3f");
     row(
         "face, 8 threads (ms)", [&](const Results& r) { return scale(face(r, 8), perMs); }, "%.3f");
+    auto facePainted = [&](const Results& r) { return own(r, passName("BM_FacePainted", 1), vertices); };
+    row(
+        "face painted on every vertex, 1 thread (ms)", [&](const Results& r) { return scale(facePainted(r), perMs); },
+        "%.3f");
+    row(
+        "  face painted / face, 1 thread", [&](const Results& r) { return ratio(facePainted(r), face(r, 1)); }, "%.2fx",
+        "<= 1.1x");
     row(
         "  face 8 threads / serial floor", [&](const Results& r) { return ratio(face(r, 8), serialFloor(r)); }, "%.2fx",
         "<= 2x");
@@ -265,6 +272,7 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
     const std::tuple<const char*, const char*, int> allocated[] = {{"BM_Dense", "dense, 1 thread", 1},
                                                                    {"BM_Still", "still, 1 thread", 1},
                                                                    {"BM_Face", "face, 1 thread", 1},
+                                                                   {"BM_FacePainted", "face painted, 1 thread", 1},
                                                                    {"BM_Face", "face, 8 threads", 8}};
     for (const auto& [workload, title, threads] : allocated) {
         row(

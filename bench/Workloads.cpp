@@ -93,6 +93,7 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
         break;
     }
     case Workload::Face:
+    case Workload::FacePainted:
         for (int e = 0; e < 8; ++e) {
             std::vector<bool> moved(n, false);
             for (std::size_t v = 0; v < n; ++v) moved[v] = random() % 20 == 0;
@@ -112,6 +113,13 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
                 driver::setNumber(*node, "offsetInfluenceAngle" + i, 60.0);
                 driver::setNumber(*node, "bulgeDisplacement" + i, 0.05);
                 driver::setNumber(*node, "bulgeRadius" + i, 30.0);
+            }
+        }
+        if (workload == Workload::FacePainted) {
+            // Every block painted throughout: the pass's dearest case of painted weights.
+            for (std::size_t v = 0; v < n; ++v) {
+                driver::setNumber(*node, "weightList[0].weights[" + std::to_string(v) + "]",
+                                  0.25 + 0.007 * static_cast<double>(v % 100));
             }
         }
         break;

@@ -27,9 +27,10 @@ std::vector<Points> stillTargets(const Points& base);
 CoordinateArrays byCoordinate(const Points& points);
 
 enum class Workload {
-    Dense, // one target moving every vertex
-    Still, // eight targets moving one vertex each
-    Face,  // eight targets moving 5 % each, follow, blink, offsets, bulge on the odd members
+    Dense,       // one target moving every vertex
+    Still,       // eight targets moving one vertex each
+    Face,        // eight targets moving 5 % each, follow, blink, offsets, bulge on the odd members
+    FacePainted, // the face with a painted weight on every vertex, none of them 0 or 1
 };
 
 // A node set up for the workload and measured once ("Stored" from then on).

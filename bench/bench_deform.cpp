@@ -158,6 +158,7 @@ void runPasses(benchmark::State& state, Workload workload) {
 void BM_Dense(benchmark::State& state) { runPasses(state, Workload::Dense); }
 void BM_Still(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_Face(benchmark::State& state) { runPasses(state, Workload::Face); }
+void BM_FacePainted(benchmark::State& state) { runPasses(state, Workload::FacePainted); }
 void BM_FaceScaling(benchmark::State& state) { runPasses(state, Workload::Face); }
 void BM_StillSmall(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_DenseSmall(benchmark::State& state) { runPasses(state, Workload::Dense); }
@@ -200,6 +201,11 @@ BENCHMARK(BM_SerialFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Dense)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Still)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Face)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FacePainted)
+    ->Apply(threadCounts)
+    ->ArgNames({"threads", "n"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FaceScaling)
     ->ArgsProduct({{1}, {10000, 30000, 100000, 300000, 1000000}})
     ->ArgNames({"threads", "n"})
@@ -222,7 +228,7 @@ BENCHMARK(BM_DenseSmall)
 // the trig floor on 8 threads) runs when a filter asks for it.
 constexpr const char* kSummaryFilter = "^(BM_VectorFloor|BM_TrigFloor/threads:1/|BM_DriverOnly|BM_ApiFloor|"
                                        "BM_SerialFloor|BM_Dense/threads:1/|BM_Still/threads:1/|"
-                                       "BM_Face/threads:(1|8)/|BM_FaceScaling)";
+                                       "BM_Face/threads:(1|8)/|BM_FacePainted/threads:1/|BM_FaceScaling)";
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 

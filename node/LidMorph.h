@@ -127,6 +127,7 @@ private:
     std::vector<BulgeInput> m_bulges;
     std::vector<float> m_bulgeWeights;
     std::vector<std::size_t> m_bulgeWeightStarts;
+    std::vector<float> m_paintedWeights; // the deformed geometry's, by vertex id
     std::vector<double> m_rangeMaxima;
     std::vector<PassScratch> m_scratch;
     // Vertex-member pairs that moved, per range, and in each geometry's (multi index's) last

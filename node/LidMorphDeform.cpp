@@ -14,6 +14,7 @@
 #include <maya/MVector.h>
 
 #include "node/GeometryReading.h"
+#include "node/PaintedWeights.h"
 #include "node/ReadingRules.h"
 #include "shaping/Constants.h"
 #include "shaping/DisplacementMeasure.h"
@@ -310,6 +311,7 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
 
     const short mode = gatherMembers(block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);
     gatherBulges(block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld, idBound);
+    const bool painted = readPaintedWeights(block, multiIndex, idBound, m_paintedWeights);
 
     // Plan and run.
     LidPass pass;
@@ -323,6 +325,8 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     pass.bulges = m_bulges.empty() ? NULL : &m_bulges[0];
     pass.bulgeCount = static_cast<unsigned int>(m_bulges.size());
     pass.envelope = envelopeValue;
+    pass.paintedById = painted ? &m_paintedWeights[0] : NULL;
+    pass.paintedCount = painted ? static_cast<int>(m_paintedWeights.size()) : 0;
     pass.falloffTable = m_falloffTable;
     pass.falloffStep = m_falloffStep;
     pass.kernels = &kernels;

@@ -38,7 +38,7 @@ bool bulgeDisplacement(const MPoint& p, const MMatrix& K, const MMatrix& Kinv, d
     lane.dy[0] = -0.0;
     lane.dz[0] = -0.0;
     lane.w[0] = weight;
-    kLaneKernelsScalar.bulge(frame, lane, true, 1, table, step);
+    kLaneKernelsScalar.bulge(frame, lane, true, false, 1, table, step);
     if (lane.dx[0] == 0.0 && lane.dy[0] == 0.0 && lane.dz[0] == 0.0) {
         return false;
     }

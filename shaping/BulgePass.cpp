@@ -21,7 +21,7 @@ BulgeFrame bulgeFrame(const MMatrix& K, const MMatrix& Kinv, double strength, co
     return frame;
 }
 
-void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* ids, BlockLanes& block,
+void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* ids, bool painted, BlockLanes& block,
                 unsigned int count, const double* table, double step) {
     // An element without weights needs none looked up: every weight is 1.
     const bool weighted = bulge.weightCount > 0;
@@ -32,5 +32,5 @@ void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* 
             block.w[j] = (id >= 0 && id < bulge.weightCount) ? static_cast<double>(bulge.weightsById[id]) : 1.0;
         }
     }
-    kernels.bulge(bulge.frame, block, weighted, count, table, step);
+    kernels.bulge(bulge.frame, block, weighted, painted, count, table, step);
 }

@@ -22,8 +22,9 @@ struct BulgeInput {
 BulgeFrame bulgeFrame(const MMatrix& K, const MMatrix& Kinv, double strength, const BulgeCone& cone);
 
 // Adds the element's bulge of block lanes [0, count), whose vertex ids are ids[0, count), to
-// their deltas. A weight of kBulgeWeightThreshold or less, or NaN, leaves the vertex alone.
-void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* ids, BlockLanes& block,
+// their deltas. A weight of kBulgeWeightThreshold or less, or NaN, leaves the vertex alone; so
+// does a painted weight of 0 (painted: the block's painted weights scale the displacements).
+void bulgeBlock(const LaneKernels& kernels, const BulgeInput& bulge, const int* ids, bool painted, BlockLanes& block,
                 unsigned int count, const double* table, double step);
 
 #endif

@@ -45,11 +45,13 @@ struct BulgeFrame {
     double outsideBelowSquared;
 };
 
-// A block of consecutive vertices: points, deltas and, for a weighted bulge, the weights.
+// A block of consecutive vertices: points, deltas, for a weighted bulge its weights and, for a
+// painted block, the geometry's painted weights.
 struct BlockLanes {
     double px[kLaneBlock], py[kLaneBlock], pz[kLaneBlock];
     double dx[kLaneBlock], dy[kLaneBlock], dz[kLaneBlock];
     double w[kLaneBlock];
+    double painted[kLaneBlock];
 };
 
 // A block's goal points on one member's target and opposite meshes, the vertex's own position
@@ -65,6 +67,9 @@ struct SweepBatch {
     double tx[kLaneBlock], ty[kLaneBlock], tz[kLaneBlock];
 };
 
+// Where a kernel takes `painted`, the block's painted weights scale what it adds, and a lane
+// whose painted weight is 0 (either sign) is left exactly as it is: it never moves, takes no
+// bulge and is written back with the bits it came with. Unpainted, every weight is 1.
 struct LaneKernels {
     VectorPath path;
     unsigned int lanes;
@@ -74,32 +79,35 @@ struct LaneKernels {
     void (*storeBlock)(const BlockLanes& block, unsigned int count, double* points, double* deltas);
     // The change test of block lanes [0, count) against their goals (the opposite ones too where
     // `opposite`): writes the lanes that move, in order, to moved; returns how many.
-    unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, unsigned int count,
+    unsigned int (*changes)(BlockLanes& block, BlockGoals& goals, bool opposite, bool painted, unsigned int count,
                             unsigned int* moved);
     // The same test with the goals read straight from meshes: target and, where not NULL,
     // opposite hold block lanes [0, count)'s points as single-precision xyz, 3 * count floats.
     // When every lane moves, their goals are left widened in the batch's T (and O) in lane
     // order: the batch itself.
-    unsigned int (*meshChanges)(BlockLanes& block, const float* target, const float* opposite, unsigned int count,
-                                unsigned int* moved, BlendBatch& goals);
+    unsigned int (*meshChanges)(BlockLanes& block, const float* target, const float* opposite, bool painted,
+                                unsigned int count, unsigned int* moved, BlendBatch& goals);
     // D for batch lanes [0, count).
     void (*blend)(const BlendFrame& frame, BlendBatch& batch, unsigned int count);
     // Adds the bulge of block lanes [0, count) to their deltas; unweighted, every weight is 1.
-    void (*bulge)(const BulgeFrame& frame, BlockLanes& block, bool weighted, unsigned int count, const double* table,
-                  double step);
+    // Painted, each displacement is scaled by the painted weight after the bulge's own.
+    void (*bulge)(const BulgeFrame& frame, BlockLanes& block, bool weighted, bool painted, unsigned int count,
+                  const double* table, double step);
     // The largest |sweep(T) - sweep(P)| in the frame over lanes [0, count), at least `maximum`;
     // a NaN change never wins.
     double (*sweep)(const double (*Finv)[4], SweepBatch& batch, unsigned int count, double maximum);
     // Each delta that is not exactly zero (a NaN counts as non-zero) is added to its point scaled
-    // by the envelope, and cleared.
-    void (*applyScaled)(BlockLanes& block, unsigned int count, double envelope);
+    // by the envelope, then (painted) by the painted weight, and cleared.
+    void (*applyScaled)(BlockLanes& block, unsigned int count, double envelope, bool painted);
     // applyScaled followed at once by apply, for a pass without a bulge between them, and the
     // block stored into points and deltas as storeBlock stores it (the block itself is left
     // undefined).
-    void (*applyScaledLast)(BlockLanes& block, unsigned int count, double envelope, double* points, double* deltas);
+    void (*applyScaledLast)(BlockLanes& block, unsigned int count, double envelope, bool painted, double* points,
+                            double* deltas);
     // Each delta that is not exactly zero is added to its point; the deltas stay. A coordinate
-    // that is NaN leaves as the one quiet NaN, so that the bits written never depend on the path.
-    void (*apply)(BlockLanes& block, unsigned int count);
+    // that is NaN leaves as the one quiet NaN, so that the bits written never depend on the path
+    // (painted: but for the lanes of weight 0, which leave as they came).
+    void (*apply)(BlockLanes& block, unsigned int count, bool painted);
 };
 
 // The one NaN the final application writes (defined beside the dispatch, outside the kernels,

@@ -5,13 +5,13 @@
 
 const LaneKernels kLaneKernelsAvx = {kVectorAvx,
                                      4,
-                                     &loadBlockLanes<4>,
-                                     &storeBlockLanes<4>,
-                                     &changeLanes<4>,
-                                     &meshChangeLanes<4>,
-                                     &blendLanes<4>,
-                                     &bulgeLanes<4>,
-                                     &sweepLanes<4>,
-                                     &applyScaledLanes<4>,
-                                     &applyScaledLastLanes<4>,
-                                     &applyLanes<4>};
+                                     &lanes_avx::loadBlockLanes<4>,
+                                     &lanes_avx::storeBlockLanes<4>,
+                                     &lanes_avx::changeLanes<4>,
+                                     &lanes_avx::meshChangeLanes<4>,
+                                     &lanes_avx::blendLanes<4>,
+                                     &lanes_avx::bulgeLanes<4>,
+                                     &lanes_avx::sweepLanes<4>,
+                                     &lanes_avx::applyScaledLanes<4>,
+                                     &lanes_avx::applyScaledLastLanes<4>,
+                                     &lanes_avx::applyLanes<4>};

@@ -5,13 +5,13 @@
 
 const LaneKernels kLaneKernelsAvx512 = {kVectorAvx512,
                                         8,
-                                        &loadBlockLanes<8>,
-                                        &storeBlockLanes<8>,
-                                        &changeLanes<8>,
-                                        &meshChangeLanes<8>,
-                                        &blendLanes<8>,
-                                        &bulgeLanes<8>,
-                                        &sweepLanes<8>,
-                                        &applyScaledLanes<8>,
-                                        &applyScaledLastLanes<8>,
-                                        &applyLanes<8>};
+                                        &lanes_avx512::loadBlockLanes<8>,
+                                        &lanes_avx512::storeBlockLanes<8>,
+                                        &lanes_avx512::changeLanes<8>,
+                                        &lanes_avx512::meshChangeLanes<8>,
+                                        &lanes_avx512::blendLanes<8>,
+                                        &lanes_avx512::bulgeLanes<8>,
+                                        &lanes_avx512::sweepLanes<8>,
+                                        &lanes_avx512::applyScaledLanes<8>,
+                                        &lanes_avx512::applyScaledLastLanes<8>,
+                                        &lanes_avx512::applyLanes<8>};

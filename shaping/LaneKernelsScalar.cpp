@@ -5,13 +5,13 @@
 
 const LaneKernels kLaneKernelsScalar = {kVectorScalar,
                                         1,
-                                        &loadBlockLanes<1>,
-                                        &storeBlockLanes<1>,
-                                        &changeLanes<1>,
-                                        &meshChangeLanes<1>,
-                                        &blendLanes<1>,
-                                        &bulgeLanes<1>,
-                                        &sweepLanes<1>,
-                                        &applyScaledLanes<1>,
-                                        &applyScaledLastLanes<1>,
-                                        &applyLanes<1>};
+                                        &lanes_scalar::loadBlockLanes<1>,
+                                        &lanes_scalar::storeBlockLanes<1>,
+                                        &lanes_scalar::changeLanes<1>,
+                                        &lanes_scalar::meshChangeLanes<1>,
+                                        &lanes_scalar::blendLanes<1>,
+                                        &lanes_scalar::bulgeLanes<1>,
+                                        &lanes_scalar::sweepLanes<1>,
+                                        &lanes_scalar::applyScaledLanes<1>,
+                                        &lanes_scalar::applyScaledLastLanes<1>,
+                                        &lanes_scalar::applyLanes<1>};

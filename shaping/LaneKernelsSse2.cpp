@@ -5,13 +5,13 @@
 
 const LaneKernels kLaneKernelsSse2 = {kVectorSse2,
                                       2,
-                                      &loadBlockLanes<2>,
-                                      &storeBlockLanes<2>,
-                                      &changeLanes<2>,
-                                      &meshChangeLanes<2>,
-                                      &blendLanes<2>,
-                                      &bulgeLanes<2>,
-                                      &sweepLanes<2>,
-                                      &applyScaledLanes<2>,
-                                      &applyScaledLastLanes<2>,
-                                      &applyLanes<2>};
+                                      &lanes_sse2::loadBlockLanes<2>,
+                                      &lanes_sse2::storeBlockLanes<2>,
+                                      &lanes_sse2::changeLanes<2>,
+                                      &lanes_sse2::meshChangeLanes<2>,
+                                      &lanes_sse2::blendLanes<2>,
+                                      &lanes_sse2::bulgeLanes<2>,
+                                      &lanes_sse2::sweepLanes<2>,
+                                      &lanes_sse2::applyScaledLanes<2>,
+                                      &lanes_sse2::applyScaledLastLanes<2>,
+                                      &lanes_sse2::applyLanes<2>};

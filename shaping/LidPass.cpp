@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "shaping/PaintedWeights.h"
+
 namespace {
 
 // The kernels read and write the points and deltas as the doubles they hold: four and three.
@@ -20,24 +22,37 @@ unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int
         const unsigned int count = end - first > kLaneBlock ? kLaneBlock : end - first;
         double* points = pointCoordinates + 4 * static_cast<std::size_t>(first);
         double* deltas = deltaCoordinates + 3 * static_cast<std::size_t>(first);
+        const int* ids = pass.ids + first;
+        const bool consecutive =
+            (pass.memberCount > 0 || pass.paintedById != NULL) && (pass.idsConsecutive || consecutiveIds(ids, count));
+        bool painted = false;
+        if (pass.paintedById != NULL) {
+            const BlockPaint paint =
+                loadBlockPaint(pass.paintedById, pass.paintedCount, ids, consecutive, count, block.painted);
+            if (paint == kBlockStill) {
+                for (unsigned int c = 0; c < 3 * count; ++c) {
+                    deltas[c] = 0.0;
+                }
+                continue;
+            }
+            painted = paint == kBlockPainted;
+        }
         // The block laid out per coordinate, its deltas cleared.
         kernels.loadBlock(points, count, block);
-        const int* ids = pass.ids + first;
-        const bool consecutive = pass.memberCount > 0 && (pass.idsConsecutive || consecutiveIds(ids, count));
         for (unsigned int m = 0; m < pass.memberCount; ++m) {
-            moved += blendMemberBlock(kernels, pass.members[m], ids, consecutive, block, count, scratch.goals,
+            moved += blendMemberBlock(kernels, pass.members[m], ids, consecutive, painted, block, count, scratch.goals,
                                       scratch.batch);
         }
         if (pass.bulgeCount == 0) {
-            kernels.applyScaledLast(block, count, pass.envelope, points, deltas);
+            kernels.applyScaledLast(block, count, pass.envelope, painted, points, deltas);
             continue;
         }
-        kernels.applyScaled(block, count, pass.envelope);
+        kernels.applyScaled(block, count, pass.envelope, painted);
         // The bulge works on the blended points; its strength carries the envelope already.
         for (unsigned int b = 0; b < pass.bulgeCount; ++b) {
-            bulgeBlock(kernels, pass.bulges[b], ids, block, count, pass.falloffTable, pass.falloffStep);
+            bulgeBlock(kernels, pass.bulges[b], ids, painted, block, count, pass.falloffTable, pass.falloffStep);
         }
-        kernels.apply(block, count);
+        kernels.apply(block, count, painted);
         kernels.storeBlock(block, count, points, deltas);
     }
     return moved;

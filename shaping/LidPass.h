@@ -23,6 +23,10 @@ struct LidPass {
     const BulgeInput* bulges;
     unsigned int bulgeCount;
     double envelope;
+    // The geometry's painted weights by vertex id, NULL where nothing is painted; an id beyond
+    // them reads as 1.
+    const float* paintedById;
+    int paintedCount;
     const double* falloffTable;
     double falloffStep;
     const LaneKernels* kernels;
@@ -36,8 +40,9 @@ struct PassScratch {
 };
 
 // Block by block of [begin, end): blends every member into cleared deltas, applies them scaled
-// by the envelope, bulges the blended points and applies the bulge, then writes the points and
-// the bulge's deltas back.
+// by the envelope and then by the painted weight, bulges the blended points and applies the
+// bulge (scaled by the painted weight too), then writes the points and the bulge's deltas back.
+// A block painted 0 throughout is left as it is, its deltas zero.
 // Returns how many vertex-member pairs moved, which tells the next pass what its work costs.
 unsigned int deformRange(const LidPass& pass, PassScratch& scratch, unsigned int begin, unsigned int end);
 

@@ -88,7 +88,7 @@ bool consecutiveIds(const int* ids, unsigned int count) {
 }
 
 unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
-                              bool consecutive, BlockLanes& block, unsigned int count, BlockGoals& goals,
+                              bool consecutive, bool painted, BlockLanes& block, unsigned int count, BlockGoals& goals,
                               BlendBatch& batch) {
     if (count == 0) {
         return 0;
@@ -103,7 +103,7 @@ unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput
     if (target != NULL && (opposite != NULL || !member.hasOpposite)) {
         // Whole meshes: the test streams through their points; unless every lane moves, the
         // moving lanes' goals are read again, compacted.
-        moved = kernels.meshChanges(block, target, opposite, count, lanes, batch);
+        moved = kernels.meshChanges(block, target, opposite, painted, count, lanes, batch);
         if (moved < count) {
             gatherStraightGoals(target, lanes, moved, batch.tx, batch.ty, batch.tz);
             if (opposite != NULL) {
@@ -115,7 +115,7 @@ unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput
         if (member.hasOpposite) {
             readGoals(member.opposite, ids, consecutive, block, count, goals.ox, goals.oy, goals.oz);
         }
-        moved = kernels.changes(block, goals, member.hasOpposite, count, lanes);
+        moved = kernels.changes(block, goals, member.hasOpposite, painted, count, lanes);
         for (unsigned int k = 0; k < moved; ++k) {
             const unsigned int j = lanes[k];
             batch.tx[k] = goals.tx[j];

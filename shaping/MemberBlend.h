@@ -29,9 +29,10 @@ bool consecutiveIds(const int* ids, unsigned int count);
 // Adds the member's displacement to the deltas of block lanes [0, count), whose vertex ids are
 // ids[0, count) (consecutive: as consecutiveIds says of them). A vertex id beyond a mesh takes the vertex's own
 // position from that mesh, so that mesh neither moves it nor is read outside itself. goals and batch are working
-// storage. Returns how many vertices passed the change test.
+// storage. Painted, a lane of painted weight 0 never passes the change test. Returns how many
+// vertices passed it.
 unsigned int blendMemberBlock(const LaneKernels& kernels, const MemberBlendInput& member, const int* ids,
-                              bool consecutive, BlockLanes& block, unsigned int count, BlockGoals& goals,
+                              bool consecutive, bool painted, BlockLanes& block, unsigned int count, BlockGoals& goals,
                               BlendBatch& batch);
 
 #endif

@@ -9,6 +9,11 @@
 
 #include "shaping/Lanes.h"
 
+namespace lanes_scalar {
+namespace {
+
+LIDMORPH_LANE_TYPES
+
 template <> struct vboold<1> {
     bool m;
     vboold() : m(false) {}
@@ -85,5 +90,10 @@ inline void laneSinCos(vdouble1 a, vdouble1& s, vdouble1& c) {
     s = vdouble1(r.x);
     c = vdouble1(r.y);
 }
+
+} // namespace
+} // namespace lanes_scalar
+
+#define LIDMORPH_LANES lanes_scalar
 
 #endif

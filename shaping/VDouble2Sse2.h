@@ -9,6 +9,11 @@
 
 #include "shaping/Lanes.h"
 
+namespace lanes_sse2 {
+namespace {
+
+LIDMORPH_LANE_TYPES
+
 template <> struct vboold<2> {
     __m128d m;
     vboold() : m(_mm_setzero_pd()) {}
@@ -92,5 +97,10 @@ inline void laneSinCos(vdouble2 a, vdouble2& s, vdouble2& c) {
     s = vdouble2(r.x);
     c = vdouble2(r.y);
 }
+
+} // namespace
+} // namespace lanes_sse2
+
+#define LIDMORPH_LANES lanes_sse2
 
 #endif

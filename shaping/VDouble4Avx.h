@@ -9,6 +9,11 @@
 
 #include "shaping/Lanes.h"
 
+namespace lanes_avx {
+namespace {
+
+LIDMORPH_LANE_TYPES
+
 template <> struct vboold<4> {
     __m256d m;
     vboold() : m(_mm256_setzero_pd()) {}
@@ -120,5 +125,10 @@ inline void laneSinCos(vdouble4 a, vdouble4& s, vdouble4& c) {
     s = vdouble4(r.x);
     c = vdouble4(r.y);
 }
+
+} // namespace
+} // namespace lanes_avx
+
+#define LIDMORPH_LANES lanes_avx
 
 #endif

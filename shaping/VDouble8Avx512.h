@@ -10,6 +10,11 @@
 
 #include "shaping/Lanes.h"
 
+namespace lanes_avx512 {
+namespace {
+
+LIDMORPH_LANE_TYPES
+
 template <> struct vboold<8> {
     __mmask8 m;
     vboold() : m(0) {}
@@ -116,5 +121,10 @@ inline void laneSinCos(vdouble8 a, vdouble8& s, vdouble8& c) {
     s = vdouble8(r.x);
     c = vdouble8(r.y);
 }
+
+} // namespace
+} // namespace lanes_avx512
+
+#define LIDMORPH_LANES lanes_avx512
 
 #endif

@@ -1,4 +1,5 @@
 // Data block and handles: views onto a node's stored values, read and written in place.
+#include "ArrayCursor.h"
 #include "Model.h"
 #include "Status.h"
 #include "ValueWriter.h"
@@ -6,6 +7,8 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
 #include <maya/MDataHandle.h>
+
+#include <iterator>
 
 using lidhost::Attribute;
 using lidhost::AttributeKind;
@@ -68,6 +71,7 @@ MObject MDataHandle::data() {
 
 MStatus MDataHandle::copy(const MDataHandle& src) {
     if (!m_value || !src.m_value || m_attribute != src.m_attribute) return MStatus::kInvalidParameter;
+    lidhost::arraysReshaped();
     *m_value = *src.m_value;
     return MStatus::kSuccess;
 }
@@ -226,10 +230,31 @@ MDataHandle MDataHandle::child(const MPlug& plug) {
 
 // ---- MArrayDataHandle
 
-MArrayDataHandle::MArrayDataHandle() : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false) {}
+namespace {
+
+// The element at index, through the cursor while it can be trusted (then it stands on index),
+// else looked up, and the cursor set on what was found.
+lidhost::Elements::iterator standing(Value* array, unsigned int index, void*& cursor, unsigned long& epoch) {
+    const unsigned long now = lidhost::arrayEpoch();
+    if (cursor && epoch == now) return lidhost::iteratorOf(cursor);
+    const lidhost::Elements::iterator it = array->elements.find(index);
+    cursor = it != array->elements.end() ? lidhost::cursorOf(it) : nullptr;
+    epoch = now;
+    return it;
+}
+
+void stand(lidhost::Elements::iterator it, void*& cursor, unsigned long& epoch) {
+    cursor = lidhost::cursorOf(it);
+    epoch = lidhost::arrayEpoch();
+}
+
+} // namespace
+
+MArrayDataHandle::MArrayDataHandle()
+    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false), m_cursor(nullptr), m_cursorEpoch(0) {}
 
 MArrayDataHandle::MArrayDataHandle(const MDataHandle& in, MStatus* ReturnStatus)
-    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false) {
+    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false), m_cursor(nullptr), m_cursorEpoch(0) {
     Value* value = ObjectAccess::value(in);
     if (!value || !value->isArray) {
         setStatus(ReturnStatus, MStatus::kInvalidParameter);
@@ -240,13 +265,16 @@ MArrayDataHandle::MArrayDataHandle(const MDataHandle& in, MStatus* ReturnStatus)
 }
 
 MArrayDataHandle::MArrayDataHandle(const MArrayDataHandle& other)
-    : m_array(other.m_array), m_attribute(other.m_attribute), m_index(other.m_index), m_onElement(other.m_onElement) {}
+    : m_array(other.m_array), m_attribute(other.m_attribute), m_index(other.m_index), m_onElement(other.m_onElement),
+      m_cursor(other.m_cursor), m_cursorEpoch(other.m_cursorEpoch) {}
 
 MArrayDataHandle& MArrayDataHandle::operator=(const MArrayDataHandle& other) {
     m_array = other.m_array;
     m_attribute = other.m_attribute;
     m_index = other.m_index;
     m_onElement = other.m_onElement;
+    m_cursor = other.m_cursor;
+    m_cursorEpoch = other.m_cursorEpoch;
     return *this;
 }
 
@@ -257,14 +285,18 @@ unsigned int MArrayDataHandle::elementCount(MStatus* ReturnStatus) {
 
 MStatus MArrayDataHandle::next() {
     if (!m_array || !m_onElement) return MStatus::kFailure;
-    auto it = m_array->elements.upper_bound(m_index);
+    lidhost::Elements::iterator it = standing(m_array, m_index, m_cursor, m_cursorEpoch);
+    // Where the element it stood on is gone, the next is the first after its index.
+    it = it != m_array->elements.end() ? std::next(it) : m_array->elements.upper_bound(m_index);
     if (it == m_array->elements.end()) return MStatus::kFailure;
     m_index = it->first;
+    stand(it, m_cursor, m_cursorEpoch);
     return MStatus::kSuccess;
 }
 
 unsigned int MArrayDataHandle::elementIndex(MStatus* ReturnStatus) {
-    const bool ok = m_array && m_onElement && m_array->elements.count(m_index) != 0;
+    const bool ok =
+        m_array && m_onElement && standing(m_array, m_index, m_cursor, m_cursorEpoch) != m_array->elements.end();
     setStatus(ReturnStatus, ok ? MStatus::kSuccess : MStatus::kFailure);
     return m_index;
 }
@@ -272,9 +304,11 @@ unsigned int MArrayDataHandle::elementIndex(MStatus* ReturnStatus) {
 MStatus MArrayDataHandle::jumpToElement(unsigned int index) {
     if (!m_array) return MStatus::kFailure;
     // A failed jump leaves the handle where it stood.
-    if (m_array->elements.count(index) == 0) return MStatus::kInvalidParameter;
+    const lidhost::Elements::iterator it = m_array->elements.find(index);
+    if (it == m_array->elements.end()) return MStatus::kInvalidParameter;
     m_index = index;
     m_onElement = true;
+    stand(it, m_cursor, m_cursorEpoch);
     return MStatus::kSuccess;
 }
 
@@ -285,6 +319,7 @@ MStatus MArrayDataHandle::jumpToArrayElement(unsigned int position) {
     std::advance(it, position);
     m_index = it->first;
     m_onElement = true;
+    stand(it, m_cursor, m_cursorEpoch);
     return MStatus::kSuccess;
 }
 
@@ -293,7 +328,7 @@ MDataHandle MArrayDataHandle::inputValue(MStatus* ReturnStatus) {
         setStatus(ReturnStatus, MStatus::kFailure);
         return MDataHandle();
     }
-    auto it = m_array->elements.find(m_index);
+    const lidhost::Elements::iterator it = standing(m_array, m_index, m_cursor, m_cursorEpoch);
     if (it == m_array->elements.end()) {
         setStatus(ReturnStatus, MStatus::kFailure);
         return MDataHandle();

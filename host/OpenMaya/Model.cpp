@@ -201,6 +201,13 @@ Value* resolve(PlugPath& path, bool create) {
     return value;
 }
 
+namespace {
+std::atomic<unsigned long> g_arrayEpoch{0};
+} // namespace
+
+unsigned long arrayEpoch() { return g_arrayEpoch.load(std::memory_order_acquire); }
+void arraysReshaped() { g_arrayEpoch.fetch_add(1, std::memory_order_acq_rel); }
+
 Registry& Registry::instance() {
     // Never destroyed: plug-in statics may release attributes during process exit.
     static Registry* registry = new Registry();

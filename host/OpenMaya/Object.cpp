@@ -1,3 +1,4 @@
+#include "ArrayCursor.h"
 #include "Model.h"
 
 #include <maya/MObject.h>
@@ -80,6 +81,12 @@ MArrayDataHandle ObjectAccess::arrayHandle(Value* array, Attribute* attribute) {
     handle.m_attribute = attribute;
     handle.m_onElement = array && !array->elements.empty();
     handle.m_index = handle.m_onElement ? array->elements.begin()->first : 0u;
+    handle.m_cursor = nullptr;
+    handle.m_cursorEpoch = 0;
+    if (handle.m_onElement) {
+        handle.m_cursor = cursorOf(array->elements.begin());
+        handle.m_cursorEpoch = arrayEpoch();
+    }
     return handle;
 }
 

@@ -1,6 +1,7 @@
 // Deformer base class and the attributes every deformer type inherits.
 #include "Model.h"
 
+#include <maya/MArrayDataHandle.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnTypedAttribute.h>
@@ -65,3 +66,13 @@ MPxNode::Type MPxDeformerNode::type() const { return kDeformerNode; }
 
 // The default leaves the geometry as it came in.
 MStatus MPxDeformerNode::deform(MDataBlock&, MItGeometry&, const MMatrix&, unsigned int) { return MStatus::kSuccess; }
+
+// Unpainted is full strength: a geometry without a weightList element, or a vertex without a
+// weight, reads 1, as a fresh deformer does everywhere.
+float MPxDeformerNode::weightValue(MDataBlock& mblock, unsigned int multiIndex, unsigned int wtIndex) {
+    MArrayDataHandle lists = mblock.inputArrayValue(weightList);
+    if (!lists.jumpToElement(multiIndex)) return 1.0f;
+    MArrayDataHandle values(lists.inputValue().child(weights));
+    if (!values.jumpToElement(wtIndex)) return 1.0f;
+    return values.inputValue().asFloat();
+}

@@ -375,6 +375,7 @@ void createElement(Node& node, const std::string& text) {
     requireElement(parsed, text);
     requireWritable(parsed, text);
     Value* value = resolve(parsed.path, true);
+    arraysReshaped();
     *value = makeValue(*parsed.last, true);
 }
 
@@ -386,6 +387,7 @@ bool removeElement(Node& node, const std::string& text) {
     const unsigned int index = static_cast<unsigned int>(array.steps.back().index);
     array.steps.back().index = -1;
     Value* value = resolve(array, false);
+    arraysReshaped();
     return value && value->elements.erase(index) > 0;
 }
 

@@ -168,6 +168,12 @@ struct LIDHOST_API PlugPath {
 // Resolve a path to its stored value, creating missing elements when asked.
 LIDHOST_API Value* resolve(PlugPath& path, bool create);
 
+// Counts the changes that can take an element from under an array data handle (an element
+// removed, a value with arrays inside replaced whole): a handle trusts its cursor only while
+// the count is the one it took it at.
+LIDHOST_API unsigned long arrayEpoch();
+LIDHOST_API void arraysReshaped();
+
 class LIDHOST_API Registry {
 public:
     static Registry& instance();

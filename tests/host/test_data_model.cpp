@@ -6,6 +6,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MItGeometry.h>
 #include <maya/MPlug.h>
+#include <maya/MPxDeformerNode.h>
 
 #include <memory>
 
@@ -55,6 +56,36 @@ TEST(DataModel, SparseArraysWalkInIndexOrderAndJumpOnlyToPresentElements) {
     EXPECT_EQ(driver::getNumber(*node, "blend[4]"), 0.4);
 }
 
+// A handle walks an array a step per element; an element added meanwhile is walked too, and
+// one removed from under it is not read: the walk goes on after its index.
+TEST(DataModel, AWalkSeesElementsAddedAndRemovedUnderIt) {
+    ScopedNode node;
+    for (unsigned int i : {2u, 4u, 6u, 8u}) driver::setNumber(*node, "blend[" + std::to_string(i) + "]", 0.1 * i);
+    Block block(*node);
+    MArrayDataHandle blend = block->inputArrayValue(attribute("blend"));
+    MArrayDataHandle copy = blend;
+    ASSERT_EQ(blend.elementIndex(), 2u);
+    driver::setNumber(*node, "blend[3]", 0.3); // added after the current element
+    ASSERT_TRUE(blend.next());
+    EXPECT_EQ(blend.elementIndex(), 3u);
+    EXPECT_EQ(blend.inputValue().asDouble(), 0.3);
+    ASSERT_TRUE(blend.next());
+    ASSERT_EQ(blend.elementIndex(), 4u);
+    EXPECT_TRUE(driver::removeElement(*node, "blend[4]"));
+    MStatus status;
+    EXPECT_EQ(blend.elementIndex(&status), 4u);
+    EXPECT_FALSE(status) << "the element it stood on is gone";
+    blend.inputValue(&status);
+    EXPECT_FALSE(status);
+    ASSERT_TRUE(blend.next());
+    EXPECT_EQ(blend.elementIndex(), 6u);
+    EXPECT_EQ(blend.inputValue().asDouble(), 0.1 * 6);
+    // A copy keeps its own place.
+    EXPECT_EQ(copy.elementIndex(), 2u);
+    ASSERT_TRUE(copy.next());
+    EXPECT_EQ(copy.elementIndex(), 3u);
+}
+
 TEST(DataModel, PlugWriteIsSeenByAHandleOpenedEarlier) {
     ScopedNode node;
     Block block(*node);
@@ -93,6 +124,31 @@ TEST(DataModel, CompoundElementsHoldChildrenAndNestedArrays) {
     EXPECT_EQ(targets.inputValue().child(attribute("inputMesh")).type(), MFnData::kMesh);
     MArrayDataHandle offsets = block->inputArrayValue(attribute("offsetIn"));
     EXPECT_EQ(offsets.inputValue().asVector(), MVector(1, 5, 3));
+}
+
+// Painted weights as a deformer reads them: per geometry, per vertex id, unclamped; an element
+// that is absent, or present without a value, is full strength.
+TEST(DataModel, DeformerWeightsReadOneWhereNothingIsPainted) {
+    ScopedNode node;
+    MPxDeformerNode* deformer = dynamic_cast<MPxDeformerNode*>(node->userNode());
+    ASSERT_NE(deformer, nullptr);
+    driver::setNumber(*node, "weightList[0].weights[12]", 0.5);
+    driver::setNumber(*node, "wl[0].w[3]", 1.75);
+    driver::setNumber(*node, "wl[0].w[4]", -0.25);
+    driver::setNumber(*node, "wl[0].w[5]", 0.0);
+    driver::createElement(*node, "wl[0].w[6]");
+    driver::setNumber(*node, "wl[2].w[12]", 0.125);
+    Block block(*node);
+    struct Case {
+        unsigned int geometry, vertex;
+        float weight;
+    };
+    for (const Case c :
+         {Case{0, 12, 0.5f}, Case{0, 3, 1.75f}, Case{0, 4, -0.25f}, Case{0, 5, 0.0f}, Case{0, 6, 1.0f},
+          Case{0, 7, 1.0f}, Case{1, 12, 1.0f}, Case{2, 12, 0.125f}, Case{2, 3, 1.0f}, Case{9, 0, 1.0f}}) {
+        EXPECT_EQ(deformer->weightValue(*block.block, c.geometry, c.vertex), c.weight)
+            << "geometry " << c.geometry << ", vertex " << c.vertex;
+    }
 }
 
 TEST(DataModel, MeshesStoreSinglePrecisionAndIteratorsVisitMembersById) {

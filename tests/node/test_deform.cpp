@@ -244,3 +244,63 @@ TEST(Deform, OffsetInfluenceAngleSpreadsTheOffsetsAcrossTheLid) {
     }
     EXPECT_GT(pushedOut, 0.01);
 }
+
+// Painted weights fade the member's displacement after the envelope, per vertex id and per
+// geometry, unclamped; a weight of 0 gives the vertex back as it came.
+TEST(PaintedWeights, ScaleEachVertexsDisplacementAfterTheEnvelope) {
+    ScopedNode node;
+    Rig rig;
+    rig.addTarget(*node, 0, 0.4);
+    driver::setNumber(*node, "blend[0]", 1.0);
+    driver::setNumber(*node, "envelope", 0.5);
+    const std::pair<int, double> painted[] = {{0, 0.0}, {1, 0.5}, {3, 2.0}, {4, -0.5}, {5, -0.0}, {6, 1.0}};
+    for (const auto& [vertex, weight] : painted) {
+        driver::setNumber(*node, "weightList[0].weights[" + std::to_string(vertex) + "]", weight);
+    }
+    driver::setNumber(*node, "weightList[0].weights[400]", 0.0); // beyond the mesh: read by no vertex
+    driver::setNumber(*node, "weightList[1].weights[2]", 0.0);   // another geometry's
+    const Points target = turnedAboutX(rig.base, 0.4);
+    Points expected = rig.base;
+    for (std::size_t v = 0; v < expected.size(); ++v) {
+        double weight = 1.0;
+        for (const auto& [vertex, w] : painted) {
+            if (vertex == static_cast<int>(v)) weight = w;
+        }
+        for (int c = 0; c < 3; ++c) expected[v][c] += (target[v][c] - rig.base[v][c]) * 0.5 * weight;
+    }
+    const auto result = rig.run(*node);
+    expectPoints(result.points, expected, "painted");
+    for (int v : {0, 5}) {
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(result.points[v][c], static_cast<float>(rig.base[v][c])) << v;
+    }
+    // Geometry 1 reads its own list: vertex 2 stays, the rest move in full (at the envelope).
+    const auto second = rig.run(*node, std::nullopt, 1).points;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(second[2][c], static_cast<float>(rig.base[2][c]));
+    EXPECT_NEAR(second[0][1], rig.base[0][1] + (target[0][1] - rig.base[0][1]) * 0.5, kFloatTolerance);
+    EXPECT_EQ(driver::accessorMismatches(), 0);
+}
+
+// The measurement is of the targets: a map painted 0 everywhere stores what no map stores, and
+// announces it, though nothing moves.
+TEST(PaintedWeights, TheMeasurementIgnoresThem) {
+    std::vector<double> stored;
+    for (bool zeroMap : {false, true}) {
+        ScopedNode node;
+        Rig rig;
+        rig.addTarget(*node, 0, 0.4);
+        driver::setNumber(*node, "blend[0]", 1.0);
+        if (zeroMap) {
+            for (std::size_t v = 0; v < rig.base.size(); ++v) {
+                driver::setNumber(*node, "wl[0].w[" + std::to_string(v) + "]", 0.0);
+            }
+        }
+        driver::takeMessages();
+        const auto result = rig.run(*node);
+        if (zeroMap) expectPoints(result.points, rig.base, "painted 0 everywhere");
+        stored.push_back(driver::getNumber(*node, "maxDisplacement[0]"));
+        EXPECT_EQ(driver::takeMessages().size(), 1u);
+        EXPECT_EQ(driver::getNumber(*node, "computeDisplacements"), 1.0);
+    }
+    EXPECT_GT(stored[0], 0.0);
+    EXPECT_EQ(stored[1], stored[0]);
+}

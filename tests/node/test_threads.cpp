@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,10 @@ struct Outcome {
     std::vector<std::string> messages;
     double mode = 0.0;
 };
+
+// Painted maps a rig paints: one weight everywhere; random weights, some beyond [0, 1]; zeros
+// in runs, with gaps left unpainted (1) and a run of ones; NaN here and there.
+enum class Paint { None, Uniform, Random, ZeroRuns, NaNs };
 
 // A lid of many vertices (split into many ranges at any thread count above 1) with every
 // feature at once: six targets, an opposite mesh, a target shorter than the lid, follow,
@@ -49,11 +54,12 @@ public:
         mesh = driver::Mesh::fromPoints(base);
     }
 
-    Outcome play(unsigned int threads, bool refusePool) {
+    Outcome play(unsigned int threads, bool refusePool, Paint paint = Paint::None) {
         driver::setThreadCount(threads);
         driver::setThreadPoolRefused(refusePool);
         ScopedNode node;
         setUp(*node);
+        painted(*node, paint);
         Outcome outcome = passes(*node);
         outcome.messages = driver::takeMessages();
         driver::setThreadPoolRefused(false);
@@ -81,7 +87,12 @@ public:
         return outcome;
     }
 
-    void setUp(driver::Node& node) const;
+    void setUp(driver::Node& node, bool bulges = true) const;
+    // The geometry's map (weightList[0]), with `uniform` as the one weight of Paint::Uniform.
+    void painted(driver::Node& node, Paint paint, float uniform = 0.6f) const;
+
+    driver::Mesh mesh;
+    std::vector<int> members;
 
 private:
     // base turned about X by angle on every vertex whose id passes `moves`.
@@ -94,11 +105,9 @@ private:
     }
 
     Points base;
-    driver::Mesh mesh;
-    std::vector<int> members;
 };
 
-void BigRig::setUp(driver::Node& node) const {
+void BigRig::setUp(driver::Node& node, bool bulges) const {
     const auto all = [](std::size_t) { return true; };
     driver::setMesh(node, "it[0].i", turned(-0.5, all));
     driver::setMesh(node, "it[1].i", turned(0.6, [](std::size_t v) { return v % 3 != 0; }));
@@ -128,13 +137,41 @@ void BigRig::setUp(driver::Node& node) const {
         driver::setNumber(node, "blink" + i, 0.3);
         driver::setNumber(node, "blinkBias" + i, 0.4);
         driver::setNumber(node, "offsetInfluenceAngle" + i, 50.0 + e);
-        driver::setNumber(node, "bulgeDisplacement" + i, 0.03 * e);
+        driver::setNumber(node, "bulgeDisplacement" + i, bulges ? 0.03 * e : 0.0);
         driver::setNumber(node, "bulgeRadius" + i, 20.0 + 10.0 * e);
     }
     for (std::size_t v = 0; v < base.size(); v += 7) {
         driver::setNumber(node, "it[1].tw[" + std::to_string(v) + "]", (v % 13) / 12.0);
     }
     driver::setNumber(node, "maxDisplacement[4]", 0.2);
+}
+
+void BigRig::painted(driver::Node& node, Paint paint, float uniform) const {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> weight(-0.5f, 1.5f);
+    for (std::size_t v = 0; v < base.size(); ++v) {
+        float w = 1.0f;
+        switch (paint) {
+        case Paint::None:
+            return;
+        case Paint::Uniform:
+            w = uniform;
+            break;
+        case Paint::Random:
+            w = weight(random);
+            break;
+        case Paint::ZeroRuns:
+            if (v % 11 == 4) continue; // unpainted
+            w = (v >= 1000 && v < 5000) || (v >= 20000 && v < 20100) || v % 257 < 9 ? 0.0f
+                : v >= 6000 && v < 7000                                             ? 1.0f
+                                                                                    : 0.3f + 0.001f * (v % 500);
+            break;
+        case Paint::NaNs:
+            w = v % 97 == 5 ? std::numeric_limits<float>::quiet_NaN() : 0.7f;
+            break;
+        }
+        driver::setNumber(node, "weightList[0].weights[" + std::to_string(v) + "]", w);
+    }
 }
 
 bool sameBits(const Outcome& a, const Outcome& b) {
@@ -161,32 +198,95 @@ TEST(Threads, EveryThreadCountAndThePoolRefusedGiveTheSameBits) {
     }
 }
 
+// One wide path per test, against the scalar path; a path this CPU cannot run is skipped, saying
+// so. Every x86-64 CPU runs SSE2.
+class VectorPathRuns : public testing::TestWithParam<VectorPath> {
+protected:
+    void SetUp() override {
+#if defined(__x86_64__) || defined(_M_X64)
+        if (GetParam() == kVectorSse2) {
+            ASSERT_TRUE(cpuRunsVectorPath(kVectorSse2)) << "every x86-64 CPU runs SSE2";
+        }
+#endif
+        if (!cpuRunsVectorPath(GetParam())) {
+            GTEST_SKIP() << "this CPU does not run the " << vectorPathName(GetParam()) << " path";
+        }
+    }
+    void TearDown() override { reloadModule(nullptr); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, VectorPathRuns, testing::Values(kVectorSse2, kVectorAvx, kVectorAvx512),
+                         [](const testing::TestParamInfo<VectorPath>& info) { return vectorPathName(info.param); });
+
 // The module runs every vector path the CPU offers with the same bits, at every thread count.
-TEST(VectorPaths, EveryPathAndThreadCountGiveTheSameBits) {
+TEST_P(VectorPathRuns, EveryThreadCountGivesTheScalarPathsBits) {
+    const VectorPath path = GetParam();
     BigRig rig;
     reloadModule("scalar");
     const Outcome reference = rig.play(1, false);
     ASSERT_EQ(reference.messages.size(), 2u);
-    int paths = 0;
-    for (VectorPath path : {kVectorScalar, kVectorSse2, kVectorAvx, kVectorAvx512}) {
-        if (!cpuRunsVectorPath(path)) {
-            std::cout << "this CPU does not run the " << vectorPathName(path) << " path; not compared\n";
-            continue;
-        }
-        ++paths;
-        reloadModule(vectorPathName(path));
+    for (VectorPath run : {kVectorScalar, path}) {
+        reloadModule(vectorPathName(run));
         EXPECT_TRUE(driver::takeMessages().empty()) << "a path the CPU runs is taken without a word";
         for (unsigned int threads : {1u, 3u, 0u}) {
             const Outcome outcome = rig.play(threads, false);
-            const std::string what = std::string(vectorPathName(path)) + ", " + std::to_string(threads) + " threads";
+            const std::string what = std::string(vectorPathName(run)) + ", " + std::to_string(threads) + " threads";
             EXPECT_TRUE(sameBits(outcome, reference)) << what;
             EXPECT_EQ(outcome.maxima, reference.maxima) << what; // exact doubles
             EXPECT_EQ(outcome.messages, reference.messages) << what;
             EXPECT_EQ(outcome.mode, reference.mode) << what;
         }
     }
-    reloadModule(nullptr);
-    EXPECT_GE(paths, 2) << "every x86-64 CPU runs SSE2 besides the scalar path";
+}
+
+// Painted maps too, measured maxima and all.
+TEST_P(VectorPathRuns, PaintedMapsGiveTheScalarPathsBitsAtEveryThreadCount) {
+    const VectorPath path = GetParam();
+    BigRig rig;
+    const Paint paints[] = {Paint::Uniform, Paint::Random, Paint::ZeroRuns, Paint::NaNs};
+    reloadModule("scalar");
+    const Outcome unpainted = rig.play(1, false);
+    std::map<Paint, Outcome> references;
+    for (Paint paint : paints) {
+        references[paint] = rig.play(1, false, paint);
+        EXPECT_FALSE(sameBits(references[paint], unpainted)) << static_cast<int>(paint);
+        EXPECT_EQ(references[paint].maxima, unpainted.maxima) << "the measurement reads no painted weight";
+    }
+    reloadModule(vectorPathName(path));
+    for (Paint paint : paints) {
+        for (unsigned int threads : {1u, 3u, 0u}) {
+            const Outcome outcome = rig.play(threads, false, paint);
+            const std::string what = std::string(vectorPathName(path)) + ", map " +
+                                     std::to_string(static_cast<int>(paint)) + ", " + std::to_string(threads) +
+                                     " threads";
+            EXPECT_TRUE(sameBits(outcome, references[paint])) << what;
+            EXPECT_EQ(outcome.maxima, references[paint].maxima) << what;
+            EXPECT_EQ(outcome.messages, references[paint].messages) << what;
+        }
+    }
+}
+
+// Without a bulge, a map of one weight w everywhere is the envelope at w, to the bit.
+TEST(Threads, AUniformMapIsTheEnvelopeAtItsWeight) {
+    BigRig rig;
+    const MMatrix world = axisRotation(0, 0.05) * translation(0.1, 0.0, 0.2);
+    for (float w : {0.6f, 0.3f, 1.7f, -0.25f, 1e-3f}) {
+        ScopedNode enveloped("enveloped"), painted("painted");
+        rig.setUp(*enveloped, false);
+        rig.setUp(*painted, false);
+        driver::setNumber(*enveloped, "envelope", w);
+        rig.painted(*painted, Paint::Uniform, w);
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto a = driver::deform(*enveloped, rig.mesh, world, rig.members, 0);
+            const auto b = driver::deform(*painted, rig.mesh, world, rig.members, 0);
+            ASSERT_EQ(a.points.size(), b.points.size());
+            EXPECT_EQ(std::memcmp(a.points.data(), b.points.data(), a.points.size() * sizeof(a.points[0])), 0)
+                << "weight " << w << ", frame " << frame;
+            driver::setNumber(*enveloped, "blink[1]", 1.0);
+            driver::setNumber(*painted, "blink[1]", 1.0);
+        }
+    }
+    driver::takeMessages();
 }
 
 TEST(VectorPaths, ARequestThatCannotBeTakenFallsBackWithOneWarning) {

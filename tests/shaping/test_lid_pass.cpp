@@ -24,6 +24,7 @@
 #include "shaping/VertexBlend.h"
 
 #include "support/Matrices.h"
+#include "support/VectorPaths.h"
 
 using namespace testing_support;
 
@@ -71,14 +72,17 @@ MeshPoints mesh(const std::vector<float>& xyz, int count = -1) {
     return m;
 }
 
-// The paths this CPU runs, the one-lane reference first.
-std::vector<const LaneKernels*> runnablePaths() {
-    std::vector<const LaneKernels*> paths;
-    for (VectorPath path : {kVectorScalar, kVectorSse2, kVectorAvx, kVectorAvx512}) {
-        if (const LaneKernels* kernels = laneKernels(path)) paths.push_back(kernels);
-    }
-    return paths;
-}
+// Each on every path, a path this CPU cannot run skipped.
+class MemberBlendPaths : public OnePath {};
+class SweepChangePaths : public OnePath {};
+class BulgePassPaths : public OnePath {};
+class DeltaApplicationPaths : public OnePath {};
+class DeformRangePaths : public OnePath {};
+INSTANTIATE_TEST_SUITE_P(, MemberBlendPaths, everyPath(), pathParamName);
+INSTANTIATE_TEST_SUITE_P(, SweepChangePaths, everyPath(), pathParamName);
+INSTANTIATE_TEST_SUITE_P(, BulgePassPaths, everyPath(), pathParamName);
+INSTANTIATE_TEST_SUITE_P(, DeltaApplicationPaths, everyPath(), pathParamName);
+INSTANTIATE_TEST_SUITE_P(, DeformRangePaths, everyPath(), pathParamName);
 
 std::string pathName(const LaneKernels* kernels) { return vectorPathName(kernels->path); }
 
@@ -130,7 +134,7 @@ struct PassRun {
 
 PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, const std::vector<int>& ids,
                 const std::vector<MemberBlendInput>& members, const std::vector<BulgeInput>& bulges, double envelope,
-                const std::vector<unsigned int>& splits = {}) {
+                const std::vector<unsigned int>& splits = {}, const std::vector<float>& paintedById = {}) {
     PassRun run;
     run.points = points;
     run.deltas.assign(points.size(), MVector(7.0, 7.0, 7.0));
@@ -145,6 +149,8 @@ PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, c
     pass.bulges = bulges.data();
     pass.bulgeCount = static_cast<unsigned int>(bulges.size());
     pass.envelope = envelope;
+    pass.paintedById = paintedById.empty() ? nullptr : paintedById.data();
+    pass.paintedCount = static_cast<int>(paintedById.size());
     pass.falloffTable = kBulgeFalloffTable;
     pass.falloffStep = kFalloffStep;
     pass.kernels = &kernels;
@@ -158,7 +164,7 @@ PassRun runPass(const LaneKernels& kernels, const std::vector<MPoint>& points, c
     return run;
 }
 
-TEST(MemberBlends, SumEachVertexsMembersInOrderWhateverTheRangesAndThePath) {
+TEST_P(MemberBlendPaths, SumEachVertexsMembersInOrderWhateverTheRangesAndThePath) {
     const Fixture f(50);
     const MeshPoints turned = mesh(f.turned), back = mesh(f.turnedBack);
     const Member members[] = {member(turned, 0.7), member(back, -0.4, &turned), member(back, 0.3)};
@@ -188,36 +194,32 @@ TEST(MemberBlends, SumEachVertexsMembersInOrderWhateverTheRangesAndThePath) {
     }
     EXPECT_TRUE(sameBits(expected[0], f.points[0])) << "a vertex no target moves gets nothing";
     EXPECT_FALSE(sameBits(expected[1], f.points[1]));
-    for (const LaneKernels* kernels : runnablePaths()) {
-        for (unsigned int split : {0u, 1u, 17u, 49u, 50u}) {
-            const PassRun run = runPass(*kernels, f.points, f.ids, inputs, {}, 1.0, {split});
-            EXPECT_EQ(run.moved, expectedMoved);
-            for (std::size_t i = 0; i < f.points.size(); ++i) {
-                ASSERT_TRUE(sameBits(run.points[i], expected[i]))
-                    << pathName(kernels) << ", split " << split << ", vertex " << i;
-                ASSERT_TRUE(sameBits(run.deltas[i], MVector::zero)) << "applied deltas are cleared";
-            }
+    for (unsigned int split : {0u, 1u, 17u, 49u, 50u}) {
+        const PassRun run = runPass(*kernels, f.points, f.ids, inputs, {}, 1.0, {split});
+        EXPECT_EQ(run.moved, expectedMoved);
+        for (std::size_t i = 0; i < f.points.size(); ++i) {
+            ASSERT_TRUE(sameBits(run.points[i], expected[i]))
+                << pathName(kernels) << ", split " << split << ", vertex " << i;
+            ASSERT_TRUE(sameBits(run.deltas[i], MVector::zero)) << "applied deltas are cleared";
         }
     }
 }
 
-TEST(MemberBlends, AnIdBeyondAMeshIsTheVertexsOwnPosition) {
+TEST_P(MemberBlendPaths, AnIdBeyondAMeshIsTheVertexsOwnPosition) {
     const Fixture f(12);
     // The target has points for the first 6 vertices only; the opposite for none.
     const MeshPoints shortTarget = mesh(f.turned, 6), noPoints = mesh(f.turned, 0);
     std::vector<int> ids = f.ids;
     ids[2] = -5; // an id no mesh has
     const std::vector<MemberBlendInput> members = {member(shortTarget, 1.0, &noPoints).input()};
-    for (const LaneKernels* kernels : runnablePaths()) {
-        const PassRun run = runPass(*kernels, f.points, ids, members, {}, 1.0);
-        for (std::size_t i = 0; i < f.points.size(); ++i) {
-            const bool moves = i < 6 && i % 3 != 0 && i != 2;
-            EXPECT_EQ(!sameBits(run.points[i], f.points[i]), moves) << pathName(kernels) << ", vertex " << i;
-        }
+    const PassRun run = runPass(*kernels, f.points, ids, members, {}, 1.0);
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+        const bool moves = i < 6 && i % 3 != 0 && i != 2;
+        EXPECT_EQ(!sameBits(run.points[i], f.points[i]), moves) << pathName(kernels) << ", vertex " << i;
     }
 }
 
-TEST(SweepChange, RangesCombineToTheSingleWalksMaximumOnEveryPath) {
+TEST_P(SweepChangePaths, RangesCombineToTheSingleWalksMaximumOnEveryPath) {
     const Fixture f(700); // several batches
     const MMatrix Finv = (axisRotation(0, 0.3) * translation(0.2, 0.0, 0.1)).inverse();
     const MeshPoints target = mesh(f.turned);
@@ -229,21 +231,19 @@ TEST(SweepChange, RangesCombineToTheSingleWalksMaximumOnEveryPath) {
     }
     ASSERT_GT(single, 0.0);
     const std::vector<float> same = f.turn(0.0);
-    for (const LaneKernels* kernels : runnablePaths()) {
-        SCOPED_TRACE(pathName(kernels));
-        const LaneKernels& k = *kernels;
-        EXPECT_EQ(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 0, 700), single);
-        for (unsigned int split : {0u, 13u, 257u, 699u}) {
-            const double combined =
-                largerSweepChange(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 0, split),
-                                  maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), split, 700));
-            EXPECT_EQ(combined, single) << split;
-        }
-        // Nothing moves: the target is the geometry, or it has no points for these vertices.
-        EXPECT_EQ(maxSweepChange(k, mesh(same), Finv, f.points.data(), f.ids.data(), 0, 700), kNothingMoves);
-        EXPECT_EQ(maxSweepChange(k, mesh(f.turned, 0), Finv, f.points.data(), f.ids.data(), 0, 700), kNothingMoves);
-        EXPECT_EQ(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 5, 5), kNothingMoves);
+    SCOPED_TRACE(pathName(kernels));
+    const LaneKernels& k = *kernels;
+    EXPECT_EQ(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 0, 700), single);
+    for (unsigned int split : {0u, 13u, 257u, 699u}) {
+        const double combined =
+            largerSweepChange(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 0, split),
+                              maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), split, 700));
+        EXPECT_EQ(combined, single) << split;
     }
+    // Nothing moves: the target is the geometry, or it has no points for these vertices.
+    EXPECT_EQ(maxSweepChange(k, mesh(same), Finv, f.points.data(), f.ids.data(), 0, 700), kNothingMoves);
+    EXPECT_EQ(maxSweepChange(k, mesh(f.turned, 0), Finv, f.points.data(), f.ids.data(), 0, 700), kNothingMoves);
+    EXPECT_EQ(maxSweepChange(k, target, Finv, f.points.data(), f.ids.data(), 5, 5), kNothingMoves);
 }
 
 TEST(SweepChange, ANaNNeverWins) {
@@ -297,59 +297,54 @@ BulgeInput bulgeOf(const MMatrix& K, double strength, double radius, const std::
     return bulge;
 }
 
-TEST(BulgePass, WeightsByVertexIdAbsentOnesAndIdsBeyondThemReadAsOne) {
+TEST_P(BulgePassPaths, WeightsByVertexIdAbsentOnesAndIdsBeyondThemReadAsOne) {
     const std::vector<MPoint> points(5, MPoint(0.0, 0.0, 1.0)); // on the cone's axis
     const std::vector<int> ids = {4, 0, 1, 2, 7};
     const std::vector<float> weightsById = {0.5f, 0.0001f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.25f};
     const std::vector<BulgeInput> bulges = {bulgeOf(translation(0.0, 0.0, -1.0), 2.0, 0.5, weightsById)};
     const double expectedZ[] = {2.0 * 0.25, 2.0 * 0.5, 0.0 /* at the threshold */, 0.0 /* NaN */, 2.0 /* beyond */};
-    for (const LaneKernels* kernels : runnablePaths()) {
-        const PassRun run = runPass(*kernels, points, ids, {}, bulges, 1.0);
-        for (int j = 0; j < 5; ++j) {
-            EXPECT_EQ(run.deltas[j].z, expectedZ[j]) << pathName(kernels) << ", vertex " << j;
-            EXPECT_EQ(run.deltas[j].x, 0.0);
-            EXPECT_EQ(run.points[j].z, 1.0 + expectedZ[j]) << "the final application adds the bulge";
-        }
+    const PassRun run = runPass(*kernels, points, ids, {}, bulges, 1.0);
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(run.deltas[j].z, expectedZ[j]) << pathName(kernels) << ", vertex " << j;
+        EXPECT_EQ(run.deltas[j].x, 0.0);
+        EXPECT_EQ(run.points[j].z, 1.0 + expectedZ[j]) << "the final application adds the bulge";
     }
 }
 
-TEST(DeltaApplication, OnlyExactZerosAreLeftAndANaNCountsAsNonZero) {
-    for (const LaneKernels* kernels : runnablePaths()) {
-        SCOPED_TRACE(pathName(kernels));
-        const auto block = std::make_unique<BlockLanes>();
-        const MVector deltas[] = {MVector::zero, MVector(-0.0, 0.0, -0.0), MVector(0.5, 0.0, -1.0),
-                                  MVector(0.0, kNaN, 0.0)};
-        for (int j = 0; j < 4; ++j) {
-            block->px[j] = 1.0;
-            block->py[j] = 2.0;
-            block->pz[j] = 3.0;
-            block->dx[j] = deltas[j].x;
-            block->dy[j] = deltas[j].y;
-            block->dz[j] = deltas[j].z;
-        }
-        kernels->applyScaled(*block, 4, 2.0);
-        EXPECT_EQ(block->px[0], 1.0);
-        EXPECT_EQ(block->pz[1], 3.0);
-        EXPECT_EQ(block->px[2], 2.0);
-        EXPECT_EQ(block->pz[2], 1.0);
-        EXPECT_TRUE(std::isnan(block->py[3]));
-        for (int j = 0; j < 4; ++j) {
-            EXPECT_TRUE(block->dx[j] == 0.0 && block->dy[j] == 0.0 && block->dz[j] == 0.0)
-                << "applied deltas are cleared";
-        }
-        EXPECT_TRUE(std::signbit(block->dx[1])) << "a zero delta is left as it is";
-
-        block->dx[0] = 0.25;
-        block->py[1] = -kNaN;
-        kernels->apply(*block, 2);
-        EXPECT_EQ(block->px[0], 1.25);
-        EXPECT_EQ(block->dx[0], 0.25) << "the final application keeps the deltas";
-        const double quiet = std::numeric_limits<double>::quiet_NaN();
-        EXPECT_EQ(std::memcmp(&block->py[1], &quiet, sizeof quiet), 0) << "a NaN leaves as the one quiet NaN";
+TEST_P(DeltaApplicationPaths, OnlyExactZerosAreLeftAndANaNCountsAsNonZero) {
+    SCOPED_TRACE(pathName(kernels));
+    const auto block = std::make_unique<BlockLanes>();
+    const MVector deltas[] = {MVector::zero, MVector(-0.0, 0.0, -0.0), MVector(0.5, 0.0, -1.0),
+                              MVector(0.0, kNaN, 0.0)};
+    for (int j = 0; j < 4; ++j) {
+        block->px[j] = 1.0;
+        block->py[j] = 2.0;
+        block->pz[j] = 3.0;
+        block->dx[j] = deltas[j].x;
+        block->dy[j] = deltas[j].y;
+        block->dz[j] = deltas[j].z;
     }
+    kernels->applyScaled(*block, 4, 2.0, false);
+    EXPECT_EQ(block->px[0], 1.0);
+    EXPECT_EQ(block->pz[1], 3.0);
+    EXPECT_EQ(block->px[2], 2.0);
+    EXPECT_EQ(block->pz[2], 1.0);
+    EXPECT_TRUE(std::isnan(block->py[3]));
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_TRUE(block->dx[j] == 0.0 && block->dy[j] == 0.0 && block->dz[j] == 0.0) << "applied deltas are cleared";
+    }
+    EXPECT_TRUE(std::signbit(block->dx[1])) << "a zero delta is left as it is";
+
+    block->dx[0] = 0.25;
+    block->py[1] = -kNaN;
+    kernels->apply(*block, 2, false);
+    EXPECT_EQ(block->px[0], 1.25);
+    EXPECT_EQ(block->dx[0], 0.25) << "the final application keeps the deltas";
+    const double quiet = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(std::memcmp(&block->py[1], &quiet, sizeof quiet), 0) << "a NaN leaves as the one quiet NaN";
 }
 
-TEST(DeformRange, ClearsBlendsScalesBulgesAndAppliesPerVertexOnEveryPath) {
+TEST_P(DeformRangePaths, ClearsBlendsScalesBulgesAndAppliesPerVertexOnEveryPath) {
     const Fixture f(3000); // several blocks
     const MeshPoints turned = mesh(f.turned);
     const Member members[] = {member(turned, 0.6), member(mesh(f.turnedBack), 0.2)};
@@ -395,15 +390,106 @@ TEST(DeformRange, ClearsBlendsScalesBulgesAndAppliesPerVertexOnEveryPath) {
     // ... and as the pass does it, in two uneven ranges, on every path.
     std::vector<MemberBlendInput> inputs;
     for (const Member& m : members) inputs.push_back(m.input());
-    for (const LaneKernels* kernels : runnablePaths()) {
-        const PassRun run = runPass(*kernels, f.points, f.ids, inputs, bulges, envelope, {1234});
-        int bulged = 0;
+    const PassRun run = runPass(*kernels, f.points, f.ids, inputs, bulges, envelope, {1234});
+    int bulged = 0;
+    for (std::size_t i = 0; i < f.points.size(); ++i) {
+        ASSERT_TRUE(sameBits(run.points[i], expected[i])) << pathName(kernels) << ", vertex " << i;
+        ASSERT_TRUE(sameBits(run.deltas[i], expectedDeltas[i])) << pathName(kernels) << ", vertex " << i;
+        bulged += !sameBits(run.deltas[i], MVector::zero);
+    }
+    EXPECT_GT(bulged, 0);
+}
+
+// Painted weights by vertex id, as a rig paints them: a run of zeros over whole blocks and part
+// of the next, weights beyond [0, 1], both zeros, NaN, exact ones, and ids past the map (1).
+std::vector<float> paintedMap(std::size_t count) {
+    std::vector<float> w(count);
+    for (std::size_t id = 0; id < count; ++id) {
+        const float values[] = {0.25f, 1.0f, 0.0f, 1.5f, -0.5f, -0.0f, 0.75f, 1.0f, 0.5f, 2.0f, 0.1f};
+        w[id] = values[(id * 7) % 11];
+    }
+    for (std::size_t id = 300; id < 900 && id < count; ++id) w[id] = 0.0f;
+    for (std::size_t id = 1024; id < 1280 && id < count; ++id) w[id] = 1.0f;
+    w[17] = std::numeric_limits<float>::quiet_NaN();
+    return w;
+}
+
+TEST_P(DeformRangePaths, PaintedWeightsScaleAfterTheEnvelopeAndZeroLeavesAVertexAsItCame) {
+    Fixture f(3000);
+    // Inputs a weight of 0 must give back bit for bit, and one an ordinary weight quietens.
+    double signalling;
+    const unsigned long long bits = 0x7ff0000000000123ull;
+    std::memcpy(&signalling, &bits, sizeof bits);
+    f.points[400].y = signalling;
+    f.points[5].x = signalling;
+    f.points[6].x = signalling;
+    f.points[40].w = 3.0;
+    const MeshPoints turned = mesh(f.turned);
+    const Member members[] = {member(turned, 0.6), member(mesh(f.turnedBack), 0.2)};
+    const MMatrix K = translation(0.0, 0.0, -0.5);
+    const std::vector<BulgeInput> bulges = {bulgeOf(K, 0.05, 0.6)};
+    const BulgeCone cone = bulgeCone(0.6);
+    const std::vector<float> painted = paintedMap(2900);
+    std::vector<MemberBlendInput> inputs;
+    for (const Member& m : members) inputs.push_back(m.input());
+
+    for (bool bulging : {false, true}) {
+        const double envelope = 0.8;
+        std::vector<MPoint> expected = f.points;
+        std::vector<MVector> expectedDeltas(f.points.size(), MVector::zero);
+        unsigned int expectedMoved = 0;
         for (std::size_t i = 0; i < f.points.size(); ++i) {
-            ASSERT_TRUE(sameBits(run.points[i], expected[i])) << pathName(kernels) << ", vertex " << i;
-            ASSERT_TRUE(sameBits(run.deltas[i], expectedDeltas[i])) << pathName(kernels) << ", vertex " << i;
-            bulged += !sameBits(run.deltas[i], MVector::zero);
+            const double w = i < painted.size() ? painted[i] : 1.0;
+            if (w == 0.0) continue; // as it came, bits and all
+            MVector d = MVector::zero;
+            for (const Member& m : members) {
+                const float* t = &m.target.xyz[3 * i];
+                MVector D;
+                if (vertexBlend(f.points[i], MPoint(t[0], t[1], t[2]), nullptr, m.F, m.Finv, m.lid, m.A, m.M, D)) {
+                    d.x += D.x;
+                    d.y += D.y;
+                    d.z += D.z;
+                    ++expectedMoved;
+                }
+            }
+            MPoint& p = expected[i];
+            if (!(d == MVector::zero)) {
+                p.x += (d.x * envelope) * w;
+                p.y += (d.y * envelope) * w;
+                p.z += (d.z * envelope) * w;
+                d = MVector::zero;
+            }
+            MVector D;
+            if (bulging && bulgeDisplacement(p, K, K.inverse(), 0.05, 1.0, cone, kBulgeFalloffTable, kFalloffStep, D)) {
+                d.x += D.x * w;
+                d.y += D.y * w;
+                d.z += D.z * w;
+            }
+            if (!(d == MVector::zero)) {
+                p.x += d.x;
+                p.y += d.y;
+                p.z += d.z;
+            }
+            expectedDeltas[i] = d;
+            for (double* c : {&p.x, &p.y, &p.z}) {
+                if (std::isnan(*c)) *c = std::numeric_limits<double>::quiet_NaN();
+            }
         }
-        EXPECT_GT(bulged, 0);
+        for (unsigned int split : {1234u, 301u}) {
+            const PassRun run = runPass(*kernels, f.points, f.ids, inputs, bulging ? bulges : std::vector<BulgeInput>(),
+                                        envelope, {split}, painted);
+            const std::string what =
+                pathName(kernels) + (bulging ? ", bulging" : "") + ", split " + std::to_string(split);
+            EXPECT_EQ(run.moved, expectedMoved) << what << ": a vertex of weight 0 is never blended";
+            for (std::size_t i = 0; i < f.points.size(); ++i) {
+                ASSERT_TRUE(sameBits(run.points[i], expected[i])) << what << ", vertex " << i;
+                ASSERT_TRUE(sameBits(run.deltas[i], expectedDeltas[i])) << what << ", vertex " << i;
+            }
+        }
+        EXPECT_FALSE(sameBits(expected[1], f.points[1])) << "weight 1 moves";
+        EXPECT_TRUE(sameBits(expected[400], f.points[400])) << "weight 0 keeps even a signalling NaN";
+        EXPECT_TRUE(sameBits(expected[5], f.points[5]));
+        EXPECT_FALSE(sameBits(expected[6], f.points[6])) << "weight 2 quietens it as the pass always has";
     }
 }
 

@@ -32,6 +32,10 @@ private:
     lidhost::Attribute* m_attribute;
     unsigned int m_index;
     bool m_onElement;
+    // The stand-in's own place on the element at m_index, so that walking an array costs a step
+    // per element rather than a search; taken as it stands only while no array lost an element.
+    void* m_cursor;
+    unsigned long m_cursorEpoch;
 };
 
 #endif

@@ -14,6 +14,8 @@ public:
     virtual ~MPxDeformerNode();
     virtual MPxNode::Type type() const;
     virtual MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat, unsigned int multiIndex);
+    // weightList[multiIndex].weights[wtIndex]; 1 where either element is absent.
+    float weightValue(MDataBlock& mblock, unsigned int multiIndex, unsigned int wtIndex);
 
     static MObject input;
     static MObject inputGeom;
