@@ -208,6 +208,8 @@ std::string valueText(const PlugValue& value) {
         return "a matrix";
     case PlugValue::Kind::Mesh:
         return "a mesh";
+    case PlugValue::Kind::Elements:
+        return std::to_string(value.elements.size()) + (value.elements.size() == 1 ? " value" : " values");
     case PlugValue::Kind::Element:
         break;
     }

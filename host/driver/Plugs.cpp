@@ -378,6 +378,33 @@ void createElement(Node& node, const std::string& text) {
     *value = makeValue(*parsed.last, true);
 }
 
+void setElements(Node& node, const std::string& text, const ElementValues& elements) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    const Attribute& a = *parsed.last;
+    if (!a.array || parsed.lastIndexed) fail(text, "'" + a.name + "' is not an array plug");
+    requireWritable(parsed, text);
+    if (kindOf(a, true) != PlugKind::Number) fail(text, "'" + a.name + "' does not hold numbers");
+    for (const auto& [index, value] : elements) {
+        if (value) {
+            const std::string element = text + "[" + std::to_string(index) + "]";
+            refuseUnwritten(checkNumber(a, *value, WriteRoute::SetAttr), element, a, *value);
+        }
+    }
+    Value* array = resolve(parsed.path, true);
+    for (const auto& [index, value] : elements) {
+        auto at = array->elements.lower_bound(index);
+        if (at == array->elements.end() || at->first != index)
+            at = array->elements.emplace_hint(at, index, makeValue(a, true));
+        Value& element = at->second;
+        if (value) {
+            writeNumber(a, *value, WriteRoute::SetAttr, [&]() { return &element; });
+        } else {
+            element = makeValue(a, true);
+        }
+    }
+}
+
 bool removeElement(Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);
