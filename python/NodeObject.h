@@ -9,6 +9,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,8 +35,17 @@ public:
     pybind11::array_t<float> deform(pybind11::handle geometry, pybind11::handle worldMatrix, pybind11::handle members,
                                     long long multiIndex);
 
+    // The vertex count of the geometry the node deforms at a multi index (the last one a pass
+    // was given, or a loaded scene's), which is the length of its weight map; for a caller
+    // holding the driver lock.
+    void noteGeometry(unsigned int multiIndex, int vertexCount) { m_vertexCounts[multiIndex] = vertexCount; }
+    std::optional<int> vertexCount(unsigned int multiIndex) const;
+    // The largest of them: target weights are read by vertex id on every geometry.
+    std::optional<int> largestVertexCount() const;
+
 private:
     std::string m_name;
+    std::map<unsigned int, int> m_vertexCounts;
     std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
     std::mutex m_passes;
 };

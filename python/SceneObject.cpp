@@ -67,6 +67,8 @@ public:
         m_nodeObject = new NodeObject(scene.name);
         m_node = py::cast(m_nodeObject, py::return_value_policy::take_ownership);
         DriverAccess access;
+        for (std::size_t g = 0; g < scene.geometry.size(); ++g)
+            m_nodeObject->noteGeometry(static_cast<unsigned int>(g), scene.geometry[g].mesh.vertexCount());
         restart();
     }
 

@@ -170,6 +170,8 @@ bool hasMesh(const Node& node, const std::string& path);
 // The vertex count of the mesh a mesh plug holds; none when it holds none.
 std::optional<int> meshVertexCount(const Node& node, const std::string& path);
 std::vector<unsigned int> elementIndices(const Node& node, const std::string& arrayPath);
+// Every element of an array of numbers, ascending by logical index, as getNumber reads each.
+std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const std::string& arrayPath);
 
 // ---- Evaluation
 

@@ -489,4 +489,18 @@ std::vector<unsigned int> elementIndices(const Node& node, const std::string& te
     return indices;
 }
 
+std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    const Attribute& a = *parsed.last;
+    if (!a.array || parsed.lastIndexed) fail(text, "'" + a.name + "' is not an array plug");
+    if (kindOf(a, true) != PlugKind::Number) fail(text, "'" + a.name + "' does not hold numbers");
+    std::vector<std::pair<unsigned int, double>> elements;
+    if (Value* array = resolve(parsed.path, false)) {
+        elements.reserve(array->elements.size());
+        for (const auto& [index, element] : array->elements) elements.emplace_back(index, loadNumber(element, a));
+    }
+    return elements;
+}
+
 } // namespace lidhost::driver
