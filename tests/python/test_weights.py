@@ -126,5 +126,8 @@ def test_a_scene_gives_the_maps_whole_and_the_node_their_length(tmp_path):
     assert loaded.frames == [{"weightList[0].weights": {0: 0.0}}]
     loaded.play(0)
     np.testing.assert_array_equal(loaded.node.weights(), [0, 0.5, 0, 1, 0.25, 1])  # a later list sets its own
-    loaded.node["weightList[0].weights"] = np.linspace(0.0, 1.0, 6)  # the scene's list form, through the plug
+    # The scene's forms through the plug: a list, and {vertex id: weight} as the plug reads back.
+    loaded.node["weightList[0].weights"] = np.linspace(0.0, 1.0, 6)
     np.testing.assert_allclose(loaded.node.weights(), np.linspace(0.0, 1.0, 6), rtol=1e-7)
+    loaded.node["it[1].tw"] = {2: 0.5, "4": 0.0}
+    assert loaded.node["it[1].tw"] == {0: 0.25, 2: 0.5, 3: 0.5, 4: 0.0}
