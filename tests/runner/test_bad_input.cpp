@@ -118,6 +118,10 @@ const std::vector<BadInputCase> kCases = {
      "scene.json", R"(setAttr "outputGeometry[0]": 'outputGeometry' is not writable)"},
     {"DuplicateKey", setAttr(R"("blend[0]": 0.5, "blend[0]": 1)"), {}, {},
      "scene.json", R"(duplicate key "blend[0]")"},
+    {"DuplicateKeyAfterANestedValue", setAttr(R"("blend[0]": 0.5, "it[0].inputMesh": {"points": [[0, 0, 1]], "faces": []}, "blend[0]": 1)"), {}, {},
+     "scene.json", R"(duplicate key "blend[0]")"},
+    {"DuplicateKeyInAGeometry", std::string(R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": )") + kTriangle + R"(, "mesh": "lid.obj"}]})", {}, {},
+     "scene.json", R"(duplicate key "mesh")"},
     {"DuplicateKeyAmongMany", setAttr(R"("wl[0].w[1]": 0.5, "wl[0].w[2]": 0.5, "wl[0].w[3]": 0.5, "wl[0].w[1]": 1)"), {}, {},
      "scene.json", R"(duplicate key "wl[0].w[1]")"},
     // Arrays indexed by vertex id take a list or an object of vertex id: number; others do not.

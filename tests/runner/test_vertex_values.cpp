@@ -8,8 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <chrono>
 
 using namespace runner_tests;
 
@@ -62,8 +63,8 @@ TEST_F(SceneRun, ListsAndObjectsPlayExactlyAsOneKeyPerVertex) {
         for (const auto& item : frame.items()) keysOfFrame.push_back(item.key());
         for (const auto& item : frame["geometry"][0].items()) keysOfGeometry.push_back(item.key());
         std::sort(keysOfFrame.begin(), keysOfFrame.end());
-        EXPECT_EQ(keysOfFrame, (std::vector<std::string>{"computeDisplacements", "frame", "geometry",
-                                                         "maxDisplacement", "messages"}));
+        EXPECT_EQ(keysOfFrame, (std::vector<std::string>{"computeDisplacements", "frame", "geometry", "maxDisplacement",
+                                                         "messages"}));
         EXPECT_EQ(keysOfGeometry, std::vector<std::string>{"points"});
     }
 }
@@ -83,26 +84,34 @@ std::string manyKeys(TempFolder& folder, int keys) {
     return scene;
 }
 
-// The least of a few checks' times, which a loaded machine lengthens least.
+// The processor time of the children waited for so far: what another process's load changes
+// least, unlike the time on the clock.
+double childSeconds() {
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double checkSeconds(const TempFolder& folder, const std::string& scene) {
-    double best = 1e9;
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        const auto start = std::chrono::steady_clock::now();
-        const ProcessResult checked = lidmorph({"check", scene}, folder.path());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
-        best = std::min(best, took.count());
-    }
-    return best;
+    const double before = childSeconds();
+    const ProcessResult checked = lidmorph({"check", scene}, folder.path());
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    return childSeconds() - before;
 }
 
 // A growth, not a speed: keys found one by one among those read before cost n² (4 × the keys
-// took 16 × the time), and the bound leaves room for a noisy machine.
+// took 16 × the time). The least of a few times, taken in turns, and the bound leave room for
+// a loaded machine.
 TEST(LargeScenes, FourTimesTheKeysTakeAtMostSixTimesTheTime) {
     TempFolder folder;
-    const std::string small = manyKeys(folder, 25000), large = manyKeys(folder, 100000);
-    const double smallTime = checkSeconds(folder, small), largeTime = checkSeconds(folder, large);
-    EXPECT_LE(largeTime, 6.0 * smallTime) << "25000 keys: " << smallTime << " s, 100000 keys: " << largeTime << " s";
+    const std::string small = manyKeys(folder, 50000), large = manyKeys(folder, 200000);
+    double smallTime = 1e9, largeTime = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        smallTime = std::min(smallTime, checkSeconds(folder, small));
+        largeTime = std::min(largeTime, checkSeconds(folder, large));
+    }
+    EXPECT_LE(largeTime, 6.0 * smallTime) << "50000 keys: " << smallTime << " s, 200000 keys: " << largeTime << " s";
 }
 
 } // namespace
