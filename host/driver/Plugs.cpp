@@ -157,6 +157,7 @@ Attribute* topNamed(const NodeType& type, const std::string& name) {
 Parsed parse(const lidhost::Node& node, const std::string& text) {
     Parsed parsed;
     parsed.path.node = Ref<lidhost::Node>(const_cast<lidhost::Node*>(&node));
+    parsed.path.steps.reserve(4); // it[1].tw[3]: a path is a step or a few
     std::size_t at = 0;
     Attribute* previous = nullptr;
     bool previousIndexed = false;
