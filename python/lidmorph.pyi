@@ -10,7 +10,7 @@ __version__: str
 _Points = npt.ArrayLike  # any (N, 3) array of numbers
 _Matrix = npt.ArrayLike  # 16 numbers row by row, or a 4x4 array
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
-_PlugValue = Union[None, float, int, str, "os.PathLike[str]", Sequence[float], "Mesh", Dict[str, Any], npt.ArrayLike]
+_PlugValue = Union[None, float, int, str, "os.PathLike[str]", Sequence[float], "Mesh", Dict[Union[str, int], Any], npt.ArrayLike]
 
 class Mesh:
     """A polygon mesh: points in single precision, faces as lists of point indices from 0. Immutable."""
