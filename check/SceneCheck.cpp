@@ -124,9 +124,14 @@ std::string counted(long long count, const std::string& one, const std::string& 
 // Where the scene last set each plug (long names), with the order of the setting.
 using Origins = std::map<std::string, std::pair<std::size_t, std::string>>;
 
-// The last value the scene gave the plug or anything below it.
+// The last value the scene gave the plug or anything below it, or the array above it as a
+// whole ("weightList[0].weights": [...] for weightList[0].weights[7]).
 std::string whereOf(const Origins& origins, const std::string& plug) {
     const std::pair<std::size_t, std::string>* last = nullptr;
+    for (std::size_t open = plug.find('['); open != std::string::npos; open = plug.find('[', open + 1)) {
+        const auto whole = origins.find(plug.substr(0, open));
+        if (whole != origins.end() && (!last || whole->second.first > last->first)) last = &whole->second;
+    }
     for (auto origin = origins.lower_bound(plug);
          origin != origins.end() && origin->first.compare(0, plug.size(), plug) == 0; ++origin) {
         const std::string& p = origin->first;

@@ -84,6 +84,8 @@ std::string plugValueCaption(const PlugValue& value) {
         return matrixCaption(value.matrix);
     case PlugValue::Kind::Mesh:
         return "a mesh";
+    case PlugValue::Kind::Elements:
+        return std::to_string(value.elements.size()) + (value.elements.size() == 1 ? " value" : " values");
     case PlugValue::Kind::Element:
         break;
     }

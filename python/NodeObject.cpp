@@ -7,6 +7,7 @@
 #include "scene/Module.h"
 #include "python/PlugAccess.h"
 #include "python/PythonErrors.h"
+#include "python/VertexWeights.h"
 #include "scene/Scene.h"
 
 #include <pybind11/stl.h>
@@ -100,11 +101,27 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
         if (given) ids = memberIds(*given, input.vertexCount());
         result = driver::deform(node, input, world, ids, static_cast<unsigned int>(multiIndex));
         ++m_changes; // the pass may store measurements on the node
+        noteGeometry(static_cast<unsigned int>(multiIndex), input.vertexCount());
     }
     if (!result.status) {
         throw HostError("the deform pass failed (" + std::string(result.status.errorString().asChar()) + ")");
     }
     return pointsArray(std::move(result.points));
+}
+
+std::optional<int> NodeObject::vertexCount(unsigned int multiIndex) const {
+    const auto found = m_vertexCounts.find(multiIndex);
+    if (found == m_vertexCounts.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<int> NodeObject::largestVertexCount() const {
+    std::optional<int> largest;
+    for (const auto& [index, count] : m_vertexCounts) {
+        (void)index;
+        if (!largest || count > *largest) largest = count;
+    }
+    return largest;
 }
 
 void bindNode(py::module_& module) {
@@ -134,6 +151,22 @@ void bindNode(py::module_& module) {
              "(every vertex when None) with the geometry's local-to-world matrix (identity when None), as the "
              "geometry at multi_index. Returns every point of the output as a new (N, 3) float32 array. The GIL "
              "is released during the pass.")
+        .def("weights", &weightMap, py::arg("geometry") = 0, py::arg("count") = py::none(),
+             "The painted weights of the geometry at that multi index (weightList[geometry].weights) as a new "
+             "float32 array by vertex id, 1.0 where unpainted. Its length is count, or else the vertex count of the "
+             "geometry the node last deformed there (a loaded scene's geometry), or else the highest painted vertex "
+             "id + 1.")
+        .def("set_weights", &setWeightMap, py::arg("array"), py::arg("geometry") = 0,
+             "Sets the painted weights of the geometry at that multi index: element k for vertex k (any array or "
+             "list of numbers), elements beyond it removed. ValueError when its length is not the vertex count of "
+             "the geometry the node deforms there, once that is known, or a weight is not a finite number.")
+        .def("target_weights", &targetWeightMap, py::arg("index"), py::arg("count") = py::none(),
+             "The weights of inputTarget[index] (targetWeights) as a new float32 array by vertex id, 1.0 where "
+             "unset (as the pass reads a missing one). Its length is count, or else the vertex count of the largest "
+             "geometry the node deformed (a loaded scene's), or else the highest vertex id set + 1.")
+        .def("set_target_weights", &setTargetWeightMap, py::arg("index"), py::arg("array"),
+             "Sets the weights of inputTarget[index] as set_weights does, of the length target_weights gives; each "
+             "from 0 to 1.")
         .def("delete", &NodeObject::remove, "Deletes the node now; arrays it gave stay valid.")
         .def("__repr__", [](const NodeObject& self) { return "<lidmorph.Node '" + self.name() + "'>"; });
 }

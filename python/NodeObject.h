@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,11 +53,19 @@ public:
     const std::vector<Edit>& edits() const { return m_edits; }
     // Counts every plug set, removal and pass made through Python.
     unsigned long changes() const { return m_changes.load(); }
+    // The vertex count of the geometry the node deforms at a multi index (the last one a pass
+    // was given, or a loaded scene's), which is the length of its weight map; for a caller
+    // holding the driver lock.
+    void noteGeometry(unsigned int multiIndex, int vertexCount) { m_vertexCounts[multiIndex] = vertexCount; }
+    std::optional<int> vertexCount(unsigned int multiIndex) const;
+    // The largest of them: target weights are read by vertex id on every geometry.
+    std::optional<int> largestVertexCount() const;
 
 private:
     void note(const Edit& edit);
 
     std::string m_name;
+    std::map<unsigned int, int> m_vertexCounts;
     std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
     std::mutex m_passes;
     bool m_keepEdits = false;

@@ -64,8 +64,14 @@ Json toJson(py::handle value) {
     if (py::isinstance<py::dict>(value)) {
         Json object = Json::object();
         for (const auto& item : value.cast<py::dict>()) {
-            if (!py::isinstance<py::str>(item.first)) throw runner::BadValue("keys of an inline mesh are strings");
-            object[item.first.cast<std::string>()] = toJson(item.second);
+            // {vertex id: weight}, as an array indexed by vertex reads back.
+            const bool id = py::isinstance<py::int_>(item.first) && !py::isinstance<py::bool_>(item.first);
+            if (!id && !py::isinstance<py::str>(item.first))
+                throw runner::BadValue("keys of an inline mesh are strings");
+            // Keys of a dict are distinct: appended without the ordered object's linear search.
+            static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>())
+                .emplace_back(id ? std::string(py::str(item.first)) : item.first.cast<std::string>(),
+                              toJson(item.second));
         }
         return object;
     }

@@ -35,7 +35,14 @@ py::object valueObject(const runner::PlugValue& value) {
     case runner::PlugValue::Kind::Matrix:
         return matrixArray(value.matrix);
     case runner::PlugValue::Kind::Mesh:
-        return py::cast(new MeshObject(value.mesh), py::return_value_policy::take_ownership);
+        return py::cast(new MeshObject(*value.mesh), py::return_value_policy::take_ownership);
+    case runner::PlugValue::Kind::Elements: {
+        py::dict elements; // by vertex id, as the node reads an array back
+        for (const auto& [id, number] : value.elements) {
+            elements[py::int_(id)] = number ? py::object(py::float_(*number)) : py::object(py::none());
+        }
+        return std::move(elements);
+    }
     }
     return py::none();
 }
@@ -60,6 +67,8 @@ public:
         m_nodeObject = new NodeObject(scene.name);
         m_node = py::cast(m_nodeObject, py::return_value_policy::take_ownership);
         DriverAccess access;
+        for (std::size_t g = 0; g < scene.geometry.size(); ++g)
+            m_nodeObject->noteGeometry(static_cast<unsigned int>(g), scene.geometry[g].mesh.vertexCount());
         restart();
         m_nodeObject->keepEdits();
         m_changesAtPlay = m_nodeObject->changes();

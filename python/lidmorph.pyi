@@ -10,7 +10,7 @@ __version__: str
 _Points = npt.ArrayLike  # any (N, 3) array of numbers
 _Matrix = npt.ArrayLike  # 16 numbers row by row, or a 4x4 array
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
-_PlugValue = Union[None, float, int, str, "os.PathLike[str]", Sequence[float], "Mesh", Dict[str, Any], npt.ArrayLike]
+_PlugValue = Union[None, float, int, str, "os.PathLike[str]", Sequence[float], "Mesh", Dict[Union[str, int], Any], npt.ArrayLike]
 
 class Mesh:
     """A polygon mesh: points in single precision, faces as lists of point indices from 0. Immutable."""
@@ -49,6 +49,15 @@ class Node:
         members: Optional[Sequence[int]] = None,
         multi_index: int = 0,
     ) -> npt.NDArray[np.float32]: ...
+    # Weight maps by vertex id, 1.0 where nothing is set. The node knows a map's length from the
+    # geometry it deforms: a read gives `count` values, or else the vertex count of the geometry
+    # last deformed at that multi index (for target weights, the largest geometry deformed; a
+    # loaded scene's geometry counts as deformed), or else the highest vertex id set + 1. Once
+    # that vertex count is known, a set of another length is a ValueError naming both lengths.
+    def weights(self, geometry: int = 0, count: Optional[int] = None) -> npt.NDArray[np.float32]: ...
+    def set_weights(self, array: npt.ArrayLike, geometry: int = 0) -> None: ...
+    def target_weights(self, index: int, count: Optional[int] = None) -> npt.NDArray[np.float32]: ...
+    def set_target_weights(self, index: int, array: npt.ArrayLike) -> None: ...
     def delete(self) -> None: ...
 
 class SceneWarning(UserWarning):

@@ -2,6 +2,9 @@
 
 #include "scene/Errors.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace runner {
 
 namespace driver = lidhost::driver;
@@ -39,6 +42,56 @@ double readNumber(const driver::PlugInfo& info, const Json& value) {
     }
     if (!value.is_number()) throw BadValue("'" + info.attribute + "' takes a number, not " + kindWord(value));
     return value.get<double>();
+}
+
+// The arrays whose logical index is a vertex id of the deformed geometry, which a scene
+// gives whole rather than one key per vertex.
+bool indexedByVertex(const driver::PlugInfo& info) {
+    return info.attribute == "weights" || info.attribute == "targetWeights";
+}
+
+// The largest index a plug path can name.
+const unsigned long kLastIndex = 999999999;
+
+// "12" as vertex 12; the digits of a plug index, so that the object and the keys agree.
+std::optional<unsigned int> vertexId(const std::string& key) {
+    if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return static_cast<unsigned int>(std::stoul(key));
+}
+
+std::optional<double> elementNumber(const driver::PlugInfo& info, const Json& value, const std::string& at) {
+    if (value.is_null()) return std::nullopt;
+    try {
+        return readNumber(info, value);
+    } catch (const BadValue& e) {
+        throw BadValue(at + ": " + e.what());
+    }
+}
+
+driver::ElementValues vertexValues(const driver::PlugInfo& info, const Json& value) {
+    driver::ElementValues elements;
+    elements.reserve(value.size());
+    if (value.is_array()) {
+        if (value.size() > kLastIndex + 1)
+            throw BadValue("a list of " + std::to_string(value.size()) + " holds vertex ids beyond 999999999");
+        for (std::size_t k = 0; k < value.size(); ++k) {
+            const std::string at = "[" + std::to_string(k) + "]";
+            elements.emplace_back(static_cast<unsigned int>(k), elementNumber(info, value[k], at));
+        }
+        return elements;
+    }
+    for (const auto& item : value.items()) {
+        const std::optional<unsigned int> id = vertexId(item.key());
+        if (!id) throw BadValue(quoteInput(item.key()) + " is not a vertex id (a whole number, at most 9 digits)");
+        elements.emplace_back(*id, elementNumber(info, item.value(), quoteInput(item.key())));
+    }
+    // "7" and "07" name one element; the plug would take the second silently.
+    std::stable_sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t e = 1; e < elements.size(); ++e) {
+        if (elements[e].first == elements[e - 1].first)
+            throw BadValue("vertex " + std::to_string(elements[e].first) + " is given twice");
+    }
+    return elements;
 }
 
 } // namespace
@@ -83,7 +136,17 @@ PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const M
     case driver::PlugKind::Compound:
         throw BadValue("'" + info.attribute + "' is a compound: set its children, or give null to create the element");
     case driver::PlugKind::Array:
-        throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute + "[0]");
+        if (!indexedByVertex(info))
+            throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
+                           "[0]");
+        if (!value.is_array() && !value.is_object()) {
+            throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
+                           "[0], a list of numbers by vertex id or an object of vertex id: number, not " +
+                           kindWord(value));
+        }
+        result.kind = PlugValue::Kind::Elements;
+        result.elements = vertexValues(info, value);
+        break;
     }
     return result;
 }
@@ -103,7 +166,10 @@ void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue
         driver::setMatrix(node, plug, value.matrix);
         break;
     case PlugValue::Kind::Mesh:
-        driver::setMesh(node, plug, value.mesh);
+        driver::setMesh(node, plug, *value.mesh);
+        break;
+    case PlugValue::Kind::Elements:
+        driver::setElements(node, plug, value.elements);
         break;
     }
 }

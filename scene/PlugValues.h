@@ -10,23 +10,30 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace runner {
 
 struct PlugValue {
-    enum class Kind { Element, Number, Triple, Matrix, Mesh };
-    Kind kind = Kind::Element; // Element: null, the element with its default
+    // Element: null, the element with its default. Elements: numbers by vertex id for an array
+    // indexed by vertex (weightList[g].weights, inputTarget[i].targetWeights), each element as
+    // its own plug would take it.
+    enum class Kind { Element, Number, Triple, Matrix, Mesh, Elements };
+    Kind kind = Kind::Element;
     double number = 0.0;
     MVector triple;
     MMatrix matrix;
-    lidhost::driver::Mesh mesh;
+    std::optional<lidhost::driver::Mesh> mesh; // an empty mesh costs an allocation, once per plug
+    lidhost::driver::ElementValues elements;   // ascending vertex ids
 };
 
 // Turns a scene's mesh value (a file name or an inline mesh) into a mesh.
 using MeshResolver = std::function<lidhost::driver::Mesh(const nlohmann::ordered_json&)>;
 
-// Throws BadValue when the value does not fit the plug.
+// Throws BadValue when the value does not fit the plug. An array indexed by vertex takes a
+// list (element k for vertex k) or an object of vertex id: number, null for an element at its
+// default.
 PlugValue readPlugValue(const lidhost::driver::PlugInfo& info, const nlohmann::ordered_json& value,
                         const MeshResolver& meshes);
 

@@ -4,6 +4,7 @@
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/MeshIO.h"
+#include "scene/StrictJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,10 +44,15 @@ std::string listed(const std::set<std::string>& keys) {
     return text;
 }
 
-// The driver's messages start with the plug they concern, which `where` already names.
+// The driver's messages start with the plug they concern, which `where` already names; of an
+// element of the plug's array, only the index is left ("[7]: ...").
 std::string withoutPlugPrefix(const std::string& message, const std::string& plug) {
-    const std::string prefix = "plug '" + printable(plug) + "': ";
-    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+    const std::string prefix = "plug '" + printable(plug);
+    if (message.compare(0, prefix.size(), prefix) != 0) return message;
+    if (message.compare(prefix.size(), 3, "': ") == 0) return message.substr(prefix.size() + 3);
+    const std::size_t close = message.find("]': ", prefix.size());
+    if (message.compare(prefix.size(), 1, "[") != 0 || close == std::string::npos) return message;
+    return message.substr(prefix.size(), close + 1 - prefix.size()) + message.substr(close + 2);
 }
 
 // Where each key and list element starts in the text, by the name messages give it
@@ -110,24 +116,6 @@ TextPosition positionAt(const std::string& text, std::size_t offset) {
         }
     }
     return position;
-}
-
-// Parses strictly, refusing duplicate keys: the file order of setAttr is meaningful and a
-// second value for a plug would silently replace the first.
-Json parseJson(const std::string& text) {
-    std::vector<std::set<std::string>> open;
-    auto check = [&open](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start) {
-            open.emplace_back();
-        } else if (event == Json::parse_event_t::object_end) {
-            open.pop_back();
-        } else if (event == Json::parse_event_t::key && !open.empty()) {
-            const std::string key = parsed.get<std::string>();
-            if (!open.back().insert(key).second) throw BadValue("duplicate key " + quoteInput(key));
-        }
-        return true;
-    };
-    return Json::parse(text, check);
 }
 
 // Reads the text again, for an error's place only: where each key and list element starts,
@@ -264,7 +252,7 @@ private:
 
     Json parse(const std::string& text) {
         try {
-            return parseJson(text);
+            return parseStrictJson(text);
         } catch (const BadValue& e) {
             // The duplicate's place, from a second reading that stops there.
             std::optional<TextPosition> at;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lidhost {
@@ -152,6 +153,13 @@ void setMesh(Node& node, const std::string& path, const Mesh& mesh);
 void createElement(Node& node, const std::string& path);
 // Removes an array element; false when there was none.
 bool removeElement(Node& node, const std::string& path);
+// Elements of an array of numbers by logical index: a value, or none for the element at its
+// default (as createElement makes it).
+using ElementValues = std::vector<std::pair<unsigned int, std::optional<double>>>;
+// Sets many elements of an array of numbers at once (weightList[0].weights), creating missing
+// ones, as setAttr on a range of elements does. Every value is checked before any is written:
+// a refused one, named as its element's plug, leaves the array as it was.
+void setElements(Node& node, const std::string& arrayPath, const ElementValues& elements);
 
 bool exists(const Node& node, const std::string& path);
 // Reading an absent plug gives the attribute's default.
@@ -162,6 +170,8 @@ bool hasMesh(const Node& node, const std::string& path);
 // The vertex count of the mesh a mesh plug holds; none when it holds none.
 std::optional<int> meshVertexCount(const Node& node, const std::string& path);
 std::vector<unsigned int> elementIndices(const Node& node, const std::string& arrayPath);
+// Every element of an array of numbers, ascending by logical index, as getNumber reads each.
+std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const std::string& arrayPath);
 
 // ---- Evaluation
 

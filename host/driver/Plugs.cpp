@@ -157,6 +157,7 @@ Attribute* topNamed(const NodeType& type, const std::string& name) {
 Parsed parse(const lidhost::Node& node, const std::string& text) {
     Parsed parsed;
     parsed.path.node = Ref<lidhost::Node>(const_cast<lidhost::Node*>(&node));
+    parsed.path.steps.reserve(4); // it[1].tw[3]: a path is a step or a few
     std::size_t at = 0;
     Attribute* previous = nullptr;
     bool previousIndexed = false;
@@ -379,6 +380,33 @@ void createElement(Node& node, const std::string& text) {
     *value = makeValue(*parsed.last, true);
 }
 
+void setElements(Node& node, const std::string& text, const ElementValues& elements) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    const Attribute& a = *parsed.last;
+    if (!a.array || parsed.lastIndexed) fail(text, "'" + a.name + "' is not an array plug");
+    requireWritable(parsed, text);
+    if (kindOf(a, true) != PlugKind::Number) fail(text, "'" + a.name + "' does not hold numbers");
+    for (const auto& [index, value] : elements) {
+        if (value) {
+            const std::string element = text + "[" + std::to_string(index) + "]";
+            refuseUnwritten(checkNumber(a, *value, WriteRoute::SetAttr), element, a, *value);
+        }
+    }
+    Value* array = resolve(parsed.path, true);
+    for (const auto& [index, value] : elements) {
+        auto at = array->elements.lower_bound(index);
+        if (at == array->elements.end() || at->first != index)
+            at = array->elements.emplace_hint(at, index, makeValue(a, true));
+        Value& element = at->second;
+        if (value) {
+            writeNumber(a, *value, WriteRoute::SetAttr, [&]() { return &element; });
+        } else {
+            element = makeValue(a, true);
+        }
+    }
+}
+
 bool removeElement(Node& node, const std::string& text) {
     if (!node) throw Error("no node");
     Parsed parsed = parse(*node.get(), text);
@@ -462,6 +490,20 @@ std::vector<unsigned int> elementIndices(const Node& node, const std::string& te
         for (const auto& element : v->elements) indices.push_back(element.first);
     }
     return indices;
+}
+
+std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const std::string& text) {
+    if (!node) throw Error("no node");
+    Parsed parsed = parse(*node.get(), text);
+    const Attribute& a = *parsed.last;
+    if (!a.array || parsed.lastIndexed) fail(text, "'" + a.name + "' is not an array plug");
+    if (kindOf(a, true) != PlugKind::Number) fail(text, "'" + a.name + "' does not hold numbers");
+    std::vector<std::pair<unsigned int, double>> elements;
+    if (Value* array = resolve(parsed.path, false)) {
+        elements.reserve(array->elements.size());
+        for (const auto& [index, element] : array->elements) elements.emplace_back(index, loadNumber(element, a));
+    }
+    return elements;
 }
 
 } // namespace lidhost::driver

@@ -1,5 +1,7 @@
 #include "Printable.h"
 
+#include <algorithm>
+
 namespace lidhost::driver {
 
 namespace {
@@ -39,6 +41,11 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
 std::string printable(std::string_view text, std::size_t limit) {
     static const char kHex[] = "0123456789abcdef";
     static const std::string_view kEllipsis = "...";
+    // The common case, plain ASCII within the limit, without a pass per character.
+    if ((limit == kNoLimit || text.size() <= limit) &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+        return std::string(text);
+    }
     std::string result;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = characterLength(text, at);

@@ -1,0 +1,15 @@
+// Scene JSON read strictly and in time proportional to its size, keeping the file's key order.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace runner {
+
+// Throws BadValue for a key given twice in one object (the file order of setAttr is
+// meaningful, and a second value for a plug would silently replace the first), and the JSON
+// library's parse_error for text that is not JSON.
+nlohmann::ordered_json parseStrictJson(const std::string& text);
+
+} // namespace runner

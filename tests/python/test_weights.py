@@ -1,0 +1,133 @@
+"""Weight maps by vertex id as numpy arrays: the painted weights of each geometry and a target's
+weights, read with 1.0 where nothing is set, set whole, of the length of the geometry."""
+
+import json
+
+import numpy as np
+import pytest
+
+import lidmorph
+
+LID = np.array([[-0.5, 0, 1], [0, 0, 1], [0.5, 0, 1], [-0.5, -0.6, 0.8], [0, -0.6, 0.8], [0.5, -0.6, 0.8]])
+TARGET = [[-0.5, 0.6, 0.8], [0, 0.6, 0.8], [0.5, 0.6, 0.8], [-0.5, 0, 1], [0, 0, 1], [0.5, 0, 1]]
+
+
+def bulging(node):
+    """The lid bulging toward its odd target, where target weights act."""
+    node["inputTarget[1].inputMesh"] = TARGET
+    node["blend[1]"] = 0.5
+    node["bulgeDisplacement[1]"] = 0.2
+    node["bulgeRadius[1]"] = 60.0
+
+
+@pytest.mark.parametrize(
+    "given",
+    [
+        [0.25, 1, 0, 0.5, 0.1, 2],
+        np.array([0.25, 1, 0, 0.5, 0.1, 2], dtype=np.float16),
+        np.array([0.25, 1, 0, 0.5, 0.1, 2], dtype=np.float64)[::-1][::-1],
+        np.arange(6, dtype=np.int64),
+        np.arange(6, dtype=np.uint8)[::2].repeat(2),  # strided, then whole numbers
+    ],
+)
+def test_a_map_set_whole_reads_back_as_float32(node, given):
+    node.set_weights(given, geometry=1)
+    read = node.weights(geometry=1)
+    assert read.dtype == np.float32
+    np.testing.assert_array_equal(read, np.asarray(given, dtype=np.float64).astype(np.float32))
+    assert node["weightList[1].weights"] == {k: float(np.float32(v)) for k, v in enumerate(np.asarray(given, float))}
+    assert node.weights(geometry=0).size == 0  # another geometry's map is untouched
+
+
+def test_the_length_is_the_geometrys_once_the_node_deforms_it(node):
+    node["weightList[0].weights[2]"] = 0.5
+    np.testing.assert_array_equal(node.weights(), [1, 1, 0.5])  # before a pass: up to the highest painted id
+    np.testing.assert_array_equal(node.weights(count=5), [1, 1, 0.5, 1, 1])
+    node.deform(LID)
+    np.testing.assert_array_equal(node.weights(), [1, 1, 0.5, 1, 1, 1])
+    assert node.weights(geometry=3).size == 0  # no geometry there, nothing painted
+    with pytest.raises(ValueError) as error:
+        node.set_weights([0.5] * 4)
+    assert str(error.value) == "4 weights for geometry 0, which has 6 vertices"
+    with pytest.raises(ValueError) as error:
+        node.set_target_weights(1, [0.5])
+    assert str(error.value) == "1 weight for inputTarget[1], and the largest geometry the node deforms has 6 vertices"
+    np.testing.assert_array_equal(node.target_weights(1), np.ones(6, np.float32))
+
+
+def test_setting_a_map_replaces_it_whole_or_not_at_all(node):
+    node.set_target_weights(1, [0.5, 0.5, 0.5, 0.5])
+    node.set_target_weights(1, [0.25, 0.75])
+    assert node["inputTarget[1].targetWeights"] == {0: 0.25, 1: 0.75}  # what lay beyond is gone
+    with pytest.raises(ValueError) as error:
+        node.set_target_weights(1, [0.5, 0.5, 2.0])
+    assert str(error.value) == (
+        "plug 'inputTarget[1].targetWeights[2]': value 2 is beyond the attribute's hard limits (minimum 0, maximum 1)"
+    )
+    assert node["inputTarget[1].targetWeights"] == {0: 0.25, 1: 0.75}  # refused whole
+
+
+def test_target_weights_set_whole_act_as_set_one_by_one():
+    weights = [0.25, 0.0, 1.0, 1.0, 0.5, 0.75]
+    one_by_one, whole = lidmorph.Node("byVertex"), lidmorph.Node("whole")
+    for node in (one_by_one, whole):
+        bulging(node)
+    for v, w in enumerate(weights):
+        one_by_one[f"it[1].tw[{v}]"] = w
+    whole.set_target_weights(1, np.array(weights, dtype=np.float32))
+    np.testing.assert_array_equal(whole.target_weights(1), one_by_one.target_weights(1))
+    plain = lidmorph.Node("plain")
+    bulging(plain)
+    weighted = one_by_one.deform(LID)
+    np.testing.assert_array_equal(whole.deform(LID), weighted)
+    assert not np.array_equal(plain.deform(LID), weighted)  # the weights act
+    for node in (one_by_one, whole, plain):
+        node.delete()
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda n: n.set_weights([[0.5, 1.0]]), "the weights of geometry 0 are a list of numbers by vertex id, not an array of 2 dimensions"),
+        (lambda n: n.set_weights(np.array([True, False])), "the weights of geometry 0 are a list of numbers by vertex id, not an array of bool"),
+        (lambda n: n.set_weights("0.5"), "the weights of geometry 0 are a list of numbers by vertex id, not str"),
+        (lambda n: n.set_weights([1.0, float("nan")]), "the weights of geometry 0: [1]: nan is not a finite number"),
+        (lambda n: n.set_target_weights(2, [np.inf]), "the weights of inputTarget[2]: [0]: inf is not a finite number"),
+        (lambda n: n.set_weights([1.0], geometry=-1), "geometry -1 is not a geometry index (0 or more)"),
+        (lambda n: n.target_weights(-2), "index -2 is not an inputTarget index (0 or more)"),
+        (lambda n: n.weights(count=-1), "count -1 is not a length"),
+    ],
+)
+def test_what_is_not_a_map_is_a_value_error_that_changes_nothing(node, call, message):
+    node.set_weights([0.5])
+    with pytest.raises(ValueError) as error:
+        call(node)
+    assert str(error.value) == message
+    assert node["weightList[0].weights"] == {0: 0.5}
+
+
+def test_a_scene_gives_the_maps_whole_and_the_node_their_length(tmp_path):
+    scene = {
+        "format": "lidmorph-scene/1",
+        "geometry": [{"mesh": {"points": LID.tolist()}}],
+        "setAttr": {
+            "inputTarget[1].inputMesh": {"points": TARGET},
+            "weightList[0].weights": [1, 0.5, 0],
+            "wl[0].w": {"4": 0.25},
+            "it[1].tw": {"3": 0.5, "0": 0.25},
+        },
+        "frames": [{"setAttr": {"weightList[0].weights": [0]}}],
+    }
+    path = tmp_path / "scene.json"
+    path.write_text(json.dumps(scene))
+    loaded = lidmorph.load_scene(path)
+    np.testing.assert_array_equal(loaded.node.weights(), [1, 0.5, 0, 1, 0.25, 1])
+    np.testing.assert_array_equal(loaded.node.target_weights(1), [0.25, 1, 1, 0.5, 1, 1])
+    assert loaded.frames == [{"weightList[0].weights": {0: 0.0}}]
+    loaded.play(0)
+    np.testing.assert_array_equal(loaded.node.weights(), [0, 0.5, 0, 1, 0.25, 1])  # a later list sets its own
+    # The scene's forms through the plug: a list, and {vertex id: weight} as the plug reads back.
+    loaded.node["weightList[0].weights"] = np.linspace(0.0, 1.0, 6)
+    np.testing.assert_allclose(loaded.node.weights(), np.linspace(0.0, 1.0, 6), rtol=1e-7)
+    loaded.node["it[1].tw"] = {2: 0.5, "4": 0.0}
+    assert loaded.node["it[1].tw"] == {0: 0.25, 2: 0.5, 3: 0.5, 4: 0.0}
