@@ -113,7 +113,7 @@ def test_a_scene_gives_the_maps_whole_and_the_node_their_length(tmp_path):
         "setAttr": {
             "inputTarget[1].inputMesh": {"points": TARGET},
             "weightList[0].weights": [1, 0.5, 0],
-            "wl[0].w": {"4": 0.25},
+            "wl[0].w[4]": 0.25,
             "it[1].tw": {"3": 0.5, "0": 0.25},
         },
         "frames": [{"setAttr": {"weightList[0].weights": [0]}}],

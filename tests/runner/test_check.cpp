@@ -83,7 +83,7 @@ const std::vector<CheckCase> kCases = {
       R"(setAttr "it[1].tw[2]": nothing reads them: target weights act on the bulge alone, which needs bulgeDisplacement[1] and bulgeRadius[1] [weights-without-bulge])"}},
     // Given whole, by vertex id: nothing to say of a clean rig, and the list named where it is said.
     {"VertexListsAreClean", rig(R"(, "bulgeDisplacement[1]": 0.1, "bulgeRadius[1]": 40, "it[1].tw": [0.5, 1, 0, 0.25],
-                                   "weightList[0].weights": [1, 0.5, 0, 1], "wl[0].w": {"3": 0.25})"), {}},
+                                   "weightList[0].weights": [1, 0.5, 0, 1], "wl[0].w[3]": 0.25)"), {}},
     {"WeightListWithoutBulge", rig(R"(, "it[0].tw": [0.5, 0.5], "it[1].tw": {"2": 0.5})"),
      {R"(setAttr "it[0].tw": nothing reads them: target weights act on the bulge alone, which only odd elements carry [weights-without-bulge])",
       R"(setAttr "it[1].tw": nothing reads them: target weights act on the bulge alone, which needs bulgeDisplacement[1] and bulgeRadius[1] [weights-without-bulge])"}},

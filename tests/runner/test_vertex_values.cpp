@@ -34,7 +34,7 @@ TEST_F(SceneRun, ListsAndObjectsPlayExactlyAsOneKeyPerVertex) {
     const std::string keys = bulgingLid(R"(, "it[1].tw[0]": 0.25, "it[1].tw[1]": 0, "it[1].tw[2]": null,
         "it[1].tw[4]": 0.5, "weightList[0].weights[1]": 0.5, "weightList[0].weights[5]": 0)",
                                         R"("it[1].tw[0]": 1)");
-    const std::string whole = bulgingLid(R"(, "it[1].tw": [0.25, 0, null], "inputTarget[1].targetWeights": {"4": 0.5},
+    const std::string whole = bulgingLid(R"(, "it[1].tw": [0.25, 0, null], "inputTarget[1].targetWeights[4]": 0.5,
         "wl[0].w": [1, 0.5, 1, 1, 1, 0])",
                                          R"("it[1].tw": [1])");
     const std::string sparse = bulgingLid(R"(, "it[1].tw": {"4": 0.5, "2": null, "01": 0, "0": 0.25},

@@ -121,11 +121,14 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
         break;
     case Kind::Mesh: {
         // Only what the check says is not read: the points beyond the geometry's.
-        std::vector<float> points = value.mesh.pointArray();
+        std::vector<float> points = value.mesh->pointArray();
         for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
-        value.mesh = driver::Mesh::fromArrays(points, value.mesh.faceCounts(), value.mesh.faceVertices());
+        value.mesh = driver::Mesh::fromArrays(points, value.mesh->faceCounts(), value.mesh->faceVertices());
         break;
     }
+    case Kind::Elements:
+        for (auto& element : value.elements) element.second = element.second.value_or(0.0) + 0.25;
+        break;
     }
 }
 
