@@ -178,12 +178,17 @@ DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
 // ---- Threads
 
 // The host's thread count, which the platform's thread pool honours: 0 means every hardware
-// thread (the default). A new count applies once no pass holds the pool.
+// thread (the default). A new count applies at the next parallel region that runs alone.
 void setThreadCount(unsigned int count);
 // The count in effect (at least 1), as MThreadUtils::getNumThreads reports it.
 unsigned int threadCount();
 // While refused, MThreadPool::init fails, as it may on the platform.
 void setThreadPoolRefused(bool refused);
+// How often the pool was started (it stops when its last reference goes), the parallel regions
+// it ran, and the references held now: what a module's use of the pool costs.
+long threadPoolStarts();
+long threadPoolRegions();
+int threadPoolReferences();
 
 // ---- Script output
 

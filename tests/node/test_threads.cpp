@@ -49,14 +49,24 @@ public:
         mesh = driver::Mesh::fromPoints(base);
     }
 
+    // The module takes the pool as it loads: when the host refuses it then, every pass runs
+    // serially, on the calling thread.
     Outcome play(unsigned int threads, bool refusePool) {
         driver::setThreadCount(threads);
-        driver::setThreadPoolRefused(refusePool);
-        ScopedNode node;
-        setUp(*node);
-        Outcome outcome = passes(*node);
-        outcome.messages = driver::takeMessages();
-        driver::setThreadPoolRefused(false);
+        if (refusePool) {
+            driver::setThreadPoolRefused(true);
+            reloadModule(nullptr);
+            driver::setThreadPoolRefused(false);
+            EXPECT_EQ(driver::threadPoolReferences(), 0);
+        }
+        Outcome outcome;
+        {
+            ScopedNode node;
+            setUp(*node);
+            outcome = passes(*node);
+            outcome.messages = driver::takeMessages();
+        }
+        if (refusePool) reloadModule(nullptr);
         driver::setThreadCount(0);
         return outcome;
     }
@@ -208,6 +218,36 @@ TEST(VectorPaths, ARequestThatCannotBeTakenFallsBackWithOneWarning) {
     }
     reloadModule(nullptr);
     EXPECT_TRUE(driver::takeMessages().empty());
+}
+
+// The host's pool is reference-counted and goes with its last reference: the module takes one
+// as it loads and gives it back as it unloads, so that passes never start or stop the pool.
+TEST(ThreadPool, StartedOnceForTheModulesLifeHoweverManyPasses) {
+    driver::setThreadCount(4);
+    const long startsBefore = driver::threadPoolStarts();
+    reloadModule(nullptr);
+    EXPECT_EQ(driver::threadPoolReferences(), 1);
+    const long regionsBefore = driver::threadPoolRegions();
+    {
+        // Every vertex moves, so that from the second pass on the pass is split into ranges.
+        Points lid;
+        for (int i = 0; i < 48; ++i) {
+            for (int j = 0; j < 48; ++j) lid.push_back({-0.6 + 0.025 * i, 0.3 + 0.01 * j, 1.0});
+        }
+        ScopedNode node;
+        driver::setMesh(*node, "it[0].i", driver::Mesh::fromPoints(turnedAboutX(lid, 0.4)));
+        driver::setNumber(*node, "blend[0]", 1.0);
+        const driver::Mesh mesh = driver::Mesh::fromPoints(lid);
+        for (int pass = 0; pass < 1000; ++pass) driver::deform(*node, mesh, identity(), std::nullopt, 0);
+    }
+    EXPECT_EQ(driver::threadPoolStarts() - startsBefore, 1);
+    EXPECT_GE(driver::threadPoolRegions() - regionsBefore, 999);
+    driver::unloadModule(loadedModule());
+    loadedModule() = nullptr;
+    EXPECT_EQ(driver::threadPoolReferences(), 0);
+    driver::setThreadCount(0);
+    module();
+    EXPECT_EQ(driver::threadPoolReferences(), 1);
 }
 
 // The platform may evaluate different nodes at the same time; they share only read-only data.
