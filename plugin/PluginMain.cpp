@@ -1,5 +1,6 @@
-// The module's entry points: register the lidMorph deformer, and deregister it on unload. The
-// host's thread pool is held from load to unload, so that no pass starts or stops it.
+// The module's entry points: register the lidMorph deformer and its measuring command, and
+// deregister them on unload. The host's thread pool is held from load to unload, so that no
+// pass starts or stops it.
 #include <maya/MFnPlugin.h>
 #include <maya/MObject.h>
 #include <maya/MPxNode.h>
@@ -7,6 +8,7 @@
 #include <maya/MThreadPool.h>
 
 #include "node/LidMorph.h"
+#include "node/LidMorphMeasure.h"
 
 namespace {
 
@@ -31,11 +33,20 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
         return status;
     }
     g_holdsThreadPool = MThreadPool::init() == MStatus::kSuccess;
+    // A load that fails from here on leaves nothing behind: no command, no node type, no pool.
+    const MStatus command =
+        plugin.registerCommand(lidMorphMeasure::kName, lidMorphMeasure::creator, lidMorphMeasure::newSyntax);
+    if (!command) {
+        releaseThreadPool();
+        plugin.deregisterNode(lidMorph::id);
+        return command;
+    }
     return MStatus::kSuccess;
 }
 
 PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj);
+    plugin.deregisterCommand(lidMorphMeasure::kName);
     const MStatus status = plugin.deregisterNode(lidMorph::id);
     if (status) {
         releaseThreadPool();

@@ -219,6 +219,12 @@ NodeType* Registry::typeById(unsigned int id) const {
     return nullptr;
 }
 
+CommandType* Registry::commandByName(const std::string& name) const {
+    for (const Ref<CommandType>& c : commands)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
 void Registry::refusedWrite(const Attribute* attribute, const char* accessor, WriteResult why) {
     ++accessorMismatches;
     std::cerr << "lidhost: " << accessor << " on attribute '" << (attribute ? attribute->name : std::string("?"))

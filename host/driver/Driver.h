@@ -175,6 +175,22 @@ struct DeformResult {
 DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
                     const std::optional<std::vector<int>>& members, unsigned int multiIndex);
 
+// ---- Commands and undo
+
+// Runs a command a module registered, as the script line `name arg ...` would, on the
+// application's main thread (never beside a pass), and returns what it set as its result. A
+// command that fails throws an Error naming it and the errors it showed. An undoable command
+// goes on the one undo queue, and what was undone before can no longer be redone.
+std::vector<std::string> executeCommand(const std::string& name, const std::vector<std::string>& args);
+// Takes back the last command done, or does again the last one undone; false when there is none.
+bool undo();
+bool redo();
+// Forgets every queued command, as unloading a module or deleting a node does.
+void flushUndoQueue();
+std::vector<std::string> registeredCommands();
+// The active selection, which a command may act on when it is given no object.
+void select(const std::vector<Node>& nodes);
+
 // ---- Threads
 
 // The host's thread count, which the platform's thread pool honours: 0 means every hardware

@@ -33,6 +33,29 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
 
+    // The input lives on the node's input element, as geometry data with its matrix and the
+    // deformer's set as a group, where a command can read it outside the pass. Made afresh only
+    // when the geometry, its matrix or its set changed, so that replaying a mesh copies nothing.
+    std::unique_lock<std::mutex> setUp(node->evaluationMutex);
+    Attribute* inputAttribute = ObjectAccess::as<Attribute>(MPxDeformerNode::input);
+    Value& inputElement = node->topValue(inputAttribute)->elements[multiIndex];
+    if (inputElement.children.size() != 2) inputElement = makeValue(*inputAttribute, true);
+    Value& inputGeometry = inputElement.children[0];
+    const unsigned int groupId = members ? kMemberGroupId : 0u;
+    const MeshData* stored = inputGeometry.mesh.get();
+    const bool sameInput =
+        stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
+        (members ? stored->groups.size() == 1 && stored->groups.begin()->second == ids : stored->groups.empty());
+    if (!sameInput) {
+        Ref<MeshData> data(new MeshData(*input.data()));
+        data->groups.clear();
+        if (members) data->groups[kMemberGroupId] = ids;
+        data->matrix = worldMatrix;
+        inputGeometry.mesh = data;
+        inputGeometry.source = Ref<MeshData>(input.data());
+    }
+    inputElement.children[1].i = static_cast<int>(groupId);
+
     // The output lives on the node's outputGeom element, as the application keeps it; the
     // previous pass's output goes first, so that a pass never holds two copies of the mesh.
     Attribute* outputGeom = ObjectAccess::as<Attribute>(MPxDeformerNode::outputGeom);
@@ -51,6 +74,7 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
                                    : MItGeometry(geometry, false, &iteratorStatus);
     (void)iteratorStatus;
+    setUp.unlock();
 
     MDataBlock* block = ObjectAccess::newDataBlock(node);
     auto* deformer = static_cast<MPxDeformerNode*>(node->user);
