@@ -60,8 +60,14 @@ void restore(PlugChange& change) {
         if (Value* value = lidhost::resolve(owner, true)) *value = change.before;
         return;
     }
-    // An element the change made goes again.
     const long index = owner.steps.back().index;
+    if (index < 0) {
+        // A value never stored read as the default, and does so again.
+        if (Value* value = lidhost::resolve(owner, true))
+            *value = lidhost::makeValue(*owner.steps.back().attribute, false);
+        return;
+    }
+    // An element the change made goes again.
     PlugPath array(owner);
     array.steps.back().index = -1;
     if (Value* parent = lidhost::resolve(array, false)) parent->elements.erase(static_cast<unsigned int>(index));
