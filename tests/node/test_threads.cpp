@@ -93,6 +93,13 @@ public:
 
     void setUp(driver::Node& node) const;
 
+    // Geometry 0 as the passes above have it; geometry 1 the same mesh whole, unmoved.
+    driver::DeformResult pass(driver::Node& node, unsigned int geometry) const {
+        if (geometry == 0)
+            return driver::deform(node, mesh, axisRotation(0, 0.05) * translation(0.1, 0.0, 0.2), members, 0);
+        return driver::deform(node, mesh, MMatrix(), std::nullopt, 1);
+    }
+
 private:
     // base turned about X by angle on every vertex whose id passes `moves`.
     template <class Moves> driver::Mesh turned(double angle, Moves moves, std::size_t count = 0) const {
@@ -218,6 +225,34 @@ TEST(VectorPaths, ARequestThatCannotBeTakenFallsBackWithOneWarning) {
     }
     reloadModule(nullptr);
     EXPECT_TRUE(driver::takeMessages().empty());
+}
+
+// Nothing promises that the host never evaluates one instance twice at once (a background
+// cache fill beside the interactive evaluation): each pass then gives what it gives alone, on
+// the same geometry or another, whichever of them has the node's own working storage.
+TEST(Threads, TwoPassesOfOneNodeAtOnceEachGiveWhatTheyGiveAlone) {
+    BigRig rig;
+    for (unsigned int threads : {1u, 4u}) {
+        driver::setThreadCount(threads);
+        ScopedNode node;
+        rig.setUp(*node);
+        rig.pass(*node, 0); // measures; from here on the passes only read the node
+        rig.pass(*node, 1);
+        const std::vector<std::array<float, 3>> alone[2] = {rig.pass(*node, 0).points, rig.pass(*node, 1).points};
+        for (int round = 0; round < 8; ++round) {
+            const unsigned int other = round % 2;
+            driver::DeformResult a, b;
+            std::thread one([&] { a = rig.pass(*node, 0); });
+            std::thread two([&] { b = rig.pass(*node, other); });
+            one.join();
+            two.join();
+            EXPECT_TRUE(a.status && b.status);
+            EXPECT_TRUE(a.points == alone[0]) << threads << " threads, round " << round;
+            EXPECT_TRUE(b.points == alone[other]) << threads << " threads, round " << round;
+        }
+        EXPECT_TRUE(driver::takeMessages().size() == 1u) << "only the first pass measured";
+        driver::setThreadCount(0);
+    }
 }
 
 // The host's pool is reference-counted and goes with its last reference: the module takes one
