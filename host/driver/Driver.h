@@ -170,6 +170,11 @@ struct DeformResult {
     std::vector<std::array<float, 3>> points; // every vertex of the output, in id order
 };
 
+// Puts the geometry on the deformer's input[multiIndex], with its world matrix and the
+// members as the deformer's set, as a connection into the deformer would (a pass does the same).
+void setInputGeometry(Node& node, const Mesh& input, const MMatrix& worldMatrix,
+                      const std::optional<std::vector<int>>& members, unsigned int multiIndex);
+
 // One deform pass on a copy of the input mesh, visiting the members (all when empty
 // optional), ascending, duplicates ignored; members outside the mesh are an Error.
 DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
