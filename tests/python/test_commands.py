@@ -62,3 +62,21 @@ def test_refusals_raise_with_the_commands_words(args, error, says):
 def test_an_unknown_command_is_refused():
     with pytest.raises(ValueError, match="no command named 'lidMorphMeasures'"):
         lidmorph.command("lidMorphMeasures")
+
+
+def test_a_scene_frames_command_runs_when_the_scene_plays(tmp_path):
+    scene = tmp_path / "scene.json"
+    scene.write_text(
+        '{"format": "lidmorph-scene/1", "name": "sceneLids",'
+        ' "geometry": [{"mesh": {"points": [[-0.5, 0, 1], [0, 0.1, 1], [0.5, 0, 1]]}}],'
+        ' "setAttr": {"inputTarget[0].inputMesh": {"points": [[-0.5, 0.6, 0.8], [0, 0.7, 0.7], [0.5, 0.6, 0.8]]},'
+        ' "computeDisplacements": "Stored"},'
+        ' "frames": [{"command": ["lidMorphMeasure", "sceneLids"]}, {}]}'
+    )
+    loaded = lidmorph.load_scene(scene)
+    lidmorph.messages()
+    loaded.play(0)
+    assert lidmorph.messages() == ["[sceneLids] maxDisplacement values have been stored successfully."]
+    assert loaded.node["maxDisplacement[0]"] > 0.0
+    assert lidmorph.undo() is True  # the scene's command is on the host's undo queue
+    assert "maxDisplacement[0]" not in loaded.node
