@@ -201,6 +201,14 @@ Value* resolve(PlugPath& path, bool create) {
     return value;
 }
 
+namespace {
+thread_local int t_passDepth = 0;
+} // namespace
+
+PassScope::PassScope() { ++t_passDepth; }
+PassScope::~PassScope() { --t_passDepth; }
+bool PassScope::active() { return t_passDepth > 0; }
+
 Registry& Registry::instance() {
     // Never destroyed: plug-in statics may release attributes during process exit.
     static Registry* registry = new Registry();

@@ -217,5 +217,8 @@ std::vector<std::string> takeMessages();
 void setMessageEcho(bool echo);
 // Data-handle accessors that did not match their attribute's type, since the start.
 int accessorMismatches();
+// Values passes wrote to their node's own inputs (MPlug::setValue, or a data handle on an
+// input attribute), since the start: the platform's guides keep a compute to its outputs.
+int inputWritesInPasses();
 
 } // namespace lidhost::driver

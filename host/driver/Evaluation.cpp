@@ -104,7 +104,10 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     MDataBlock* block = ObjectAccess::newDataBlock(node);
     auto* deformer = static_cast<MPxDeformerNode*>(node->user);
     DeformResult result;
-    result.status = deformer->deform(*block, iterator, worldMatrix, multiIndex);
+    {
+        const PassScope pass;
+        result.status = deformer->deform(*block, iterator, worldMatrix, multiIndex);
+    }
     ObjectAccess::deleteDataBlock(block);
 
     result.points.resize(static_cast<std::size_t>(output->vertexCount()));
@@ -123,5 +126,6 @@ std::vector<std::string> takeMessages() {
 
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }
+int inputWritesInPasses() { return Registry::instance().inputWritesInPasses; }
 
 } // namespace lidhost::driver

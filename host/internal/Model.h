@@ -205,6 +205,16 @@ struct LIDHOST_API PlugPath {
 // Resolve a path to its stored value, creating missing elements when asked.
 LIDHOST_API Value* resolve(PlugPath& path, bool create);
 
+// Marks the calling thread as running a node's compute for the scope's life.
+class LIDHOST_API PassScope {
+public:
+    PassScope();
+    ~PassScope();
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+    static bool active();
+};
+
 class LIDHOST_API Registry {
 public:
     static Registry& instance();
@@ -226,6 +236,8 @@ public:
     // Data-handle uses the stand-in could not honour: an accessor that does not match the
     // attribute's type, or a value the attribute cannot hold. Nodes may count from two threads.
     std::atomic<int> accessorMismatches{0};
+    // Values a pass wrote to its node's inputs (MPlug::setValue, a data handle on an input).
+    std::atomic<int> inputWritesInPasses{0};
 
     NodeType* typeByName(const std::string& name) const;
     NodeType* typeById(unsigned int id) const;

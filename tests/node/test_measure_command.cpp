@@ -105,7 +105,9 @@ TEST_F(MeasureCommand, StoresWhatThePassMeasuresBitForBit) {
         ScopedNode byPass("byPass"), byCommand("byCommand");
         rig.setUp(*byPass);
         rig.setUp(*byCommand);
+        const int writesBefore = driver::inputWritesInPasses();
         const driver::DeformResult measuredInPass = rig.pass(*byPass, c.withMembers, c.geometry);
+        EXPECT_GT(driver::inputWritesInPasses(), writesBefore) << "\"Run\" writes the node's inputs in its pass";
         const std::map<unsigned int, double> expected = maxima(*byPass);
         ASSERT_EQ(expected.size(), 4u);
         EXPECT_EQ(expected.at(4), -1.0);
@@ -120,8 +122,12 @@ TEST_F(MeasureCommand, StoresWhatThePassMeasuresBitForBit) {
         EXPECT_EQ(driver::getNumber(*byCommand, "computeDisplacements"), 1.0);
         EXPECT_EQ(driver::takeMessages(), std::vector<std::string>{"[byCommand" + kStored});
 
+        const int writesAfterRun = driver::inputWritesInPasses();
         EXPECT_TRUE(sameBits(rig.pass(*byCommand, c.withMembers, c.geometry).points, measuredInPass.points));
         EXPECT_TRUE(driver::takeMessages().empty()) << "stored values are used as they are";
+        // Measured by the command, a pass writes nothing but the -1 of the target that moves
+        // nothing, which every pass measures again.
+        EXPECT_EQ(driver::inputWritesInPasses(), writesAfterRun + 1);
     }
 }
 
