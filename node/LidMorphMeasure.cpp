@@ -53,7 +53,7 @@ MString text(int number) {
 
 // The mesh a mesh plug holds; false when it holds none.
 bool meshOf(const MPlug& plug, MObject& mesh) {
-    return plug.getValue(mesh) == MStatus::kSuccess && !mesh.isNull() && mesh.hasFn(MFn::kMesh);
+    return plug.getValue(mesh) == MStatus::kSuccess && !mesh.isNull() && mesh.hasFn(MFn::kMeshData);
 }
 
 } // namespace
