@@ -266,6 +266,9 @@ private:
         for (std::size_t a = 1; a < list.size(); ++a) {
             const Json& arg = list[a];
             if (arg.is_string()) {
+                if (arg.get<std::string>().find('\0') != std::string::npos) {
+                    fail(where + "[" + std::to_string(a) + "]", shown(arg) + " holds a NUL byte");
+                }
                 command.words.push_back(arg.get<std::string>());
             } else if (arg.is_number_integer()) {
                 command.words.push_back(arg.dump());

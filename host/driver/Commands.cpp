@@ -62,7 +62,13 @@ std::vector<std::string> executeCommand(const std::string& name, const std::vect
     CommandType* type = registry.commandByName(name);
     if (!type) throw Error("no command named '" + printable(name) + "' is registered");
     MArgList list;
-    for (const std::string& arg : args) list.addArg(MString(arg.c_str()));
+    for (const std::string& arg : args) {
+        // The platform's strings end at a NUL: the command would act on another name than given.
+        if (arg.find('\0') != std::string::npos) {
+            throw Error("argument '" + printable(arg) + "' of command " + name + " holds a NUL byte");
+        }
+        list.addArg(MString(arg.c_str()));
+    }
 
     std::unique_ptr<MPxCommand> command(static_cast<MPxCommand*>(type->creator()));
     if (!command) throw Error("the creator of command " + name + " returned nothing");

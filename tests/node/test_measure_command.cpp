@@ -210,4 +210,7 @@ TEST_F(MeasureCommand, RefusalsChangeNothing) {
         EXPECT_FALSE(driver::undo());
     }
     EXPECT_THROW(driver::executeCommand("lidMorphMeasures", {"lids"}), driver::Error);
+    // The platform's strings end at a NUL: "lids\0x" must not reach the node named "lids".
+    EXPECT_THROW(driver::executeCommand("lidMorphMeasure", {std::string("lids\0x", 6)}), driver::Error);
+    EXPECT_TRUE(maxima(*node).empty());
 }
