@@ -121,6 +121,10 @@ std::vector<std::string> registeredCommands() {
     return names;
 }
 
+std::vector<std::string> moduleCommands(const Module& module) {
+    return module.plugin() ? module.plugin()->commands : std::vector<std::string>();
+}
+
 void select(const std::vector<Node>& nodes) {
     std::vector<Ref<lidhost::Node>> selection;
     for (const Node& node : nodes) {

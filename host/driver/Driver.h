@@ -193,6 +193,8 @@ bool redo();
 // Forgets every queued command, as unloading a module or deleting a node does.
 void flushUndoQueue();
 std::vector<std::string> registeredCommands();
+// The commands a module registered, in the order it registered them.
+std::vector<std::string> moduleCommands(const Module& module);
 // The active selection, which a command may act on when it is given no object.
 void select(const std::vector<Node>& nodes);
 
