@@ -15,6 +15,7 @@
 
 #include "node/GeometryReading.h"
 #include "node/RangedMeasure.h"
+#include "node/ReadingRules.h"
 #include "shaping/Constants.h"
 #include "shaping/DisplacementMeasure.h"
 #include "shaping/LidPass.h"
@@ -47,7 +48,7 @@ double readDouble(MArrayDataHandle& array, unsigned int index) {
     if (array.jumpToElement(index)) {
         return array.inputValue().asDouble();
     }
-    return 0.0;
+    return kAbsentElementValue;
 }
 
 MVector readVector(MArrayDataHandle& array, unsigned int index) {
@@ -111,11 +112,11 @@ void lidMorph::gatherBulges(DeformScratch& work, MDataBlock& block, unsigned int
         if (n % 2 == 0) {
             continue;
         }
-        double strength = 0.0;
+        double strength = kAbsentElementValue;
         if (strengths.jumpToElement(n)) {
             strength = envelope * strengths.inputValue().asDouble();
         }
-        double radius = 0.0;
+        double radius = kAbsentElementValue;
         if (radii.jumpToElement(n)) {
             radius = radii.inputValue().asDouble() * kDegreesToRadians;
         }

@@ -4,6 +4,7 @@
 
 #include "scene/Errors.h"
 #include "preview/PanelRaster.h"
+#include "preview/PlugCaption.h"
 #include "preview/SheetDrawing.h"
 
 #include <algorithm>
@@ -196,28 +197,11 @@ void drawPanel(const Page& page, double left, double top, const RowView& row, co
     text(cr, left, below + 30, fitted(cr, caption, sheet::kPanel, 10), 10);
 }
 
-std::string number(double value) { return significantText(value, 6); }
-
-std::string valueText(const PlugValue& value) {
-    switch (value.kind) {
-    case PlugValue::Kind::Number:
-        return number(value.number);
-    case PlugValue::Kind::Triple:
-        return "(" + number(value.triple.x) + ", " + number(value.triple.y) + ", " + number(value.triple.z) + ")";
-    case PlugValue::Kind::Matrix:
-        return "a matrix";
-    case PlugValue::Kind::Mesh:
-        return "a mesh";
-    case PlugValue::Kind::Element:
-        break;
-    }
-    return "default";
-}
-
 std::string frameCaption(const SceneFrame& frame) {
     std::string text;
     for (const PlugAction& removal : frame.removes) text += (text.empty() ? "" : ", ") + ("remove " + removal.plug);
-    for (const PlugAction& set : frame.sets) text += (text.empty() ? "" : ", ") + set.plug + " " + valueText(set.value);
+    for (const PlugAction& set : frame.sets)
+        text += (text.empty() ? "" : ", ") + set.plug + " " + plugValueCaption(set.value);
     return text.empty() ? "nothing set" : text;
 }
 

@@ -50,6 +50,31 @@ void NodeObject::renew() {
     m_node.emplace(runner::kNodeType, m_name);
 }
 
+void NodeObject::note(const Edit& edit) {
+    ++m_changes;
+    if (!m_keepEdits) return;
+    // An earlier edit of the very same plug path is wholly overwritten by this one, so a sweep
+    // over one plug keeps one edit.
+    for (std::vector<Edit>::iterator e = m_edits.begin(); e != m_edits.end();) {
+        e = e->plug == edit.plug ? m_edits.erase(e) : e + 1;
+    }
+    m_edits.push_back(edit);
+}
+
+void NodeObject::noteSet(const std::string& plug, const runner::PlugValue& value) {
+    Edit edit;
+    edit.plug = plug;
+    edit.value = value;
+    note(edit);
+}
+
+void NodeObject::noteRemoval(const std::string& plug) {
+    Edit edit;
+    edit.plug = plug;
+    edit.removal = true;
+    note(edit);
+}
+
 bool NodeObject::removed() {
     DriverAccess access;
     return !m_node;
@@ -74,6 +99,7 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
         std::optional<std::vector<int>> ids;
         if (given) ids = memberIds(*given, input.vertexCount());
         result = driver::deform(node, input, world, ids, static_cast<unsigned int>(multiIndex));
+        ++m_changes; // the pass may store measurements on the node
     }
     if (!result.status) {
         throw HostError("the deform pass failed (" + std::string(result.status.errorString().asChar()) + ")");
@@ -97,6 +123,10 @@ void bindNode(py::module_& module) {
              "holding its default.")
         .def("__delitem__", &removePlug, py::arg("plug"), "Removes an array element (KeyError when there is none).")
         .def("__contains__", &plugExists, py::arg("plug"), "Whether the plug holds a value (an element exists).")
+        .def("get", &getPlugOr, py::arg("plug"), py::arg("default") = py::none(),
+             "The plug's value as node[plug] reads it, or default when the plug is an array element (or below "
+             "one) that does not exist: the pass reads such an element as 0, while node[plug] gives the "
+             "attribute's default (-1000 for most).")
         .def("indices", &plugIndices, py::arg("plug"), "The logical indices of an array plug's elements.")
         .def("deform", &NodeObject::deform, py::arg("geometry"), py::arg("world_matrix") = py::none(),
              py::arg("members") = py::none(), py::arg("multi_index") = 0,

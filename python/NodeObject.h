@@ -5,13 +5,16 @@
 
 #include "Driver.h"
 #include "scene/Module.h"
+#include "scene/PlugValues.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lidmorph_python {
 
@@ -34,10 +37,31 @@ public:
     pybind11::array_t<float> deform(pybind11::handle geometry, pybind11::handle worldMatrix, pybind11::handle members,
                                     long long multiIndex);
 
+    // A plug set or an element removed through Python, kept so that a scene's node can be given
+    // them again after its setup when the scene plays from the start.
+    struct Edit {
+        std::string plug;
+        bool removal = false;
+        runner::PlugValue value;
+    };
+    // For a caller holding the driver lock.
+    void noteSet(const std::string& plug, const runner::PlugValue& value);
+    void noteRemoval(const std::string& plug);
+    // Keeps the edits from now on (a scene's node); without it only changes() counts them.
+    void keepEdits() { m_keepEdits = true; }
+    const std::vector<Edit>& edits() const { return m_edits; }
+    // Counts every plug set, removal and pass made through Python.
+    unsigned long changes() const { return m_changes.load(); }
+
 private:
+    void note(const Edit& edit);
+
     std::string m_name;
     std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
     std::mutex m_passes;
+    bool m_keepEdits = false;
+    std::vector<Edit> m_edits; // the last edit of each plug path, in the order made
+    std::atomic<unsigned long> m_changes{0};
 };
 
 void bindNode(pybind11::module_& module);

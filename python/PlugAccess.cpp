@@ -187,6 +187,7 @@ void setPlug(NodeObject& node, const std::string& plug, py::handle value) {
     }
     DriverAccess access;
     onPlug(node, plug, [&](driver::Node& n) { runner::applyPlugValue(n, plug, converted); });
+    node.noteSet(plug, converted);
 }
 
 py::object getPlug(NodeObject& node, const std::string& plug) {
@@ -198,11 +199,18 @@ py::object getPlug(NodeObject& node, const std::string& plug) {
     return toPython(reading);
 }
 
+py::object getPlugOr(NodeObject& node, const std::string& plug, py::object otherwise) {
+    // A plug without an index always has a value (its default when unset), as the pass reads it.
+    if (plug.find('[') != std::string::npos && !plugExists(node, plug)) return otherwise;
+    return getPlug(node, plug);
+}
+
 void removePlug(NodeObject& node, const std::string& plug) {
     bool removed = false;
     {
         DriverAccess access;
         removed = onPlug(node, plug, [&](driver::Node& n) { return driver::removeElement(n, plug); });
+        if (removed) node.noteRemoval(plug);
     }
     if (!removed) throw MissingElement(plug + ": no such element; nothing removed");
 }

@@ -15,6 +15,8 @@ namespace lidmorph_python {
 
 void setPlug(NodeObject& node, const std::string& plug, pybind11::handle value);
 pybind11::object getPlug(NodeObject& node, const std::string& plug);
+// getPlug, or `otherwise` for an array element (or a plug below one) that does not exist.
+pybind11::object getPlugOr(NodeObject& node, const std::string& plug, pybind11::object otherwise);
 // Throws MissingElement when there is no such element.
 void removePlug(NodeObject& node, const std::string& plug);
 bool plugExists(NodeObject& node, const std::string& plug);

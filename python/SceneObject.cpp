@@ -61,6 +61,8 @@ public:
         m_node = py::cast(m_nodeObject, py::return_value_policy::take_ownership);
         DriverAccess access;
         restart();
+        m_nodeObject->keepEdits();
+        m_changesAtPlay = m_nodeObject->changes();
     }
 
     const std::string& file() const { return m_scene->file; }
@@ -68,8 +70,10 @@ public:
     py::list geometry() const { return m_geometry; }
     py::list frames() const { return m_frames; }
 
-    // Frames in order up to `index` (from 0), on from the last one played, or from the setup
-    // again on a fresh node when `index` was passed already.
+    // Frames in order up to `index` (from 0), on from the last one played; from the setup again
+    // on a fresh node, with the plugs set by hand since the scene was loaded set again after it,
+    // when `index` was passed already or the node was changed by hand since the last play. So a
+    // frame's points depend on the scene and the hand edits alone, never on what was played before.
     py::list play(long long index) {
         const long long total = static_cast<long long>(m_scene->frames.size());
         if (index < 0 || index >= total) {
@@ -82,9 +86,11 @@ public:
         {
             DriverAccess access;
             node.lockedNode();
-            if (wanted <= m_player->played()) {
+            if (wanted <= m_player->played() || node.changes() != m_changesAtPlay) {
                 node.renew();
                 restart();
+                setEditsAgain();
+                m_changesAtPlay = node.changes();
             }
         }
         runner::FrameResult frame;
@@ -121,11 +127,29 @@ private:
         m_player->start();
     }
 
+    // The hand edits, on the fresh node after its setup; with the lock held. An element removed by
+    // hand that the setup does not make is simply not there.
+    void setEditsAgain() {
+        driver::Node& node = m_nodeObject->lockedNode();
+        for (const NodeObject::Edit& edit : m_nodeObject->edits()) {
+            try {
+                if (edit.removal) {
+                    driver::removeElement(node, edit.plug);
+                } else {
+                    runner::applyPlugValue(node, edit.plug, edit.value);
+                }
+            } catch (const driver::Error& e) {
+                raiseDriverError(e, DriverWork::Host, m_scene->file + ": plug '" + edit.plug + "' set by hand: ");
+            }
+        }
+    }
+
     std::shared_ptr<const runner::Scene> m_scene;
     py::object m_node;
     NodeObject* m_nodeObject = nullptr; // m_node's, for calls without the GIL
     py::list m_geometry, m_frames;
     std::unique_ptr<runner::ScenePlayer> m_player;
+    unsigned long m_changesAtPlay = 0; // the node's changes() when it last was the player's
 };
 
 SceneObject* loadScene(py::handle path) {
@@ -148,9 +172,11 @@ void bindScene(py::module_& module) {
         .def_property_readonly("geometry", &SceneObject::geometry, "The geometries, in multi-index order.")
         .def_property_readonly("frames", &SceneObject::frames, "Each frame's setAttr, plug: value.")
         .def("play", &SceneObject::play, py::arg("index"),
-             "Plays the frames in order up to index (from 0), node state carried as `lidmorph run` carries it "
-             "(from the setup again when index was played already), and returns that frame's points, one (N, 3) "
-             "float32 array per geometry. KeyboardInterrupt stops it between frames.")
+             "Plays the frames in order up to index (from 0), node state carried as `lidmorph run` carries it, "
+             "and returns that frame's points, one (N, 3) float32 array per geometry. Plugs set or removed by "
+             "hand on the scene's node are kept, every time: each play is the scene's setAttr, then those edits "
+             "in the order made (the last of each plug), then the frames; a pass run by hand is not part of it. "
+             "KeyboardInterrupt stops it between frames.")
         .def("__repr__", [](const SceneObject& self) {
             return "<lidmorph.Scene " + py::repr(py::str(self.file())).cast<std::string>() + ": " +
                    std::to_string(self.geometry().size()) + " geometry, " + std::to_string(self.frames().size()) +

@@ -8,10 +8,11 @@
 #include "scene/Evaluation.h"
 #include "scene/Module.h"
 #include "scene/Report.h"
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 
 #include <pybind11/stl.h>
 
+#include <set>
 #include <sstream>
 
 namespace lidmorph_python {
@@ -22,6 +23,7 @@ namespace py = pybind11;
 namespace {
 
 PyObject* g_sceneWarning = nullptr; // lidmorph.SceneWarning
+PyObject* g_finding = nullptr;      // lidmorph.Finding
 
 } // namespace
 
@@ -36,8 +38,9 @@ CheckedScene readCheckedScene(const std::string& file) {
         runner::ScopedNode check(runner::kNodeType, "lidMorphCheck");
         scene = std::make_shared<runner::Scene>(runner::readScene(file, check.get()));
     }
-    for (const runner::SceneWarning& warning : runner::checkScene(*scene)) {
-        checked.warnings.push_back(runner::warningText(*scene, warning));
+    checked.records = runner::checkScene(*scene);
+    for (const runner::SceneWarning& warning : checked.records) {
+        if (!warning.silenced) checked.warnings.push_back(runner::warningText(*scene, warning));
     }
     checked.scene = scene;
     return checked;
@@ -55,11 +58,16 @@ py::dict runScene(py::handle path) {
     warnAll(checked.warnings);
     std::vector<runner::FrameResult> frames;
     std::vector<std::string> warnings;
+    // A removal the check warned of (or silenced) is not said again as the frame plays it.
+    std::set<std::string> removalsSaid;
+    for (const runner::SceneWarning& record : checked.records) {
+        if (record.code == "remove-missing") removalsSaid.insert(record.where);
+    }
     {
         CallNode node(scene.name);
         runner::ScenePlayer player(scene, node.get());
         const auto onWarning = [&](const std::string& where, const std::string& what) {
-            warnings.push_back(scene.file + ": " + where + ": " + what);
+            if (!removalsSaid.count(where)) warnings.push_back(scene.file + ": " + where + ": " + what);
         };
         {
             DriverAccess access;
@@ -103,7 +111,14 @@ py::dict runScene(py::handle path) {
     return result;
 }
 
-std::vector<std::string> checkScene(py::handle path) { return readCheckedScene(pathFrom(path)).warnings; }
+py::list checkScene(py::handle path) {
+    py::list records;
+    for (const runner::SceneWarning& record : readCheckedScene(pathFrom(path)).records) {
+        records.append(py::reinterpret_borrow<py::object>(g_finding)(record.code, record.where, record.plug,
+                                                                     record.what, record.silenced));
+    }
+    return records;
+}
 
 void bindSceneRun(py::module_& module) {
     g_sceneWarning = PyErr_NewExceptionWithDoc(
@@ -115,8 +130,18 @@ void bindSceneRun(py::module_& module) {
                "Plays a scene file as `lidmorph run --points` does and returns its report as a dict, each "
                "geometry's points an (N, 3) float32 array and maxDisplacement by int index. Writes nothing. "
                "KeyboardInterrupt stops it between frames.");
+    // A named tuple: compared, unpacked and printed as one, and each field by name.
+    py::object finding = py::module_::import("collections")
+                             .attr("namedtuple")("Finding", py::make_tuple("code", "where", "plug", "what", "silenced"),
+                                                 py::arg("module") = "lidmorph");
+    finding.attr("__doc__") = "One trap `lidmorph check` found: its code, where the scene gives the value, the plug "
+                              "(long names; empty for a geometry's own key), what follows, and whether the scene or "
+                              "the caller silenced it.";
+    g_finding = finding.release().ptr();
+    module.add_object("Finding", py::handle(g_finding));
     module.def("check_scene", &checkScene, py::arg("path"),
-               "The warnings `lidmorph check` prints for a scene file, each 'file: where: what'.");
+               "What `lidmorph check --json` finds in a scene file: one Finding (code, where, plug, what, silenced) "
+               "per trap, silenced ones included.");
 }
 
 } // namespace lidmorph_python

@@ -1,9 +1,10 @@
 // Scene files from Python: lidmorph.run_scene (a scene played as `lidmorph run --points` plays
 // it, the report returned as the dict report.json holds, each geometry's points an (N, 3)
-// float32 array; nothing is written) and lidmorph.check_scene (the warnings of `lidmorph
-// check`). A scene read is checked whole, and its warnings are given as SceneWarning.
+// float32 array; nothing is written) and lidmorph.check_scene (the records of `lidmorph
+// check --json`). A scene read is checked whole, and its warnings are given as SceneWarning.
 #pragma once
 
+#include "check/SceneCheck.h"
 #include "scene/Scene.h"
 
 #include <pybind11/pybind11.h>
@@ -17,7 +18,8 @@ namespace lidmorph_python {
 
 struct CheckedScene {
     std::shared_ptr<const runner::Scene> scene;
-    std::vector<std::string> warnings; // as `lidmorph check` prints them, without its prefix
+    std::vector<runner::SceneWarning> records; // silenced ones too
+    std::vector<std::string> warnings; // those not silenced, as `lidmorph check` prints them, without its prefix
 };
 
 // Reads and checks the scene as the command does; OSError for a file that cannot be read,
@@ -28,7 +30,8 @@ CheckedScene readCheckedScene(const std::string& file);
 void warnAll(const std::vector<std::string>& warnings);
 
 pybind11::dict runScene(pybind11::handle path);
-std::vector<std::string> checkScene(pybind11::handle path);
+// The check's records, as lidmorph.Finding (code, where, plug, what, silenced).
+pybind11::list checkScene(pybind11::handle path);
 
 void bindSceneRun(pybind11::module_& module);
 

@@ -1,10 +1,10 @@
 #include "runner/CheckCommand.h"
 
+#include "check/SceneCheck.h"
 #include "runner/RunCommand.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/Module.h"
-#include "scene/SceneCheck.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,40 +13,79 @@
 namespace runner {
 
 namespace driver = lidhost::driver;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
 // As diff's "they differ": the scene is good input, and something in it wants a look.
 const int kExitWarnings = 1;
 
+void printJson(const Json& report) { std::cout << report.dump(2, ' ', false, Json::error_handler_t::replace) << '\n'; }
+
+std::string countText(std::size_t count, std::size_t silenced) {
+    std::string text =
+        count == 0 ? std::string("no traps found") : std::to_string(count) + (count == 1 ? " warning" : " warnings");
+    if (silenced > 0) text += " (" + std::to_string(silenced) + " silenced)";
+    return text;
+}
+
 } // namespace
 
 int checkCommand(const CheckOptions& options) {
     noteInterruptions();
     LoadedModule module(options.plugin);
-    const Scene scene = loadScene(options.scene);
-    const std::vector<SceneWarning> warnings = checkScene(scene);
+    Scene scene;
+    std::vector<SceneWarning> warnings;
+    try {
+        requireWarningCodes(options.ignore, "--ignore");
+        scene = loadScene(options.scene);
+        warnings = checkScene(scene, options.ignore);
+    } catch (const InputError& e) {
+        if (!options.json) throw;
+        // A script reading the report learns of bad input from it too; the line says it as ever.
+        std::cerr << "lidmorph: error: "
+                  << driver::printable(driver::printable(e.source(), driver::kPathLimit) + ": " + e.what(),
+                                       driver::kNoLimit)
+                  << '\n';
+        Json report;
+        report["format"] = "lidmorph-check/1";
+        report["scene"] = options.scene;
+        Json error;
+        error["file"] = e.source();
+        error["line"] = e.position() ? Json(e.position()->line) : Json();
+        error["column"] = e.position() ? Json(e.position()->column) : Json();
+        error["message"] = e.what();
+        report["error"] = error;
+        printJson(report);
+        return kExitBadInput;
+    }
+    std::size_t silenced = 0;
+    for (const SceneWarning& warning : warnings) silenced += warning.silenced ? 1 : 0;
+    const std::size_t said = warnings.size() - silenced;
     if (options.json) {
-        nlohmann::ordered_json report;
+        Json report;
         report["format"] = "lidmorph-check/1";
         report["scene"] = scene.file;
-        report["warnings"] = nlohmann::ordered_json::array();
+        report["warnings"] = Json::array();
         for (const SceneWarning& warning : warnings) {
-            report["warnings"].push_back({{"where", warning.where}, {"plug", warning.plug}, {"what", warning.what}});
+            report["warnings"].push_back({{"code", warning.code},
+                                          {"where", warning.where},
+                                          {"plug", warning.plug},
+                                          {"what", warning.what},
+                                          {"silenced", warning.silenced}});
         }
-        std::cout << report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+        report["summary"] = {{"warnings", said}, {"silenced", silenced}};
+        printJson(report);
     } else {
         for (const SceneWarning& warning : warnings) {
+            if (warning.silenced) continue;
             std::cout << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit)
                       << '\n';
         }
         std::cout << "lidmorph: " << driver::printable(scene.file, driver::kPathLimit) << ": "
-                  << (warnings.empty()
-                          ? std::string("no traps found")
-                          : std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings"))
-                  << '\n';
+                  << countText(said, silenced) << '\n';
     }
-    return warnings.empty() ? kExitSuccess : kExitWarnings;
+    return said == 0 ? kExitSuccess : kExitWarnings;
 }
 
 } // namespace runner

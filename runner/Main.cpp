@@ -77,7 +77,11 @@ int main(int argc, char** argv) {
                  "exit status 0 clean, 1 warnings, 2 bad input");
     checkCommand->add_option("scene", check.scene, "The scene file (lidmorph-scene/1)")->required();
     checkCommand->add_option("--plugin", check.plugin, "The plug-in module to load");
-    checkCommand->add_flag("--json", check.json, "Print JSON");
+    checkCommand->add_flag("--json", check.json, "Print JSON (bad input too, as the report's \"error\")");
+    checkCommand
+        ->add_option("--ignore", check.ignore, "Silence the warnings of these codes (docs/scene-format.md, Checks)")
+        ->delimiter(',')
+        ->type_name("CODE[,CODE]");
 
     std::string demoOut = "lidmorph-demo", demoPlugin;
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");

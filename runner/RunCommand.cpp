@@ -8,12 +8,13 @@
 #include "runner/NonFinitePoints.h"
 #include "runner/Progress.h"
 #include "scene/Report.h"
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 #include "preview/ScenePreview.h"
 
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 
 namespace runner {
@@ -60,7 +61,7 @@ std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCoun
 }
 
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
-                 const std::function<void(const FrameResult&)>& alsoOnFrame) {
+                 const std::function<void(const FrameResult&)>& alsoOnFrame, const std::set<std::string>& alreadySaid) {
     Progress progress;
     int reported = 0;
 
@@ -92,7 +93,9 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
         writer.write(std::move(frame), std::move(paths));
         ++reported;
     };
-    play.onWarning = warn;
+    play.onWarning = [&](const std::string& where, const std::string& what) {
+        if (!alreadySaid.count(where)) warn(where, what);
+    };
     play.onProgress = [&](int done, int total) {
         progress.update(done, total);
         stopIfInterrupted();
@@ -115,7 +118,11 @@ int runCommand(const RunOptions& options) {
     checkOutputPath(options.out);
     const Scene scene = loadScene(options.scene);
     const std::pair<int, int> span = frameSpan(options.frames, scene);
+    // The scene's own "checks" silence what it lists, as for `check`.
+    std::set<std::string> removalsSaid;
     for (const SceneWarning& warning : checkScene(scene)) {
+        if (warning.code == "remove-missing") removalsSaid.insert(warning.where);
+        if (warning.silenced) continue;
         std::cerr << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit) << '\n';
     }
     std::optional<ScenePreview> preview;
@@ -123,9 +130,12 @@ int runCommand(const RunOptions& options) {
     OutputFolder out(options.out);
     // Staged before the frames, so that the report still goes in place last.
     const fs::path previewPath = preview ? out.stage("preview.png") : fs::path();
-    const int frames = playToFolder(scene, span, options.points, out, [&](const FrameResult& frame) {
-        if (preview) preview->add(frame);
-    });
+    const int frames = playToFolder(
+        scene, span, options.points, out,
+        [&](const FrameResult& frame) {
+            if (preview) preview->add(frame);
+        },
+        removalsSaid);
     if (preview) preview->draw(previewPath);
     out.commit();
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()

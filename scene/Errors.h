@@ -3,6 +3,7 @@
 
 #include "Printable.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,14 +16,23 @@ enum ExitStatus : int {
     kExitBadInput = 2, // what the user gave is wrong: arguments, scene, mesh or plug
 };
 
-// Something the user can fix; `source()` names the file (or the argument) that holds it.
+// A place in a text file: line and column (in bytes), both from 1.
+struct TextPosition {
+    std::size_t line = 0, column = 0;
+};
+
+// Something the user can fix; `source()` names the file (or the argument) that holds it, and
+// `position()` the place in it when the reader knows it.
 class InputError : public std::runtime_error {
 public:
-    InputError(std::string source, const std::string& what) : std::runtime_error(what), m_source(std::move(source)) {}
+    InputError(std::string source, const std::string& what, std::optional<TextPosition> position = std::nullopt)
+        : std::runtime_error(what), m_source(std::move(source)), m_position(position) {}
     const std::string& source() const { return m_source; }
+    const std::optional<TextPosition>& position() const { return m_position; }
 
 private:
     std::string m_source;
+    std::optional<TextPosition> m_position;
 };
 
 // A problem at a line of a text file the user gave (a mesh, a run's frame).

@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,9 +28,11 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const std::set<std::string> kSceneKeys = {"format", "name", "geometry", "setAttr", "frames"};
+const std::set<std::string> kSceneKeys = {"format", "name", "geometry", "setAttr", "frames", "checks"};
 const std::set<std::string> kGeometryKeys = {"mesh", "worldMatrix", "members"};
 const std::set<std::string> kFrameKeys = {"setAttr", "remove", "command"};
+const std::set<std::string> kChecksKeys = {"ignore"};
+const std::set<std::string> kIgnoreKeys = {"code", "plug"};
 
 using lidhost::driver::printable;
 
@@ -45,6 +49,69 @@ std::string listed(const std::set<std::string>& keys) {
 std::string withoutPlugPrefix(const std::string& message, const std::string& plug) {
     const std::string prefix = "plug '" + printable(plug) + "': ";
     return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
+}
+
+// Where each key and list element starts in the text, by the name messages give it
+// (geometry[0].mesh, frames[2].setAttr "blend[1]"), so that an error can name its line.
+using Positions = std::map<std::string, std::size_t>;
+
+// Reads the text and records how far the JSON reader got, which is where its last token ends.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, const char** reach) : m_at(at), m_reach(reach) {}
+    const char& operator*() const { return *m_at; }
+    CountingIterator& operator++() {
+        *m_reach = ++m_at;
+        return *this;
+    }
+    bool operator==(const CountingIterator& other) const { return m_at == other.m_at; }
+    bool operator!=(const CountingIterator& other) const { return m_at != other.m_at; }
+
+private:
+    const char* m_at;
+    const char** m_reach;
+};
+
+// The start of the token that ends at `end` (a string's closing quote read, or a number or
+// word with the one character after it).
+std::size_t tokenStart(const std::string& text, std::size_t end, bool string) {
+    if (end == 0) return 0;
+    std::size_t at = end - 1;
+    if (string) {
+        while (at > 0) {
+            --at;
+            std::size_t slashes = 0;
+            while (at >= slashes + 1 && text[at - slashes - 1] == '\\') ++slashes;
+            if (text[at] == '"' && slashes % 2 == 0) return at;
+        }
+        return 0;
+    }
+    const auto word = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+';
+    };
+    std::size_t start = end;
+    while (start > 0 && !word(text[start - 1])) --start;
+    while (start > 0 && word(text[start - 1])) --start;
+    return start;
+}
+
+TextPosition positionAt(const std::string& text, std::size_t offset) {
+    TextPosition position{1, 1};
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++position.line;
+            position.column = 1;
+        } else {
+            ++position.column;
+        }
+    }
+    return position;
 }
 
 // Parses strictly, refusing duplicate keys: the file order of setAttr is meaningful and a
@@ -65,6 +132,72 @@ Json parseJson(const std::string& text) {
     return Json::parse(text, check);
 }
 
+// Reads the text again, for an error's place only: where each key and list element starts,
+// up to the end or to a duplicate key, which it throws as InputError at its place.
+void findPositions(const std::string& text, Positions& positions) {
+    struct Open {
+        std::string where;
+        bool list = false;
+        std::size_t next = 0; // a list's next element
+        std::string key;      // an object's last key
+        std::set<std::string> keys;
+    };
+    std::vector<Open> open;
+    const char* reach = text.data();
+    const auto offset = [&] { return static_cast<std::size_t>(reach - text.data()); };
+    // The name of the element about to start in the innermost object or list.
+    const auto child = [&]() -> std::string {
+        if (open.empty()) return "";
+        Open& parent = open.back();
+        if (parent.list) return parent.where + "[" + std::to_string(parent.next++) + "]";
+        const bool plugs =
+            parent.where == "setAttr" ||
+            (parent.where.size() > 8 && parent.where.compare(parent.where.size() - 8, 8, ".setAttr") == 0);
+        if (plugs) return parent.where + " " + quoteInput(parent.key);
+        return parent.where.empty() ? parent.key : parent.where + "." + parent.key;
+    };
+    auto record = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start: {
+            const bool inList = !open.empty() && open.back().list;
+            const std::string where = child();
+            if (inList) positions.emplace(where, offset() - 1);
+            open.push_back(Open{where, event == Json::parse_event_t::array_start, 0, "", {}});
+            break;
+        }
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            if (!open.empty()) open.pop_back();
+            break;
+        case Json::parse_event_t::key: {
+            const std::string key = parsed.get<std::string>();
+            Open& object = open.back();
+            object.key = key;
+            const std::size_t start = tokenStart(text, offset(), true);
+            positions.emplace(child(), start);
+            if (!object.keys.insert(key).second) {
+                throw InputError("", "duplicate key " + quoteInput(key), positionAt(text, start));
+            }
+            break;
+        }
+        case Json::parse_event_t::value:
+            if (!open.empty() && open.back().list) {
+                const std::size_t start = tokenStart(text, offset(), parsed.is_string());
+                positions.emplace(child(), start);
+                // A remove names its plug in messages.
+                if (parsed.is_string())
+                    positions.emplace(open.back().where + " " + quoteInput(parsed.get<std::string>()), start);
+            }
+            break;
+        }
+        return true;
+    };
+    const CountingIterator first(text.data(), &reach), last(text.data() + text.size(), &reach);
+    // Not kept: the text was read once already.
+    [[maybe_unused]] const Json again = Json::parse(first, last, record);
+}
+
 class SceneReader {
 public:
     SceneReader(const std::string& file, driver::Node& checkNode)
@@ -74,6 +207,7 @@ public:
     Scene read(const std::string& text) {
         Scene scene;
         scene.file = m_file;
+        m_text = &text;
         const Json root = parse(text);
         if (!root.is_object()) fail("the scene", "must be a JSON object with \"format\": " + quoteInput(kSceneFormat));
         if (!root.contains("format")) fail("format", "missing; this version reads " + quoteInput(kSceneFormat));
@@ -92,6 +226,7 @@ public:
             scene.name = name.get<std::string>();
         }
         readGeometry(root, scene);
+        if (root.contains("checks")) scene.silenced = readChecks(root["checks"]);
         if (root.contains("setAttr")) scene.setup = readSetAttr(root["setAttr"], "setAttr");
         if (root.contains("frames")) {
             const Json& frames = root["frames"];
@@ -105,17 +240,82 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw InputError(m_file, where + ": " + what);
+        throw InputError(m_file, where + ": " + what, positionOf(where));
     }
 
-    Json parse(const std::string& text) const {
+    // Where the named key or element starts; the nearest enclosing one that is known.
+    std::optional<TextPosition> positionOf(std::string where) const {
+        if (!m_positionsFound) {
+            // Only a scene that fails pays for it.
+            m_positionsFound = true;
+            try {
+                findPositions(*m_text, m_positions);
+            } catch (const std::exception&) {
+                // What was found up to the text's own error.
+            }
+        }
+        while (!where.empty()) {
+            const auto found = m_positions.find(where);
+            if (found != m_positions.end()) return positionAt(*m_text, found->second);
+            const std::size_t cut = where.find_last_of(".[ ");
+            if (cut == std::string::npos) break;
+            where.resize(cut);
+        }
+        return std::nullopt;
+    }
+
+    Json parse(const std::string& text) {
         try {
             return parseJson(text);
         } catch (const BadValue& e) {
-            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what());
+            // The duplicate's place, from a second reading that stops there.
+            std::optional<TextPosition> at;
+            try {
+                Positions ignored;
+                findPositions(text, ignored);
+            } catch (const InputError& again) {
+                at = again.position();
+            } catch (const std::exception&) {
+            }
+            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what(), at);
+        } catch (const nlohmann::json::parse_error& e) {
+            throw InputError(m_file, "not valid JSON: " + jsonReaderMessage(e),
+                             positionAt(text, e.byte > 0 ? e.byte - 1 : 0));
         } catch (const nlohmann::json::exception& e) {
             throw InputError(m_file, "not valid JSON: " + jsonReaderMessage(e));
         }
+    }
+
+    // The check's warnings the scene silences: {"ignore": [{"code": ..., "plug": ...}]}. The
+    // codes are the check's to know; it refuses one it does not.
+    std::vector<SilencedWarning> readChecks(const Json& checks) {
+        if (!checks.is_object()) fail("checks", "must be an object with \"ignore\"");
+        checkKeys(checks, kChecksKeys, "checks");
+        std::vector<SilencedWarning> silenced;
+        if (!checks.contains("ignore")) return silenced;
+        const Json& list = checks["ignore"];
+        if (!list.is_array()) fail("checks.ignore", "must be a list of {\"code\": ..., \"plug\": ...}");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string where = "checks.ignore[" + std::to_string(i) + "]";
+            const Json& entry = list[i];
+            if (!entry.is_object()) fail(where, "must be an object with a \"code\" and, optionally, a \"plug\"");
+            checkKeys(entry, kIgnoreKeys, where);
+            if (!entry.contains("code") || !entry["code"].is_string()) fail(where, "needs a \"code\", a warning code");
+            SilencedWarning warning;
+            warning.code = entry["code"].get<std::string>();
+            warning.where = where;
+            if (entry.contains("plug")) {
+                if (!entry["plug"].is_string()) fail(where + ".plug", "must be a plug name");
+                const std::string plug = entry["plug"].get<std::string>();
+                try {
+                    warning.plug = driver::longPath(m_node, plug);
+                } catch (const driver::Error& e) {
+                    fail(where + ".plug", withoutPlugPrefix(e.what(), plug) + didYouMean(m_type, plug));
+                }
+            }
+            silenced.push_back(std::move(warning));
+        }
+        return silenced;
     }
 
     void checkKeys(const Json& object, const std::set<std::string>& keys, const std::string& where) const {
@@ -202,12 +402,20 @@ private:
     std::vector<PlugAction> readSetAttr(const Json& object, const std::string& where) {
         if (!object.is_object()) fail(where, "must be an object of plug: value");
         std::vector<PlugAction> actions;
+        std::map<std::string, std::string> keyOf; // each plug's key, by its long path
         for (const auto& item : object.items()) {
             PlugAction action;
             action.plug = item.key();
             action.where = where + " " + quoteInput(action.plug);
             try {
                 const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
+                // Long and short names are one plug: a second value would silently replace the first.
+                const std::string plug = driver::longPath(m_node, action.plug);
+                const auto [first, added] = keyOf.emplace(plug, action.plug);
+                if (!added) {
+                    fail(action.where, "the same plug as " + quoteInput(first->second) + " (" + printable(plug) +
+                                           "): a plug takes one value per setAttr");
+                }
                 action.value =
                     readPlugValue(info, item.value(), [&](const Json& mesh) { return this->mesh(mesh, action.where); });
                 applyPlugValue(m_node, action.plug, action.value);
@@ -282,6 +490,9 @@ private:
     }
 
     std::string m_file;
+    const std::string* m_text = nullptr;
+    mutable Positions m_positions;
+    mutable bool m_positionsFound = false;
     fs::path m_directory;
     driver::Node& m_node;
     driver::NodeTypeInfo m_type;

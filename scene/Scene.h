@@ -42,12 +42,20 @@ struct SceneFrame {
     std::optional<SceneCommand> command; // after the setAttr, before the passes
 };
 
+// A warning of the rig's check that the scene silences on purpose ("checks": {"ignore": ...}).
+struct SilencedWarning {
+    std::string code;
+    std::string plug;  // with long names; empty: every warning of the code
+    std::string where; // checks.ignore[0], for messages
+};
+
 struct Scene {
     std::string file; // as the user named it
     std::string name = "lidMorph1";
     std::vector<SceneGeometry> geometry;
     std::vector<PlugAction> setup;
     std::vector<SceneFrame> frames;
+    std::vector<SilencedWarning> silenced;
 };
 
 // A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is

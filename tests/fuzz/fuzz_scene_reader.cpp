@@ -5,7 +5,7 @@
 #include "scene/Errors.h"
 #include "scene/Module.h"
 #include "scene/Scene.h"
-#include "scene/SceneCheck.h"
+#include "check/SceneCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzzing::kMaxInput) return 0;

@@ -2,9 +2,10 @@
 #   STEP=kit     install the stand-in as a kit into WORK/kit; a plain install must hold the
 #                module only (with the libraries it ships), never the stand-in
 #   STEP=plugin  compile each of the kit's headers alone as C++STD; configure afresh, build and
-#                install the plug-in as C++STD against WORK/kit;
-#                check the module folder, the libraries it ships and the exports, and with the
-#                runner, that the installed module gives the same report as the in-tree one
+#                install the plug-in as C++STD against WORK/kit; check the module folder, the
+#                libraries it ships and the exports, with FMA_CHECK (the disassembly script) and
+#                OBJDUMP that it holds no fused multiply-add, and with the runner, that the
+#                installed module gives the same report as the in-tree one
 # SHIPPED_NAMES and SHIPPED_FILES ("|"-separated): what the in-tree module ships, by the names
 # it ships them under, and the files it was linked with.
 cmake_minimum_required(VERSION 3.25)
@@ -124,6 +125,15 @@ if(NOT mod_text STREQUAL expected_mod)
 endif()
 set(module "${module_dir}/plug-ins/${MODULE_NAME}")
 check_shipped_libraries("${module}" "${SHIPPED_NAMES}" "${SHIPPED_FILES}" "${READELF}")
+
+# Built out of tree with the kit, the module keeps the in-tree build's flags: no fused multiply-add.
+if(FMA_CHECK)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DOBJDUMP=${OBJDUMP}" "-DMODULE=${module}" -P "${FMA_CHECK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the module built with the kit as C++${STD}: ${out}")
+  endif()
+endif()
 
 # The symbols the application looks up, and nothing more, exactly as the in-tree module.
 if(NM AND MODULE_NAME MATCHES "\\.so$")

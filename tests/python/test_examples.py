@@ -63,4 +63,6 @@ def test_run_scene_warns_about_a_removal_that_removes_nothing(tmp_path):
     )
     with pytest.warns(UserWarning) as caught:
         lidmorph.run_scene(str(scene))
-    assert [str(w.message) for w in caught] == [f'{scene}: frames[0].remove "blend[3]": no such element; nothing removed']
+    assert [str(w.message) for w in caught] == [
+        f'{scene}: frames[0].remove "blend[3]": no such element; nothing removed [remove-missing]'
+    ]

@@ -64,6 +64,31 @@ def test_arrays_read_as_their_elements_and_elements_are_removed(node):
     assert node["offsetMid"] == {}
 
 
+MISSING = object()
+
+
+@pytest.mark.parametrize(
+    "setup, plug, expected",
+    [
+        ({}, "twist[1]", MISSING),  # node["twist[1]"] reads -1000 here, the pass 0
+        ({"twist[1]": None}, "twist[1]", -1000.0),  # there, at its default: a real trap
+        ({"twist[1]": 0.2}, "t[1]", 0.2),
+        ({}, "offsetMid[1].offsetMidY", MISSING),  # below an element that does not exist
+        ({}, "inputTarget[3].inputMatrix", MISSING),
+        ({"it[3].tw[0]": 0.5}, "inputTarget[3].tw[1]", MISSING),
+        ({}, "envelope", 1.0),  # no element: an unset plug reads as the pass reads it
+        ({}, "blend", {}),
+    ],
+)
+def test_get_gives_the_default_for_a_missing_element_only(node, setup, plug, expected):
+    for key, value in setup.items():
+        node[key] = value
+    assert node.get(plug, MISSING) == expected
+    assert node.get(plug) == (None if expected is MISSING else expected)
+    with pytest.raises(ValueError, match="did you mean"):
+        node.get("twsit[1]", 0.0)
+
+
 @pytest.mark.parametrize(
     "plug, value, message",
     [

@@ -61,6 +61,32 @@ def test_a_scene_shows_its_geometry_frames_and_setup(elsewhere):
         inline.play(5)
 
 
+def test_plugs_set_by_hand_are_kept_by_every_play(tmp_path):
+    # What the command plays with the hand edits written into the scene's setup.
+    edited = json.loads(INLINE.read_text())
+    edited["setAttr"]["blinkBias[1]"] = 0.0
+    del edited["setAttr"]["offsetMid[1]"]
+    edited_path = tmp_path / "edited.json"
+    edited_path.write_text(json.dumps(edited))
+    with_edits = [points_of(f) for f in command_report(edited_path, tmp_path / "edited")["frames"]]
+    plain = [points_of(f) for f in command_report(INLINE, tmp_path / "plain")["frames"]]
+    assert not np.array_equal(with_edits[2][0], plain[2][0])
+
+    scene = lidmorph.load_scene(INLINE)
+    for index in (2, 4):  # played as the scene gives it, on and again from the setup
+        np.testing.assert_array_equal(scene.play(index)[0], plain[index][0])
+    scene.node["blinkBias[1]"] = 0.7
+    scene.node["blinkBias[1]"] = 0.0  # the last value of a plug counts
+    del scene.node["offsetMid[1]"]
+    # The first play after the edits, a replay, one further on, and an earlier one: all from the
+    # setup with the edits, whatever was played before.
+    for index in (1, 1, 3, 0, 4):
+        np.testing.assert_array_equal(scene.play(index)[0], with_edits[index][0])
+    scene.node.deform(scene.geometry[0].mesh)  # a pass by hand is not part of a play
+    np.testing.assert_array_equal(scene.play(4)[0], with_edits[4][0])
+    assert scene.node["blinkBias[1]"] == 0.0 and "offsetMid[1]" not in scene.node
+
+
 def test_a_scenes_traps_are_warnings_with_the_commands_words(tmp_path):
     path = tmp_path / "scene.json"
     path.write_text(TRAPS)
@@ -68,7 +94,9 @@ def test_a_scenes_traps_are_warnings_with_the_commands_words(tmp_path):
     assert printed.returncode == 1
     said = [line.removeprefix("lidmorph: warning: ") for line in printed.stdout.splitlines()[:-1]]
     assert len(said) == 2
-    assert lidmorph.check_scene(path) == said
+    records = lidmorph.check_scene(path)
+    assert [f"{path}: {r.where}: {r.what} [{r.code}]" for r in records] == said
+    assert records == [lidmorph.Finding(**w) for w in json.loads(lidmorph_command("check", path, "--json").stdout)["warnings"]]
     for load in (lidmorph.load_scene, lidmorph.run_scene):
         with pytest.warns(lidmorph.SceneWarning) as caught:
             load(path)
@@ -78,6 +106,32 @@ def test_a_scenes_traps_are_warnings_with_the_commands_words(tmp_path):
         with warnings.catch_warnings():
             warnings.simplefilter("error")
             lidmorph.load_scene(clean)
+
+
+def test_a_silenced_trap_is_a_record_and_no_warning(tmp_path):
+    path = tmp_path / "scene.json"
+    scene = json.loads(TRAPS)
+    scene["checks"] = {"ignore": [{"code": "pair-value-at-even-index", "plug": "bl[0]"}]}
+    path.write_text(json.dumps(scene))
+    records = lidmorph.check_scene(path)
+    assert [(r.code, r.plug, r.silenced) for r in records] == [
+        ("short-target", "inputTarget[0].inputMesh", False),
+        ("pair-value-at-even-index", "blink[0]", True),
+    ]
+    code, where, plug, what, silenced = records[1]
+    assert where == 'setAttr "blink[0]"' and what.startswith("not read: a pair's blink")
+    for load in (lidmorph.load_scene, lidmorph.run_scene):
+        with pytest.warns(lidmorph.SceneWarning) as caught:
+            load(path)
+        assert [str(w.message) for w in caught] == [f"{path}: {records[0].where}: {records[0].what} [short-target]"]
+
+
+def test_one_plug_under_two_names_is_refused(tmp_path):
+    path = tmp_path / "scene.json"
+    path.write_text(TRAPS.replace('"blink[0]": 0.5', '"blink[0]": 0.5, "bl[0]": 1'))
+    for call in (lidmorph.check_scene, lidmorph.load_scene, lidmorph.run_scene):
+        with pytest.raises(ValueError, match=r'setAttr "bl\[0\]": the same plug as "blink\[0\]" \(blink\[0\]\)'):
+            call(path)
 
 
 def test_every_path_may_be_a_pathlib_path(tmp_path):

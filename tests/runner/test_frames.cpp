@@ -67,7 +67,7 @@ TEST_F(SceneRun, RemovingAMissingElementOnlyWarns) {
     const ProcessResult result = run(lidScene(R"([{"remove": ["blend[4]"]}])"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "lidmorph: warning: " + scenePath.string() +
-                              ": frames[0].remove \"blend[4]\": no such element; nothing removed\n");
+                              ": frames[0].remove \"blend[4]\": no such element; nothing removed [remove-missing]\n");
     EXPECT_EQ(readReport(out)["frames"].size(), 1u);
 }
 

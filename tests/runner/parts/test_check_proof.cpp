@@ -1,0 +1,367 @@
+// Every claim of the check, played: a value it says is never read changes no byte of a run when
+// changed, and a value it says is read otherwise than it looks gives a run that differs from one
+// with the value as it looks. Over the examples, the gallery and the demo rig with traps planted.
+#include "check/SceneCheck.h"
+#include "check/WarningCodes.h"
+#include "node/ReadingRules.h"
+#include "scene/Evaluation.h"
+#include "scene/MeshIO.h"
+#include "scene/Module.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace driver = lidhost::driver;
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using runner::Scene;
+using runner::SceneWarning;
+
+const fs::path kSource = LIDMORPH_SOURCE_DIR;
+
+class CheckProof : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        driver::setMessageEcho(false);
+        module = new runner::LoadedModule(LIDMORPH_MODULE_PATH);
+    }
+    static void TearDownTestSuite() {
+        delete module;
+        module = nullptr;
+    }
+    static runner::LoadedModule* module;
+};
+runner::LoadedModule* CheckProof::module = nullptr;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A scene's text read as if it were `file` (whose folder holds its meshes).
+Scene sceneOf(const std::string& text, const fs::path& file) {
+    runner::ScopedNode check(runner::kNodeType, "lidMorphCheck");
+    return runner::readSceneText(text, file.string(), check.get());
+}
+
+// Every frame's points and stored maxima, as the run writes them.
+struct Played {
+    std::vector<std::vector<std::array<float, 3>>> points;
+    std::vector<std::vector<std::pair<unsigned int, double>>> maxima;
+    bool operator==(const Played& other) const { return points == other.points && maxima == other.maxima; }
+};
+
+Played play(const Scene& scene) {
+    runner::ScopedNode node(runner::kNodeType, scene.name);
+    Played played;
+    runner::PlayOptions options;
+    options.onFrame = [&](runner::FrameResult&& frame) {
+        for (auto& points : frame.points) played.points.push_back(std::move(points));
+        played.maxima.push_back(frame.maxDisplacement);
+    };
+    runner::playScene(scene, node.get(), options);
+    return played;
+}
+
+// The run without the stored maximum `plug` names, when it names one.
+Played withoutStored(Played played, const std::string& plug) {
+    const std::string prefix = "maxDisplacement[";
+    if (plug.compare(0, prefix.size(), prefix) != 0) return played;
+    const unsigned int index = static_cast<unsigned int>(std::stoul(plug.substr(prefix.size())));
+    for (auto& frame : played.maxima) {
+        frame.erase(std::remove_if(frame.begin(), frame.end(), [&](const auto& m) { return m.first == index; }),
+                    frame.end());
+    }
+    return played;
+}
+
+std::string longPath(const std::string& plug) {
+    runner::ScopedNode node(runner::kNodeType, "lidMorphPaths");
+    return driver::longPath(node.get(), plug);
+}
+
+bool below(const std::string& plug, const std::string& top) {
+    return plug.compare(0, top.size(), top) == 0 &&
+           (plug.size() == top.size() || plug[top.size()] == '.' || plug[top.size()] == '[');
+}
+
+// Another value of the same kind, within the plug's limits.
+void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertices) {
+    using Kind = runner::PlugValue::Kind;
+    switch (value.kind) {
+    case Kind::Element:
+        value.kind = Kind::Number;
+        value.number = 0.25;
+        break;
+    case Kind::Number: {
+        const double up = value.number + 0.25, down = value.number - 0.25;
+        value.number = !info.max || up <= *info.max ? up : !info.min || down >= *info.min ? down : *info.min;
+        break;
+    }
+    case Kind::Triple:
+        value.triple += MVector(0.1, 0.2, 0.3);
+        break;
+    case Kind::Matrix:
+        value.matrix.matrix[3][0] += 0.5;
+        value.matrix.matrix[1][2] += 0.1;
+        break;
+    case Kind::Mesh: {
+        // Only what the check says is not read: the points beyond the geometry's.
+        std::vector<float> points = value.mesh.pointArray();
+        for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
+        value.mesh = driver::Mesh::fromArrays(points, value.mesh.faceCounts(), value.mesh.faceVertices());
+        break;
+    }
+    }
+}
+
+// The scene with every value the scene gives to `plug` or below it changed; how many.
+int changeValues(Scene& scene, const std::string& plug) {
+    runner::ScopedNode node(runner::kNodeType, "lidMorphPaths");
+    int vertices = 0;
+    for (const auto& geometry : scene.geometry) vertices = std::max(vertices, geometry.mesh.vertexCount());
+    int changed = 0;
+    const auto change = [&](std::vector<runner::PlugAction>& actions) {
+        for (runner::PlugAction& action : actions) {
+            if (!below(driver::longPath(node.get(), action.plug), plug)) continue;
+            perturb(action.value, driver::plugInfo(node.get(), action.plug), vertices);
+            ++changed;
+        }
+    };
+    change(scene.setup);
+    for (auto& frame : scene.frames) change(frame.sets);
+    return changed;
+}
+
+// The demo rig with `planted` set over its values and `erased` left out.
+std::string demoWith(const Json& planted, const std::vector<std::string>& erased = {}, bool keepFrames = true) {
+    Json scene = Json::parse(fileText(kSource / "examples" / "demo" / "scene.json"));
+    for (const std::string& key : erased) scene["setAttr"].erase(key);
+    for (const auto& item : planted.items()) scene["setAttr"][item.key()] = item.value();
+    if (!keepFrames) scene["frames"] = Json::array({Json::object(), Json::object()});
+    return scene.dump();
+}
+
+const fs::path kDemoFile = kSource / "examples" / "demo" / "planted.json";
+
+std::vector<std::pair<std::string, Scene>> scenesToProve() {
+    std::vector<std::pair<std::string, Scene>> scenes;
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / "examples")) {
+        if (entry.path().extension() == ".json")
+            scenes.emplace_back(entry.path().string(), sceneOf(fileText(entry.path()), entry.path()));
+    }
+    // The upper lid's target with one vertex more than the lids.
+    const driver::Mesh upper =
+        runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+    Json longerTarget = {{"points", Json::array()}};
+    for (const auto& point : upper.points()) longerTarget["points"].push_back({point[0], point[1], point[2]});
+    longerTarget["points"].push_back({0.5, 0.5, 0.5});
+    Json shorterTarget = longerTarget;
+    for (int cut = 0; cut < 41; ++cut) shorterTarget["points"].erase(shorterTarget["points"].size() - 1);
+    const Json turned = {0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1};
+    const std::vector<std::pair<std::string, std::string>> planted = {
+        {"values nothing reads", demoWith({{"blink[0]", 0.5},
+                                           {"blinkBias[0]", 0.3},
+                                           {"offsetInfluenceAngle[0]", 90},
+                                           {"blend[4]", 1},
+                                           {"twist[5]", 0.2},
+                                           {"maxDisplacement[5]", 0.1},
+                                           {"bulgeDisplacement[4]", 0.1},
+                                           {"bulgeRadius[4]", 30},
+                                           {"bulgeDisplacement[7]", 0.1},
+                                           {"bulgeRadius[7]", 20},
+                                           {"inputTarget[2].eyeMatrix", turned},
+                                           {"it[0].tw[3]", 0.5},
+                                           {"weightList[1].weights[0]", 0.5},
+                                           {"weightList[0].weights[900]", 0.5}})},
+        {"stored values measured anew", demoWith({{"maxDisplacement[1]", 0.2}})},
+        {"follow without its angle or amounts", demoWith({}, {"followMaxAngle[0]", "followOpen[1]", "followClose[1]"})},
+        {"a target longer than the lids", demoWith({{"inputTarget[1].inputMesh", longerTarget}})},
+        {"half a bulge, no influence", demoWith({}, {"bulgeRadius[1]", "offsetInfluenceAngle[1]"})},
+        {"bias without blink", demoWith({}, {"blink[1]"}, false)},
+        {"values read otherwise",
+         demoWith({{"blend[0]", 25},
+                   {"twist[0]", nullptr},
+                   {"inputTarget[0].inputMatrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3.2, 151.5, 40, 1}},
+                   {"inputTarget[0].eyeMatrix", turned}})},
+        {"a short target, a bulge too strong",
+         demoWith({{"inputTarget[1].inputMesh", shorterTarget}, {"bulgeDisplacement[1]", 4}})},
+        {"the lids given different eyes",
+         demoWith({{"inputTarget[0].eyeMatrix",
+                    {1, 0, 0, 0, 0, 0.9848077530, 0.1736481777, 0, 0, -0.1736481777, 0.9848077530, 0, 0, 0, 0, 1}}})},
+        {"a singular frame",
+         demoWith({{"inputTarget[1].inputMatrix", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3.2, 151.5, 0.8, 1}}})},
+    };
+    for (const auto& [name, text] : planted) scenes.emplace_back(name, sceneOf(text, kDemoFile));
+    return scenes;
+}
+
+TEST_F(CheckProof, AValueNeverReadChangesNoByteWhenChanged) {
+    std::set<std::string> proven;
+    for (const auto& [name, scene] : scenesToProve()) {
+        SCOPED_TRACE(name);
+        const Played base = play(scene);
+        for (const SceneWarning& warning : runner::checkScene(scene)) {
+            const runner::WarningCode* code = runner::findWarningCode(warning.code);
+            ASSERT_NE(code, nullptr) << warning.code;
+            if (!code->unread || warning.plug.empty()) continue;
+            SCOPED_TRACE(warning.code + ": " + warning.where + ": " + warning.what);
+            Scene changed = scene;
+            ASSERT_GT(changeValues(changed, warning.plug), 0);
+            // A stored maximum nothing reads is still reported as it is: the run's other bytes stay.
+            EXPECT_TRUE(withoutStored(play(changed), warning.plug) == withoutStored(base, warning.plug));
+            proven.insert(warning.code);
+        }
+    }
+    // Each code that names a plug's value, proven at least once.
+    for (const runner::WarningCode& code : runner::warningCodes()) {
+        const std::string c = code.code;
+        if (code.unread && c != "empty-members" && c != "remove-missing") {
+            EXPECT_TRUE(proven.count(c)) << c << " was never played";
+        }
+    }
+}
+
+TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
+    std::set<std::string> shown;
+    for (const auto& [name, scene] : scenesToProve()) {
+        const std::vector<SceneWarning> warnings = runner::checkScene(scene);
+        if (warnings.empty()) continue;
+        SCOPED_TRACE(name);
+        const Played base = play(scene);
+        for (const SceneWarning& warning : warnings) {
+            SCOPED_TRACE(warning.code + ": " + warning.where + ": " + warning.what);
+            Scene looks = scene;
+            const auto replace = [&](const std::function<void(runner::PlugValue&)>& as) {
+                for (runner::PlugAction& action : looks.setup) {
+                    if (longPath(action.plug) == warning.plug) as(action.value);
+                }
+            };
+            if (warning.code == "element-at-default") {
+                // As it looks: no element, which counts as 0.
+                looks.setup.erase(
+                    std::remove_if(looks.setup.begin(), looks.setup.end(),
+                                   [&](const runner::PlugAction& a) { return longPath(a.plug) == warning.plug; }),
+                    looks.setup.end());
+            } else if (warning.code == "blend-out-of-range") {
+                replace([](runner::PlugValue& v) { v.number = 1.0; });
+            } else if (warning.code == "singular-frame" || warning.code == "far-frame") {
+                // As it looks: a frame of the eye's, at the lids.
+                replace([](runner::PlugValue& v) {
+                    v.matrix = MMatrix();
+                    v.matrix.matrix[3][0] = 3.2;
+                    v.matrix.matrix[3][1] = 151.5;
+                    v.matrix.matrix[3][2] = 0.8;
+                });
+            } else if (warning.code == "short-target") {
+                // As it looks: the whole target.
+                const driver::Mesh upper =
+                    runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+                replace([&](runner::PlugValue& v) { v.mesh = upper; });
+            } else if (warning.code == "bulge-out-of-range") {
+                // Thrown off the eye: some vertex moves farther than the lids measure across.
+                const auto& lids = scene.geometry[0].mesh.points();
+                float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f}, farthest = 0.0f;
+                for (const auto& p : lids) {
+                    for (int a = 0; a < 3; ++a) {
+                        low[a] = std::min(low[a], p[a]);
+                        high[a] = std::max(high[a], p[a]);
+                    }
+                }
+                for (const auto& frame : base.points) {
+                    for (std::size_t v = 0; v < frame.size(); ++v) {
+                        const float dx = frame[v][0] - lids[v][0], dy = frame[v][1] - lids[v][1],
+                                    dz = frame[v][2] - lids[v][2];
+                        farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+                    }
+                }
+                const float size =
+                    std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
+                              (high[2] - low[2]) * (high[2] - low[2]));
+                EXPECT_GT(farthest, size);
+                shown.insert(warning.code);
+                continue;
+            } else if (warning.code == "pair-eye-mismatch") {
+                // As it looks: both lids follow the one eye (the even element's, which carries no bulge).
+                MMatrix eye;
+                for (const runner::PlugAction& action : scene.setup) {
+                    if (longPath(action.plug) == "inputTarget[0].eyeMatrix") eye = action.value.matrix;
+                }
+                replace([&](runner::PlugValue& v) { v.matrix = eye; });
+            } else if (warning.code == "eye-turns-sideways") {
+                // The eye turned 30 degrees about Y, which follow does not read: an eye without the turn gives
+                // the same run, and so does one turned about X by what the warning says follow reads (0).
+                Scene still = scene;
+                for (runner::PlugAction& action : still.setup) {
+                    if (longPath(action.plug) == warning.plug) action.value.matrix = MMatrix();
+                }
+                EXPECT_TRUE(play(still) == base);
+                EXPECT_NE(warning.what.find("(here 0°)"), std::string::npos);
+                shown.insert(warning.code);
+                continue;
+            } else {
+                continue;
+            }
+            EXPECT_FALSE(play(looks) == base);
+            shown.insert(warning.code);
+        }
+    }
+    EXPECT_EQ(shown,
+              (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
+                                     "eye-turns-sideways", "pair-eye-mismatch", "short-target", "bulge-out-of-range"}));
+}
+
+} // namespace
+
+namespace {
+
+// JSON holds no NaN, but a scene made in code (or a weight set from Python) may.
+TEST_F(CheckProof, SaysNaNWeights) {
+    Scene scene = sceneOf(fileText(kSource / "examples" / "demo" / "scene.json"), kDemoFile);
+    for (const char* plug : {"weightList[0].weights[7]", "wl[0].w[3]", "wl[0].w[5]"}) {
+        runner::PlugAction action;
+        action.plug = plug;
+        action.value.kind = runner::PlugValue::Kind::Number;
+        action.value.number = std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan("");
+        action.where = "setAttr \"" + action.plug + "\"";
+        scene.setup.push_back(action);
+    }
+    const std::vector<SceneWarning> warnings = runner::checkScene(scene);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].code, "weight-nan");
+    EXPECT_EQ(warnings[0].plug, "weightList[0].weights[3]");
+    EXPECT_EQ(warnings[0].where, "setAttr \"wl[0].w[3]\"");
+    EXPECT_EQ(warnings[0].what, "2 painted weights are NaN (the first at vertex 3): the pass scales a vertex's "
+                                "movement by its weight");
+}
+
+} // namespace
+
+namespace {
+
+// The reading table the check takes its rules from names every per-target array the node has,
+// so that a new one cannot go unchecked.
+TEST_F(CheckProof, TheReadingTableCoversTheNodesArrays) {
+    std::set<std::string> arrays, ruled;
+    for (const driver::AttributeInfo& a : driver::nodeTypeInfo(runner::kNodeType).attributes) {
+        if (a.array && a.parent.empty() && a.kind == "numeric") arrays.insert(a.name);
+    }
+    for (unsigned int r = 0; r < kReadingRuleCount; ++r) ruled.insert(kReadingRules[r].attribute);
+    EXPECT_EQ(ruled, arrays);
+}
+
+} // namespace
