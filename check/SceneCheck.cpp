@@ -212,8 +212,33 @@ public:
         if (measured || !run) m_storedByPass = true;
     }
 
+    // What the measuring command stores: the elements it names (-index), or every element with
+    // a target mesh, and "Stored". A value the scene set there is replaced as the scene asked.
+    void measuredByCommand(const driver::Node& node, const std::vector<std::string>& words) {
+        std::vector<unsigned int> indices;
+        for (std::size_t w = 1; w + 1 < words.size(); ++w) {
+            if (words[w] != "-index" && words[w] != "-i") continue;
+            try {
+                indices.push_back(static_cast<unsigned int>(std::stoul(words[w + 1])));
+            } catch (const std::exception&) {
+                // The command refuses it as it runs.
+            }
+        }
+        if (indices.empty()) {
+            for (unsigned int i : driver::elementIndices(node, "inputTarget")) {
+                if (driver::hasMesh(node, element("inputTarget", i) + ".inputMesh")) indices.push_back(i);
+            }
+        }
+        for (unsigned int i : indices) {
+            m_pending.erase(i);
+            m_written.insert(i);
+        }
+        m_storedByPass = true;
+        m_modeSet = false;
+    }
+
 private:
-    std::set<unsigned int> m_written; // by the node's passes
+    std::set<unsigned int> m_written; // by the node's passes and the measuring command
     std::set<unsigned int> m_pending; // set by the scene and not replaced yet
     bool m_storedByPass = false;
     bool m_modeSet = false; // by the scene since the last pass
@@ -757,6 +782,9 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
             if (touchesWeights(node, removal.plug)) weightsChanged = true;
         }
         apply(frame.sets);
+        if (frame.command && frame.command->words.front() == "lidMorphMeasure") {
+            stored.measuredByCommand(node, frame.command->words);
+        }
         // A frame that changes nothing leaves the traps of the frame before.
         if (f == 1 || !frame.removes.empty() || !frame.sets.empty()) state = stateOf();
         for (const SceneWarning& warning : state) findings.add(warning, f);

@@ -48,10 +48,7 @@ MObject lidMorph::offsetOutX;
 MObject lidMorph::offsetOutY;
 MObject lidMorph::offsetOutZ;
 
-lidMorph::lidMorph()
-    : m_deltas(), m_points(), m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_ids(), m_members(),
-      m_bulges(), m_bulgeWeights(), m_bulgeWeightStarts(), m_rangeMaxima(), m_scratch(), m_rangeMoved(),
-      m_movedLastPass(), m_ranges() {
+lidMorph::lidMorph() : m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_work(), m_workLock() {
     initOffsetKnots(m_knots);
 }
 

@@ -10,6 +10,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>
+#include <maya/MMutexLock.h>
 #include <maya/MObject.h>
 #include <maya/MPointArray.h>
 #include <maya/MPxDeformerNode.h>
@@ -20,7 +21,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "node/ParallelRanges.h"
+#include "node/DeformScratch.h"
 #include "shaping/BulgePass.h"
 #include "shaping/LaneKernels.h"
 #include "shaping/LidPass.h"
@@ -56,8 +57,8 @@ public:
                                   MDataHandle& handle) const;
 
     // The working state, for inspection.
-    const MPointArray& pointBuffer() const { return m_points; }
-    const MVectorArray& deltaBuffer() const { return m_deltas; }
+    const MPointArray& pointBuffer() const { return m_work.points; }
+    const MVectorArray& deltaBuffer() const { return m_work.deltas; }
     double falloffStep() const { return m_falloffStep; }
     const double* falloffTable() const { return m_falloffTable; }
     const OffsetKnots& offsetKnots() const { return m_knots; }
@@ -101,40 +102,25 @@ public:
     static MObject offsetOutZ;
 
 private:
-    double measureInRanges(const LaneKernels& kernels, const MeshPoints& target, const MMatrix& inverseFrame);
+    // The pass in the given working storage, with the given knots.
+    MStatus deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& block, MItGeometry& iter, const MMatrix& mat,
+                     unsigned int multiIndex);
     // Each inputTarget element's member inputs, measuring maxDisplacement where asked; returns
     // the mode the pass leaves (kModeRequested once a measurement was requested).
-    short gatherMembers(MDataBlock& block, MArrayDataHandle& targets, unsigned int elementCount,
-                        const MMatrix& inverseWorld, short mode, const LaneKernels& kernels);
+    short gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBlock& block, MArrayDataHandle& targets,
+                        unsigned int elementCount, const MMatrix& inverseWorld, short mode, const LaneKernels& kernels);
     // idBound: the largest visited vertex id + 1; weights beyond it are never read.
-    void gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
+    void gatherBulges(DeformScratch& work, MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
                       MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld, int idBound);
     // Runs the pass on the thread pool, planned on what moved in the geometry's last pass.
-    void runPass(const LidPass& pass, unsigned int multiIndex);
+    void runPass(DeformScratch& work, const LidPass& pass, unsigned int multiIndex);
 
-    MVectorArray m_deltas;
-    MPointArray m_points;
     double m_falloffStep;
     const double* m_falloffTable;
     OffsetKnots m_knots;
 
-    // Per-pass working storage, kept so that a pass after the first allocates nothing: the
-    // visited vertex ids by iteration order, what each member and bulge needs, the bulges'
-    // weights by vertex id one after another (where each starts), one measured maximum and one
-    // block's lanes per range.
-    std::vector<int> m_ids;
-    std::vector<MemberBlendInput> m_members;
-    std::vector<BulgeInput> m_bulges;
-    std::vector<float> m_bulgeWeights;
-    std::vector<std::size_t> m_bulgeWeightStarts;
-    std::vector<float> m_paintedWeights; // the deformed geometry's, by vertex id
-    std::vector<double> m_rangeMaxima;
-    std::vector<PassScratch> m_scratch;
-    // Vertex-member pairs that moved, per range, and in each geometry's (multi index's) last
-    // pass: what that geometry's next plan costs.
-    std::vector<unsigned int> m_rangeMoved;
-    std::vector<double> m_movedLastPass;
-    ParallelRanges m_ranges;
+    DeformScratch m_work;
+    MMutexLock m_workLock;
 };
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "node/GeometryReading.h"
 #include "node/PaintedWeights.h"
+#include "node/RangedMeasure.h"
 #include "node/ReadingRules.h"
 #include "shaping/Constants.h"
 #include "shaping/DisplacementMeasure.h"
@@ -97,48 +98,14 @@ void deformTask(void* context, unsigned int range, unsigned int begin, unsigned 
     task.moved[range] = deformRange(*task.pass, task.scratch[range], begin, end);
 }
 
-struct MeasureTask {
-    const LaneKernels* kernels;
-    MeshPoints target;
-    MMatrix inverseFrame;
-    const MPoint* points;
-    const int* ids;
-    double* maxima; // one per range
-};
-
-void measureTask(void* context, unsigned int range, unsigned int begin, unsigned int end) {
-    const MeasureTask& task = *static_cast<const MeasureTask*>(context);
-    task.maxima[range] =
-        maxSweepChange(*task.kernels, task.target, task.inverseFrame, task.points, task.ids, begin, end);
-}
-
 } // namespace
 
-double lidMorph::measureInRanges(const LaneKernels& kernels, const MeshPoints& target, const MMatrix& inverseFrame) {
-    const unsigned int pointCount = m_points.length();
-    const unsigned int ranges = m_ranges.plan(pointCount, pointCount);
-    m_rangeMaxima.resize(ranges);
-    MeasureTask task;
-    task.kernels = &kernels;
-    task.target = target;
-    task.inverseFrame = inverseFrame;
-    task.points = pointCount > 0 ? &m_points[0] : NULL;
-    task.ids = pointCount > 0 ? &m_ids[0] : NULL;
-    task.maxima = &m_rangeMaxima[0];
-    m_ranges.run(measureTask, &task);
-    // In range order, with the walk's strict comparison: the same value a single walk finds.
-    double maximum = kNothingMoves;
-    for (unsigned int r = 0; r < ranges; ++r) {
-        maximum = largerSweepChange(maximum, m_rangeMaxima[r]);
-    }
-    return maximum;
-}
-
-void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArrayDataHandle& strengths,
-                            MArrayDataHandle& radii, double envelope, const MMatrix& inverseWorld, int idBound) {
-    m_bulges.clear();
-    m_bulgeWeights.clear();
-    m_bulgeWeightStarts.clear();
+void lidMorph::gatherBulges(DeformScratch& work, MDataBlock& block, unsigned int elementCount,
+                            MArrayDataHandle& strengths, MArrayDataHandle& radii, double envelope,
+                            const MMatrix& inverseWorld, int idBound) {
+    work.bulges.clear();
+    work.bulgeWeights.clear();
+    work.bulgeWeightStarts.clear();
     MArrayDataHandle targets = block.inputArrayValue(inputTarget);
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
         // Only odd elements bulge, whether or not they hold a mesh.
@@ -165,38 +132,39 @@ void lidMorph::gatherBulges(MDataBlock& block, unsigned int elementCount, MArray
         bulge.frame = bulgeFrame(K, K.inverse(), strength, bulgeCone(radius));
         bulge.weightsById = NULL;
         bulge.weightCount = 0;
-        m_bulges.push_back(bulge);
+        work.bulges.push_back(bulge);
 
         // The weights by vertex id, up to the largest weighted id that a visited vertex has:
         // absent ones, and ids beyond, read as 1, so an unweighted element stores nothing.
-        const std::size_t start = m_bulgeWeights.size();
-        m_bulgeWeightStarts.push_back(start);
+        const std::size_t start = work.bulgeWeights.size();
+        work.bulgeWeightStarts.push_back(start);
         MArrayDataHandle weights(element.child(targetWeights));
         const unsigned int weightCount = weights.elementCount();
         for (unsigned int w = 0; w < weightCount; ++w, weights.next()) {
             const unsigned int id = weights.elementIndex();
             if (id < static_cast<unsigned int>(idBound)) {
-                if (start + id >= m_bulgeWeights.size()) {
-                    m_bulgeWeights.resize(start + id + 1, 1.0f);
+                if (start + id >= work.bulgeWeights.size()) {
+                    work.bulgeWeights.resize(start + id + 1, 1.0f);
                 }
-                m_bulgeWeights[start + id] = weights.inputValue().asFloat();
+                work.bulgeWeights[start + id] = weights.inputValue().asFloat();
             }
         }
     }
     // Placed once every element's weights are in the buffer, which may have moved meanwhile.
-    for (std::size_t b = 0; b < m_bulges.size(); ++b) {
-        const std::size_t start = m_bulgeWeightStarts[b];
-        const std::size_t end = b + 1 < m_bulges.size() ? m_bulgeWeightStarts[b + 1] : m_bulgeWeights.size();
-        m_bulges[b].weightCount = static_cast<int>(end - start);
-        m_bulges[b].weightsById = end > start ? &m_bulgeWeights[start] : NULL;
+    for (std::size_t b = 0; b < work.bulges.size(); ++b) {
+        const std::size_t start = work.bulgeWeightStarts[b];
+        const std::size_t end = b + 1 < work.bulges.size() ? work.bulgeWeightStarts[b + 1] : work.bulgeWeights.size();
+        work.bulges[b].weightCount = static_cast<int>(end - start);
+        work.bulges[b].weightsById = end > start ? &work.bulgeWeights[start] : NULL;
     }
 }
 
-short lidMorph::gatherMembers(MDataBlock& block, MArrayDataHandle& targets, unsigned int elementCount,
-                              const MMatrix& inverseWorld, short mode, const LaneKernels& kernels) {
+short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBlock& block, MArrayDataHandle& targets,
+                              unsigned int elementCount, const MMatrix& inverseWorld, short mode,
+                              const LaneKernels& kernels) {
     PairArrays pairArrays(block);
     MArrayDataHandle maxDisplacementArray = block.inputArrayValue(maxDisplacement);
-    m_members.clear();
+    work.members.clear();
     PairInputs pair;
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
         const unsigned int index = targets.elementIndex();
@@ -248,44 +216,59 @@ short lidMorph::gatherMembers(MDataBlock& block, MArrayDataHandle& targets, unsi
         // An element the plug write did not make reachable stays unmeasured this pass.
         double maximum = reachable ? maxHandle.asDouble() : kNothingMoves;
         if (reachable && maximum < 0.0) {
-            maximum = measureInRanges(kernels, member.target, Finv);
+            const unsigned int count = work.points.length();
+            maximum = measureInRanges(work.ranges, work.rangeMaxima, kernels, member.target, Finv,
+                                      count > 0 ? &work.points[0] : NULL, count > 0 ? &work.ids[0] : NULL, count);
             maxHandle.set(maximum);
         }
 
         const double eyeAngle = eyeAngleDegrees(element.child(eyeMatrix).asMatrix());
         LidParameters lid;
-        resolveLidParameters(odd, pair, eyeAngle, m_knots, lid);
+        resolveLidParameters(odd, pair, eyeAngle, knots, lid);
         member.frame = blendFrame(F, Finv, lid, pair.offsetInfluenceAngle, maximum, member.hasOpposite);
-        m_members.push_back(member);
+        work.members.push_back(member);
     }
     return mode;
 }
 
-void lidMorph::runPass(const LidPass& pass, unsigned int multiIndex) {
-    if (multiIndex >= m_movedLastPass.size()) {
-        m_movedLastPass.resize(multiIndex + 1, 0.0);
+void lidMorph::runPass(DeformScratch& work, const LidPass& pass, unsigned int multiIndex) {
+    if (multiIndex >= work.movedLastPass.size()) {
+        work.movedLastPass.resize(multiIndex + 1, 0.0);
     }
     // The work is planned on what moved in this geometry's last pass: results never depend on the plan.
     const double units = static_cast<double>(pass.count) * (pass.memberCount + pass.bulgeCount + 1) +
-                         kMovedPairUnits * m_movedLastPass[multiIndex];
-    const unsigned int ranges = m_ranges.plan(pass.count, units);
-    m_rangeMoved.resize(ranges);
-    if (m_scratch.size() < ranges) {
-        m_scratch.resize(ranges);
+                         kMovedPairUnits * work.movedLastPass[multiIndex];
+    const unsigned int ranges = work.ranges.plan(pass.count, units);
+    work.rangeMoved.resize(ranges);
+    if (work.lanes.size() < ranges) {
+        work.lanes.resize(ranges);
     }
     DeformTask task;
     task.pass = &pass;
-    task.scratch = &m_scratch[0];
-    task.moved = &m_rangeMoved[0];
-    m_ranges.run(deformTask, &task);
+    task.scratch = &work.lanes[0];
+    task.moved = &work.rangeMoved[0];
+    work.ranges.run(deformTask, &task);
     double moved = 0.0;
     for (unsigned int r = 0; r < ranges; ++r) {
-        moved += m_rangeMoved[r];
+        moved += work.rangeMoved[r];
     }
-    m_movedLastPass[multiIndex] = moved;
+    work.movedLastPass[multiIndex] = moved;
 }
 
 MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat, unsigned int multiIndex) {
+    // The node's working storage and plan, for the pass that takes them; a pass running beside
+    // that one works in storage of its own, so that neither sees the other's.
+    if (m_workLock.tryLock()) {
+        const MStatus status = deformIn(m_work, m_knots, block, iter, mat, multiIndex);
+        m_workLock.unlock();
+        return status;
+    }
+    DeformScratch own;
+    return deformIn(own, own.knots, block, iter, mat, multiIndex);
+}
+
+MStatus lidMorph::deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& block, MItGeometry& iter,
+                           const MMatrix& mat, unsigned int multiIndex) {
     const double envelopeValue = static_cast<double>(block.inputValue(envelope).asFloat());
     MArrayDataHandle targets = block.inputArrayValue(inputTarget);
     const unsigned int elementCount = targets.elementCount();
@@ -302,35 +285,37 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
 
     // Statuses of the reads below are not examined: a geometry without points gives an empty
     // pass, which writes back what it read.
-    iter.allPositions(m_points, MSpace::kObject);
-    const unsigned int pointCount = m_points.length();
+    iter.allPositions(work.points, MSpace::kObject);
+    const unsigned int pointCount = work.points.length();
     // Sized here, written range by range as the pass reaches it.
-    m_deltas.setLength(pointCount);
+    work.deltas.setLength(pointCount);
     bool idsConsecutive = false;
-    const int idBound = readIterationIds(iter, pointCount, m_ids, &idsConsecutive) + 1;
+    const int idBound = readIterationIds(iter, pointCount, work.ids, &idsConsecutive) + 1;
 
-    const short mode = gatherMembers(block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);
-    gatherBulges(block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld, idBound);
-    const bool painted = readPaintedWeights(block, multiIndex, idBound, m_paintedWeights);
+    const short mode =
+        gatherMembers(work, knots, block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);
+    gatherBulges(work, block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld,
+                 idBound);
+    const bool painted = readPaintedWeights(block, multiIndex, idBound, work.paintedWeights);
 
     // Plan and run.
     LidPass pass;
-    pass.points = pointCount > 0 ? &m_points[0] : NULL;
-    pass.deltas = pointCount > 0 ? &m_deltas[0] : NULL;
-    pass.ids = pointCount > 0 ? &m_ids[0] : NULL;
+    pass.points = pointCount > 0 ? &work.points[0] : NULL;
+    pass.deltas = pointCount > 0 ? &work.deltas[0] : NULL;
+    pass.ids = pointCount > 0 ? &work.ids[0] : NULL;
     pass.idsConsecutive = idsConsecutive;
     pass.count = pointCount;
-    pass.members = m_members.empty() ? NULL : &m_members[0];
-    pass.memberCount = static_cast<unsigned int>(m_members.size());
-    pass.bulges = m_bulges.empty() ? NULL : &m_bulges[0];
-    pass.bulgeCount = static_cast<unsigned int>(m_bulges.size());
+    pass.members = work.members.empty() ? NULL : &work.members[0];
+    pass.memberCount = static_cast<unsigned int>(work.members.size());
+    pass.bulges = work.bulges.empty() ? NULL : &work.bulges[0];
+    pass.bulgeCount = static_cast<unsigned int>(work.bulges.size());
     pass.envelope = envelopeValue;
-    pass.paintedById = painted ? &m_paintedWeights[0] : NULL;
-    pass.paintedCount = painted ? static_cast<int>(m_paintedWeights.size()) : 0;
+    pass.paintedById = painted ? &work.paintedWeights[0] : NULL;
+    pass.paintedCount = painted ? static_cast<int>(work.paintedWeights.size()) : 0;
     pass.falloffTable = m_falloffTable;
     pass.falloffStep = m_falloffStep;
     pass.kernels = &kernels;
-    runPass(pass, multiIndex);
+    runPass(work, pass, multiIndex);
 
     if (mode == kModeRequested) {
         modeHandle.set(kModeStored);
@@ -338,6 +323,6 @@ MStatus lidMorph::deform(MDataBlock& block, MItGeometry& iter, const MMatrix& ma
     }
 
     // The write-back's status is not examined: the pass reports success on every path.
-    iter.setAllPositions(m_points, MSpace::kObject);
+    iter.setAllPositions(work.points, MSpace::kObject);
     return MStatus::kSuccess;
 }

@@ -80,14 +80,10 @@ void ParallelRanges::run(RangeFunction function, void* context) {
         runSerially();
         return;
     }
-    // Without the pool the same ranges run here, one after another.
-    if (MThreadPool::init() != MStatus::kSuccess) {
-        runSerially();
-        return;
-    }
+    // The module holds the pool from load to unload; without it (refused at load) the same
+    // ranges run here, one after another.
     m_regionRan = false;
     if (MThreadPool::newParallelRegion(queueTasks, this) != MStatus::kSuccess && !m_regionRan) {
         runSerially();
     }
-    MThreadPool::release();
 }

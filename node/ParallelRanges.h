@@ -3,7 +3,8 @@
 
 // Splits [0, count) into contiguous ranges and runs a function on each: on the host's thread
 // pool when the work pays for it, serially on the calling thread otherwise, or when the pool
-// cannot be had. The functions run here give every item a result that does not depend on the
+// cannot be had. The pool's reference is the module's, taken as it loads. The functions run
+// here give every item a result that does not depend on the
 // ranges, so the outcome is the same for every thread count.
 
 #include <vector>

@@ -1,19 +1,55 @@
-// The module's entry points: register the lidMorph deformer, and deregister it on unload.
+// The module's entry points: register the lidMorph deformer and its measuring command, and
+// deregister them on unload. The host's thread pool is held from load to unload, so that no
+// pass starts or stops it.
 #include <maya/MFnPlugin.h>
 #include <maya/MObject.h>
 #include <maya/MPxNode.h>
 #include <maya/MStatus.h>
+#include <maya/MThreadPool.h>
 
 #include "node/LidMorph.h"
+#include "node/LidMorphMeasure.h"
+
+namespace {
+
+// Whether this module holds a reference on the pool: a host that refuses it gets serial passes.
+bool g_holdsThreadPool = false;
+
+void releaseThreadPool() {
+    if (g_holdsThreadPool) {
+        MThreadPool::release();
+        g_holdsThreadPool = false;
+    }
+}
+
+} // namespace
 
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
     MFnPlugin plugin(obj, "lidMorph developers <lidmorph@example.org>", "3.0.0", "Any");
     lidMorph::selectVectorPath();
-    return plugin.registerNode("lidMorph", lidMorph::id, lidMorph::creator, lidMorph::initialize,
-                               MPxNode::kDeformerNode);
+    const MStatus status =
+        plugin.registerNode("lidMorph", lidMorph::id, lidMorph::creator, lidMorph::initialize, MPxNode::kDeformerNode);
+    if (!status) {
+        return status;
+    }
+    g_holdsThreadPool = MThreadPool::init() == MStatus::kSuccess;
+    // A load that fails from here on leaves nothing behind: no command, no node type, no pool.
+    const MStatus command =
+        plugin.registerCommand(lidMorphMeasure::kName, lidMorphMeasure::creator, lidMorphMeasure::newSyntax);
+    if (!command) {
+        releaseThreadPool();
+        plugin.deregisterNode(lidMorph::id);
+        return command;
+    }
+    return MStatus::kSuccess;
 }
 
 PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj);
-    return plugin.deregisterNode(lidMorph::id);
+    plugin.deregisterCommand(lidMorphMeasure::kName);
+    const MStatus status = plugin.deregisterNode(lidMorph::id);
+    if (status) {
+        releaseThreadPool();
+    }
+    return status;
 }

@@ -1,6 +1,7 @@
 // import lidmorph: the lidMorph node from Python through the host driver, loading the same
 // plug-in module the command loads.
 #include "python/Arrays.h"
+#include "python/CommandCalls.h"
 #include "python/DriverAccess.h"
 #include "python/LoadedModule.h"
 #include "python/MeshFiles.h"
@@ -94,6 +95,7 @@ PYBIND11_MODULE(lidmorph, module) {
                "Writes a Mesh, or points (and faces), as a Wavefront OBJ file, replacing it whole.");
     bindSceneRun(module);
     bindScene(module);
+    bindCommands(module);
     module.def("set_threads", &setThreads, py::arg("count"),
                "The threads of the host's pool a pass may use; 0 (the default): every hardware thread.");
     module.def("threads", &threads, "The thread count in effect (at least 1).");

@@ -18,6 +18,12 @@ void ScenePlayer::start() {
     if (m_started) return;
     m_started = true;
     driver::takeMessages(); // whatever came before belongs to no frame
+    // The geometry is connected into the deformer from the start, where a command finds it.
+    for (std::size_t g = 0; g < m_scene.geometry.size(); ++g) {
+        const SceneGeometry& geometry = m_scene.geometry[g];
+        driver::setInputGeometry(m_node, geometry.mesh, geometry.worldMatrix, geometry.members,
+                                 static_cast<unsigned int>(g));
+    }
     apply(m_node, m_scene.setup);
 }
 
@@ -32,6 +38,14 @@ FrameResult ScenePlayer::playNext(bool report,
         }
     }
     apply(m_node, frame.sets);
+    if (frame.command) {
+        const std::vector<std::string>& words = frame.command->words;
+        try {
+            driver::executeCommand(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+        } catch (const driver::Error& e) {
+            throw std::runtime_error("frame " + std::to_string(f) + ", " + frame.command->where + ": " + e.what());
+        }
+    }
 
     FrameResult result;
     result.frame = f;

@@ -71,6 +71,7 @@ Json moduleInfoJson(const driver::Module& module) {
     j["simd"] = vectorPathName(vectorPathFromEnvironment().path);
     j["nodeTypes"] = Json::array();
     for (const auto& type : driver::moduleNodeTypes(module)) j["nodeTypes"].push_back(typeJson(type));
+    j["commands"] = driver::moduleCommands(module);
     return j;
 }
 

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <cstddef>
@@ -29,7 +31,7 @@ namespace {
 
 const std::set<std::string> kSceneKeys = {"format", "name", "geometry", "setAttr", "frames", "checks"};
 const std::set<std::string> kGeometryKeys = {"mesh", "worldMatrix", "members"};
-const std::set<std::string> kFrameKeys = {"setAttr", "remove"};
+const std::set<std::string> kFrameKeys = {"setAttr", "remove", "command"};
 const std::set<std::string> kChecksKeys = {"ignore"};
 const std::set<std::string> kIgnoreKeys = {"code", "plug"};
 
@@ -437,7 +439,42 @@ private:
             }
         }
         if (entry.contains("setAttr")) frame.sets = readSetAttr(entry["setAttr"], where + ".setAttr");
+        if (entry.contains("command")) frame.command = readCommand(entry["command"], where + ".command");
         return frame;
+    }
+
+    // A registered command and its arguments, each a string or a number; the command's own
+    // checks (its node, its flags) come when it runs.
+    SceneCommand readCommand(const Json& list, const std::string& where) const {
+        const std::string shape = "must be a list: a command's name, then its arguments";
+        if (!list.is_array() || list.empty()) fail(where, shape);
+        if (!list[0].is_string()) fail(where + "[0]", shown(list[0]) + " is not a command name");
+        SceneCommand command;
+        command.where = where;
+        const std::string name = list[0].get<std::string>();
+        const std::vector<std::string> known = driver::registeredCommands();
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            std::string names;
+            for (const std::string& k : known) names += (names.empty() ? "" : ", ") + k;
+            fail(where + "[0]", quoteInput(name) + " is not a command (known: " + names + ")");
+        }
+        command.words.push_back(name);
+        for (std::size_t a = 1; a < list.size(); ++a) {
+            const Json& arg = list[a];
+            if (arg.is_string()) {
+                if (arg.get<std::string>().find('\0') != std::string::npos) {
+                    fail(where + "[" + std::to_string(a) + "]", shown(arg) + " holds a NUL byte");
+                }
+                command.words.push_back(arg.get<std::string>());
+            } else if (arg.is_number_integer()) {
+                command.words.push_back(arg.dump());
+            } else if (arg.is_number_float() && std::isfinite(arg.get<double>())) {
+                command.words.push_back(arg.dump());
+            } else {
+                fail(where + "[" + std::to_string(a) + "]", shown(arg) + " is not a string or a number");
+            }
+        }
+        return command;
     }
 
     std::string m_file;

@@ -30,9 +30,16 @@ struct PlugAction {
     std::string where;
 };
 
+// A command run as the application's script line would: its name, then its arguments.
+struct SceneCommand {
+    std::vector<std::string> words;
+    std::string where; // frames[2].command
+};
+
 struct SceneFrame {
     std::vector<PlugAction> removes; // before the frame's setAttr
     std::vector<PlugAction> sets;
+    std::optional<SceneCommand> command; // after the setAttr, before the passes
 };
 
 // A warning of the rig's check that the scene silences on purpose ("checks": {"ignore": ...}).

@@ -208,6 +208,14 @@ std::atomic<unsigned long> g_arrayEpoch{0};
 unsigned long arrayEpoch() { return g_arrayEpoch.load(std::memory_order_acquire); }
 void arraysReshaped() { g_arrayEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
+namespace {
+thread_local int t_passDepth = 0;
+} // namespace
+
+PassScope::PassScope() { ++t_passDepth; }
+PassScope::~PassScope() { --t_passDepth; }
+bool PassScope::active() { return t_passDepth > 0; }
+
 Registry& Registry::instance() {
     // Never destroyed: plug-in statics may release attributes during process exit.
     static Registry* registry = new Registry();
@@ -223,6 +231,12 @@ NodeType* Registry::typeByName(const std::string& name) const {
 NodeType* Registry::typeById(unsigned int id) const {
     for (const Ref<NodeType>& t : types)
         if (t->id.id() == id) return t.get();
+    return nullptr;
+}
+
+CommandType* Registry::commandByName(const std::string& name) const {
+    for (const Ref<CommandType>& c : commands)
+        if (c->name == name) return c.get();
     return nullptr;
 }
 

@@ -32,7 +32,9 @@ bool MObject::hasFn(MFn::Type type) const {
     if (type == own || type == MFn::kBase) return true;
     if (type == MFn::kAttribute) return dynamic_cast<lidhost::Attribute*>(m_object) != nullptr;
     if (type == MFn::kDependencyNode) return dynamic_cast<lidhost::Node*>(m_object) != nullptr;
-    if (type == MFn::kMesh || type == MFn::kData) return own == MFn::kMeshData;
+    if (type == MFn::kMesh || type == MFn::kGeometryData) return own == MFn::kMeshData;
+    if (type == MFn::kData) return own == MFn::kMeshData || own == MFn::kMatrixData;
+    if (type == MFn::kComponent || type == MFn::kSingleIndexedComponent) return own == MFn::kMeshVertComponent;
     return false;
 }
 

@@ -5,6 +5,8 @@
 
 #include <maya/MPlug.h>
 
+#include <iterator>
+
 using lidhost::Attribute;
 using lidhost::ObjectAccess;
 using lidhost::PlugPath;
@@ -47,8 +49,8 @@ MPlug MPlug::elementByLogicalIndex(unsigned int logicalIndex, MStatus* ReturnSta
     }
     PlugPath path(*m_path);
     path.steps.back().index = static_cast<long>(logicalIndex);
-    // The element plug exists from now on, holding the attribute's default.
-    lidhost::resolve(path, true);
+    // The plug stands for the element from now on; its data is made when a value is set, so
+    // that an element only looked at (or set through a modifier and undone) stays absent.
     setStatus(ReturnStatus, MStatus::kSuccess);
     return ObjectAccess::plug(path);
 }
@@ -151,4 +153,101 @@ MString MPlug::name(MStatus* ReturnStatus) const {
         if (m_path->steps[i].index >= 0) text += "[" + std::to_string(m_path->steps[i].index) + "]";
     }
     return MString(text.c_str());
+}
+
+MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* ReturnStatus) const {
+    if (!isArray()) {
+        setStatus(ReturnStatus, MStatus::kInvalidParameter);
+        return MPlug();
+    }
+    PlugPath path(*m_path);
+    Value* array = lidhost::resolve(path, false);
+    if (!array || physicalIndex >= array->elements.size()) {
+        setStatus(ReturnStatus, MStatus::kInvalidParameter);
+        return MPlug();
+    }
+    auto element = array->elements.begin();
+    std::advance(element, physicalIndex);
+    path.steps.back().index = static_cast<long>(element->first);
+    setStatus(ReturnStatus, MStatus::kSuccess);
+    return ObjectAccess::plug(path);
+}
+
+namespace {
+
+// The stored value of a plug that is not an array, or null when it (or its element) is absent.
+const Value* storedValue(const PlugPath* path, const Attribute*& attribute, int& component) {
+    attribute = path->steps.back().attribute;
+    component = -1;
+    PlugPath owner(*path);
+    // A component of a triple is stored in its parent's value.
+    if (attribute->parent && attribute->parent->isNumericCompound()) {
+        component = attribute->parent->childIndex(attribute);
+        owner.steps.pop_back();
+    }
+    return lidhost::resolve(owner, false);
+}
+
+bool isWholeArray(const PlugPath* path) { return path->steps.back().attribute->array && path->steps.back().index < 0; }
+
+MStatus readNumber(const PlugPath* path, double& number) {
+    if (!path || isWholeArray(path)) return MStatus::kInvalidParameter;
+    const Attribute* attribute = nullptr;
+    int component = -1;
+    const Value* value = storedValue(path, attribute, component);
+    if (attribute->kind != lidhost::AttributeKind::Numeric && attribute->kind != lidhost::AttributeKind::Enum) {
+        return MStatus::kInvalidParameter;
+    }
+    if (attribute->isNumericCompound()) return MStatus::kInvalidParameter;
+    if (!value) {
+        number = attribute->defaultValue;
+    } else if (component >= 0) {
+        number = value->vec[static_cast<unsigned int>(component)];
+    } else {
+        number = lidhost::loadNumber(*value, *attribute);
+    }
+    return MStatus::kSuccess;
+}
+
+} // namespace
+
+MStatus MPlug::getValue(MObject& value) const {
+    if (!m_path || isWholeArray(m_path)) return MStatus::kInvalidParameter;
+    const Attribute* attribute = nullptr;
+    int component = -1;
+    const Value* stored = storedValue(m_path, attribute, component);
+    if (attribute->kind == lidhost::AttributeKind::Typed) {
+        value = stored && stored->mesh ? ObjectAccess::make(stored->mesh.get()) : MObject();
+        return MStatus::kSuccess;
+    }
+    if (attribute->kind == lidhost::AttributeKind::Matrix) {
+        lidhost::MatrixData* data = new lidhost::MatrixData();
+        data->matrix = stored ? stored->matrix : attribute->defaultMatrix;
+        value = ObjectAccess::make(data);
+        return MStatus::kSuccess;
+    }
+    return MStatus::kInvalidParameter;
+}
+
+MStatus MPlug::getValue(double& value) const { return readNumber(m_path, value); }
+
+MStatus MPlug::getValue(int& value) const {
+    double number = 0.0;
+    const MStatus status = readNumber(m_path, number);
+    if (status) value = static_cast<int>(number);
+    return status;
+}
+
+MStatus MPlug::getValue(short& value) const {
+    double number = 0.0;
+    const MStatus status = readNumber(m_path, number);
+    if (status) value = static_cast<short>(number);
+    return status;
+}
+
+MObject MPlug::asMObject(MStatus* ReturnStatus) const {
+    MObject value;
+    const MStatus status = getValue(value);
+    if (ReturnStatus) *ReturnStatus = status;
+    return value;
 }

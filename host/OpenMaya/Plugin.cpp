@@ -89,6 +89,42 @@ MStatus MFnPlugin::deregisterNode(const MTypeId& typeId) {
     return MStatus::kFailure;
 }
 
+MStatus MFnPlugin::registerCommand(const MString& commandName, MCreatorFunction creatorFunction,
+                                   MCreateSyntaxFunction createSyntaxFunction) {
+    Plugin* plugin = pluginOf(m_bound);
+    Registry& registry = Registry::instance();
+    const std::string name = commandName.asChar();
+    // Command names are one namespace for the whole application.
+    if (!plugin || !creatorFunction || name.empty() || registry.commandByName(name)) return MStatus::kFailure;
+    lidhost::Ref<lidhost::CommandType> command(new lidhost::CommandType());
+    command->name = name;
+    command->creator = creatorFunction;
+    command->syntax = createSyntaxFunction;
+    command->plugin = plugin;
+    registry.commands.push_back(command);
+    plugin->commands.push_back(name);
+    return MStatus::kSuccess;
+}
+
+MStatus MFnPlugin::deregisterCommand(const MString& commandName) {
+    Plugin* plugin = pluginOf(m_bound);
+    if (!plugin) return MStatus::kFailure;
+    Registry& registry = Registry::instance();
+    const std::string name = commandName.asChar();
+    for (std::size_t i = 0; i < registry.commands.size(); ++i) {
+        if (registry.commands[i]->name != name || registry.commands[i]->plugin != plugin) continue;
+        registry.commands.erase(registry.commands.begin() + static_cast<long>(i));
+        for (std::size_t c = 0; c < plugin->commands.size(); ++c) {
+            if (plugin->commands[c] == name) {
+                plugin->commands.erase(plugin->commands.begin() + static_cast<long>(c));
+                break;
+            }
+        }
+        return MStatus::kSuccess;
+    }
+    return MStatus::kFailure;
+}
+
 #define LIDHOST_PLUGIN_FIELD(Getter, Field)                                                                            \
     MString MFnPlugin::Getter(MStatus* ReturnStatus) const {                                                           \
         Plugin* plugin = pluginOf(m_bound);                                                                            \

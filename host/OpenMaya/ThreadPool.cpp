@@ -126,6 +126,11 @@ struct PoolState {
     unsigned int requestedCount = 0;
     bool refused = false;
     int references = 0;
+    // Regions running now: the pool is neither rebuilt nor torn down under one.
+    int activeRegions = 0;
+    // Pools started since the program began: what a plug-in's use of init and release costs.
+    long starts = 0;
+    long regions = 0;
     std::unique_ptr<Pool> pool;
     // Roots of finished regions, kept with their storage so that a region allocates nothing
     // once the pool has run a few.
@@ -142,6 +147,25 @@ unsigned int effectiveCount(unsigned int requested) {
     // Asked once: the C library reads it from the system on every call.
     static const unsigned int hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : hardware;
+}
+
+// Builds the pool afresh at the host's current count unless it already runs at it; only while
+// no region runs. Caller holds the state's lock. False when memory ran out (the old pool stays).
+bool startAtCurrentCount(PoolState& s) {
+    const unsigned int wanted = effectiveCount(s.requestedCount);
+    if (s.pool && (s.activeRegions > 0 || s.pool->size() == wanted)) return true;
+    s.pool.reset();
+    Pool* pool = new (std::nothrow) Pool(wanted);
+    if (!pool) return false;
+    s.pool.reset(pool);
+    ++s.starts;
+    return true;
+}
+
+// The platform's pool goes when its last reference does; the stand-in does the same, so that
+// a plug-in taking and dropping it around every use pays for a start each time, as it would there.
+void stopIfUnreferenced(PoolState& s) {
+    if (s.references == 0 && s.activeRegions == 0) s.pool.reset();
 }
 
 Pool* activePool() {
@@ -192,20 +216,25 @@ int threadPoolReferences() {
     return s.references;
 }
 
+long threadPoolStarts() {
+    PoolState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.starts;
+}
+
+long threadPoolRegions() {
+    PoolState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.regions;
+}
+
 } // namespace lidhost
 
 MStatus MThreadPool::init() {
     lidhost::PoolState& s = lidhost::state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.refused) return MStatus::kFailure;
-    const unsigned int wanted = lidhost::effectiveCount(s.requestedCount);
-    // A new count applies once nobody holds the pool: its threads cannot change under a batch.
-    if (!s.pool || (s.references == 0 && s.pool->size() != wanted)) {
-        s.pool.reset();
-        lidhost::Pool* pool = new (std::nothrow) lidhost::Pool(wanted);
-        if (!pool) return MStatus::kInsufficientMemory;
-        s.pool.reset(pool);
-    }
+    if (!lidhost::startAtCurrentCount(s)) return MStatus::kInsufficientMemory;
     ++s.references;
     return MStatus::kSuccess;
 }
@@ -214,16 +243,29 @@ void MThreadPool::release() {
     lidhost::PoolState& s = lidhost::state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.references > 0) --s.references;
+    lidhost::stopIfUnreferenced(s);
 }
 
 MStatus MThreadPool::newParallelRegion(MThreadCallbackFunc func, void* data) {
-    lidhost::Pool* pool = lidhost::activePool();
-    if (!pool || !func) return MStatus::kFailure;
+    lidhost::PoolState& s = lidhost::state();
+    lidhost::Pool* pool = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.references == 0 || !s.pool || !func) return MStatus::kFailure;
+        // A new thread count applies between regions; a pool that cannot be rebuilt keeps its size.
+        lidhost::startAtCurrentCount(s);
+        ++s.activeRegions;
+        ++s.regions;
+        pool = s.pool.get();
+    }
     std::unique_ptr<MThreadRootTask> root = lidhost::takeRoot();
     func(data, root.get());
     // Tasks queued after the last join still belong to the region.
     pool->executeAndJoin(*root);
     lidhost::giveRoot(std::move(root));
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.activeRegions;
+    lidhost::stopIfUnreferenced(s);
     return MStatus::kSuccess;
 }
 

@@ -75,11 +75,22 @@ double& component(Value& v, int index) { return index == 0 ? v.vec.x : index == 
 
 bool appliesHardLimits(WriteRoute route) { return route != WriteRoute::DataHandle; }
 
+namespace {
+// A compute that sets its node's inputs works on the stand-in, but the platform's guides keep
+// a compute to its outputs: counted, so that a test can show which passes only read.
+void noteWrite(const Attribute& attribute, WriteRoute route) {
+    if (route != WriteRoute::SetAttr && attribute.writable && PassScope::active()) {
+        ++Registry::instance().inputWritesInPasses;
+    }
+}
+} // namespace
+
 WriteResult writeNumber(const Attribute& attribute, double number, WriteRoute route, const WriteTarget& target) {
     const WriteResult result = checkNumber(attribute, number, route);
     if (result != WriteResult::Written) return result;
     Value* value = target();
     if (!value) return WriteResult::NoValue;
+    noteWrite(attribute, route);
     const Attribute* parent = attribute.parent;
     if (parent && parent->isNumericCompound()) {
         component(*value, parent->childIndex(&attribute)) = number;
@@ -98,6 +109,7 @@ WriteResult writeTriple(const Attribute& attribute, const MVector& numbers, Writ
     }
     Value* value = target();
     if (!value) return WriteResult::NoValue;
+    noteWrite(attribute, route);
     value->vec = numbers;
     return WriteResult::Written;
 }

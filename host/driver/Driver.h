@@ -180,20 +180,48 @@ struct DeformResult {
     std::vector<std::array<float, 3>> points; // every vertex of the output, in id order
 };
 
+// Puts the geometry on the deformer's input[multiIndex], with its world matrix and the
+// members as the deformer's set, as a connection into the deformer would (a pass does the same).
+void setInputGeometry(Node& node, const Mesh& input, const MMatrix& worldMatrix,
+                      const std::optional<std::vector<int>>& members, unsigned int multiIndex);
+
 // One deform pass on a copy of the input mesh, visiting the members (all when empty
 // optional), ascending, duplicates ignored; members outside the mesh are an Error.
 DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
                     const std::optional<std::vector<int>>& members, unsigned int multiIndex);
 
+// ---- Commands and undo
+
+// Runs a command a module registered, as the script line `name arg ...` would, on the
+// application's main thread (never beside a pass), and returns what it set as its result. A
+// command that fails throws an Error naming it and the errors it showed. An undoable command
+// goes on the one undo queue, and what was undone before can no longer be redone.
+std::vector<std::string> executeCommand(const std::string& name, const std::vector<std::string>& args);
+// Takes back the last command done, or does again the last one undone; false when there is none.
+bool undo();
+bool redo();
+// Forgets every queued command, as unloading a module or deleting a node does.
+void flushUndoQueue();
+std::vector<std::string> registeredCommands();
+// The commands a module registered, in the order it registered them.
+std::vector<std::string> moduleCommands(const Module& module);
+// The active selection, which a command may act on when it is given no object.
+void select(const std::vector<Node>& nodes);
+
 // ---- Threads
 
 // The host's thread count, which the platform's thread pool honours: 0 means every hardware
-// thread (the default). A new count applies once no pass holds the pool.
+// thread (the default). A new count applies at the next parallel region that runs alone.
 void setThreadCount(unsigned int count);
 // The count in effect (at least 1), as MThreadUtils::getNumThreads reports it.
 unsigned int threadCount();
 // While refused, MThreadPool::init fails, as it may on the platform.
 void setThreadPoolRefused(bool refused);
+// How often the pool was started (it stops when its last reference goes), the parallel regions
+// it ran, and the references held now: what a module's use of the pool costs.
+long threadPoolStarts();
+long threadPoolRegions();
+int threadPoolReferences();
 
 // ---- Script output
 
@@ -201,5 +229,8 @@ std::vector<std::string> takeMessages();
 void setMessageEcho(bool echo);
 // Data-handle accessors that did not match their attribute's type, since the start.
 int accessorMismatches();
+// Values passes wrote to their node's own inputs (MPlug::setValue, or a data handle on an
+// input attribute), since the start: the platform's guides keep a compute to its outputs.
+int inputWritesInPasses();
 
 } // namespace lidhost::driver

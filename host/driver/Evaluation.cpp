@@ -14,24 +14,72 @@ namespace {
 constexpr unsigned int kMemberGroupId = 1;
 } // namespace
 
-DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
-                    const std::optional<std::vector<int>>& members, unsigned int multiIndex) {
+namespace {
+
+lidhost::Node* deformerOf(Node& handle) {
     lidhost::Node* node = handle.get();
     if (!node) throw Error("no node");
     if (node->type->kind != MPxNode::kDeformerNode) throw Error("node '" + node->name + "' is not a deformer");
+    return node;
+}
 
+// The members ascending without duplicates; an id outside the mesh is an Error.
+std::vector<int> memberIds(const Mesh& input, const std::optional<std::vector<int>>& members) {
     std::vector<int> ids;
-    if (members) {
-        ids = *members;
-        for (int id : ids) {
-            if (id < 0 || id >= input.vertexCount()) {
-                throw Error("member " + std::to_string(id) + " is not a vertex of the mesh (" +
-                            std::to_string(input.vertexCount()) + " vertices)");
-            }
+    if (!members) return ids;
+    ids = *members;
+    for (int id : ids) {
+        if (id < 0 || id >= input.vertexCount()) {
+            throw Error("member " + std::to_string(id) + " is not a vertex of the mesh (" +
+                        std::to_string(input.vertexCount()) + " vertices)");
         }
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// The input lives on the node's input element, as geometry data with its matrix and the
+// deformer's set as a group, where a command can read it outside the pass. Made afresh only
+// when the geometry, its matrix or its set changed, so that replaying a mesh copies nothing.
+// The caller holds the node's evaluation lock.
+void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatrix, bool hasMembers,
+                const std::vector<int>& ids, unsigned int multiIndex) {
+    Attribute* inputAttribute = ObjectAccess::as<Attribute>(MPxDeformerNode::input);
+    Value& inputElement = node->topValue(inputAttribute)->elements[multiIndex];
+    if (inputElement.children.size() != 2) inputElement = makeValue(*inputAttribute, true);
+    Value& inputGeometry = inputElement.children[0];
+    const MeshData* stored = inputGeometry.mesh.get();
+    const bool sameInput =
+        stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
+        (hasMembers ? stored->groups.size() == 1 && stored->groups.begin()->second == ids : stored->groups.empty());
+    if (!sameInput) {
+        Ref<MeshData> data(new MeshData(*input.data()));
+        data->groups.clear();
+        if (hasMembers) data->groups[kMemberGroupId] = ids;
+        data->matrix = worldMatrix;
+        inputGeometry.mesh = data;
+        inputGeometry.source = Ref<MeshData>(input.data());
+    }
+    inputElement.children[1].i = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+}
+
+} // namespace
+
+void setInputGeometry(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
+                      const std::optional<std::vector<int>>& members, unsigned int multiIndex) {
+    lidhost::Node* node = deformerOf(handle);
+    const std::vector<int> ids = memberIds(input, members);
+    std::lock_guard<std::mutex> lock(node->evaluationMutex);
+    storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+}
+
+DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
+                    const std::optional<std::vector<int>>& members, unsigned int multiIndex) {
+    lidhost::Node* node = deformerOf(handle);
+    std::vector<int> ids = memberIds(input, members);
+    std::unique_lock<std::mutex> setUp(node->evaluationMutex);
+    storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
 
     // The output lives on the node's outputGeom element, as the application keeps it; the
     // previous pass's output goes first, so that a pass never holds two copies of the mesh.
@@ -51,11 +99,15 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
                                    : MItGeometry(geometry, false, &iteratorStatus);
     (void)iteratorStatus;
+    setUp.unlock();
 
     MDataBlock* block = ObjectAccess::newDataBlock(node);
     auto* deformer = static_cast<MPxDeformerNode*>(node->user);
     DeformResult result;
-    result.status = deformer->deform(*block, iterator, worldMatrix, multiIndex);
+    {
+        const PassScope pass;
+        result.status = deformer->deform(*block, iterator, worldMatrix, multiIndex);
+    }
     ObjectAccess::deleteDataBlock(block);
 
     result.points.resize(static_cast<std::size_t>(output->vertexCount()));
@@ -74,5 +126,6 @@ std::vector<std::string> takeMessages() {
 
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }
+int inputWritesInPasses() { return Registry::instance().inputWritesInPasses; }
 
 } // namespace lidhost::driver

@@ -67,6 +67,15 @@ Module* loadModule(const std::string& given) {
             }
         }
         plugin->types.clear();
+        for (const std::string& name : plugin->commands) {
+            for (std::size_t c = 0; c < registry.commands.size(); ++c) {
+                if (registry.commands[c]->name == name && registry.commands[c]->plugin == plugin.get()) {
+                    registry.commands.erase(registry.commands.begin() + static_cast<long>(c));
+                    break;
+                }
+            }
+        }
+        plugin->commands.clear();
         dlclose(library);
         throw Error("initializePlugin of " + path + " failed: " + status.errorString().asChar());
     }
@@ -85,13 +94,15 @@ void unloadModule(Module* module) {
                         type->name + " exist");
         }
     }
+    // Queued commands are the module's code: they go before it does.
+    flushUndoQueue();
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(plugin->library, kUninitializeSymbol));
     const MStatus status = uninitialize(ObjectAccess::make(plugin));
     if (!status) {
         throw Error("uninitializePlugin of " + plugin->path + " failed: " + status.errorString().asChar());
     }
-    if (!plugin->types.empty()) {
-        throw Error("uninitializePlugin of " + plugin->path + " left node types registered");
+    if (!plugin->types.empty() || !plugin->commands.empty()) {
+        throw Error("uninitializePlugin of " + plugin->path + " left node types or commands registered");
     }
     void* library = plugin->library;
     plugin->library = nullptr;

@@ -4,6 +4,7 @@
 #include "Printable.h"
 #include "ValueWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -107,6 +108,7 @@ Node createNode(const std::string& typeName, const std::string& nodeName) {
     ObjectAccess::bind(*node->user, node.get());
     node->user->postConstructor();
     ++type->liveNodes;
+    registry.nodes.push_back(node.get());
     Node handle;
     handle.m_node = node.get();
     node->retain(); // the handle keeps it until deleteNode
@@ -117,6 +119,14 @@ void deleteNode(Node& handle) {
     lidhost::Node* node = handle.m_node;
     if (!node) return;
     handle.m_node = nullptr;
+    // Queued commands may act on the node; the stand-in does not record deletions to undo.
+    flushUndoQueue();
+    Registry& registry = Registry::instance();
+    registry.nodes.erase(std::remove(registry.nodes.begin(), registry.nodes.end(), node), registry.nodes.end());
+    auto& selection = registry.selection;
+    selection.erase(std::remove_if(selection.begin(), selection.end(),
+                                   [node](const Ref<lidhost::Node>& held) { return held.get() == node; }),
+                    selection.end());
     delete node->user; // through the virtual destructor
     node->user = nullptr;
     --node->type->liveNodes;

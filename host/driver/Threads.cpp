@@ -7,5 +7,8 @@ namespace lidhost::driver {
 void setThreadCount(unsigned int count) { lidhost::setThreadCount(count); }
 unsigned int threadCount() { return lidhost::threadCount(); }
 void setThreadPoolRefused(bool refused) { lidhost::setThreadPoolRefused(refused); }
+long threadPoolStarts() { return lidhost::threadPoolStarts(); }
+long threadPoolRegions() { return lidhost::threadPoolRegions(); }
+int threadPoolReferences() { return lidhost::threadPoolReferences(); }
 
 } // namespace lidhost::driver

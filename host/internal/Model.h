@@ -9,6 +9,7 @@
 #include <maya/MFnNumericData.h>
 #include <maya/MMatrix.h>
 #include <maya/MPxNode.h>
+#include <maya/MSyntax.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
@@ -71,8 +72,27 @@ public:
     std::vector<int> polygonConnects;
     // Component groups by group id: the vertex ids a deformer's set holds, ascending.
     std::map<unsigned int, std::vector<int>> groups;
+    // The geometry's matrix, as geometry data carries it from node to node: for a deformer's
+    // input, the local-to-world matrix its pass is given.
+    MMatrix matrix;
 
     int vertexCount() const { return static_cast<int>(points.size() / 3); }
+};
+
+// A matrix plug's value read outside a compute.
+class LIDHOST_API MatrixData : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kMatrixData; }
+    const char* apiTypeStr() const override { return "kMatrixData"; }
+    MMatrix matrix;
+};
+
+// A set of mesh vertices by id, ascending.
+class LIDHOST_API VertexComponent : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kMeshVertComponent; }
+    const char* apiTypeStr() const override { return "kMeshVertComponent"; }
+    std::vector<int> ids;
 };
 
 // One stored value of an attribute: a scalar, a triple, a matrix, a mesh, a compound
@@ -90,6 +110,8 @@ struct LIDHOST_API Value {
     MVector vec;
     MMatrix matrix;
     Ref<MeshData> mesh;
+    // For geometry the host made from another mesh (a deformer's input): that mesh.
+    Ref<MeshData> source;
     std::vector<Value> children;
 };
 
@@ -136,6 +158,9 @@ public:
     std::string name;
     MPxNode* user = nullptr;
     std::map<const Attribute*, Value> values; // top-level attributes only
+    // Held by the host while it sets up a pass's input and output, so that two passes of the
+    // node may run at once (on different geometries or the same one).
+    std::mutex evaluationMutex;
 
     // The stored value of a top-level attribute, created at its default on first use.
     Value* topValue(Attribute* attribute);
@@ -152,6 +177,18 @@ public:
     std::string vendor = "Unknown", version = "Unknown", requiredApiVersion = "Any";
     void* library = nullptr;
     std::vector<Ref<NodeType>> types;
+    std::vector<std::string> commands;
+};
+
+// A command a plug-in registered: what makes an instance, and its syntax.
+class LIDHOST_API CommandType : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kBase; }
+    const char* apiTypeStr() const override { return "kBase"; }
+    std::string name;
+    MCreatorFunction creator = nullptr;
+    MCreateSyntaxFunction syntax = nullptr;
+    Plugin* plugin = nullptr;
 };
 
 // A path from a node to one plug: top-level attribute, then (index | child) steps.
@@ -173,13 +210,29 @@ LIDHOST_API Value* resolve(PlugPath& path, bool create);
 // the count is the one it took it at.
 LIDHOST_API unsigned long arrayEpoch();
 LIDHOST_API void arraysReshaped();
+// Marks the calling thread as running a node's compute for the scope's life.
+class LIDHOST_API PassScope {
+public:
+    PassScope();
+    ~PassScope();
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+    static bool active();
+};
 
 class LIDHOST_API Registry {
 public:
     static Registry& instance();
 
     std::vector<Ref<NodeType>> types;
+    std::vector<Ref<CommandType>> commands;
     NodeType* registering = nullptr;
+    // Every node that exists, in the order made, and the active selection; the application's
+    // main thread alone changes them.
+    std::vector<Node*> nodes;
+    std::vector<Ref<Node>> selection;
+    // What the last command set as its result.
+    std::vector<std::string> commandResult;
     std::vector<Ref<Attribute>> deformerAttributes; // inherited by every deformer type
     // Passes of different nodes may show messages at once.
     std::mutex messagesMutex;
@@ -188,9 +241,12 @@ public:
     // Data-handle uses the stand-in could not honour: an accessor that does not match the
     // attribute's type, or a value the attribute cannot hold. Nodes may count from two threads.
     std::atomic<int> accessorMismatches{0};
+    // Values a pass wrote to its node's inputs (MPlug::setValue, a data handle on an input).
+    std::atomic<int> inputWritesInPasses{0};
 
     NodeType* typeByName(const std::string& name) const;
     NodeType* typeById(unsigned int id) const;
+    CommandType* commandByName(const std::string& name) const;
     void accessorMismatch(const Attribute* attribute, const char* accessor);
     void refusedWrite(const Attribute* attribute, const char* accessor, WriteResult why);
 };

@@ -8,7 +8,10 @@
 #include <maya/MFn.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
+#include <maya/MPxCommand.h>
 #include <maya/MPxNode.h>
+#include <maya/MSelectionList.h>
+#include <maya/MSyntax.h>
 
 #include <atomic>
 #include <utility>
@@ -64,6 +67,8 @@ private:
 };
 
 struct Value;
+struct SyntaxData;
+struct SelectionData;
 class Attribute;
 class Node;
 struct PlugPath;
@@ -89,6 +94,11 @@ struct LIDHOST_API ObjectAccess {
     static void deleteDataBlock(MDataBlock* block);
 
     static PlugPath* path(const MPlug& plug) { return plug.m_path; }
+
+    static SyntaxData* syntax(const MSyntax& syntax) { return syntax.m_data; }
+    static SelectionData* selection(const MSelectionList& list) { return list.m_data; }
+    static void bindCommand(MPxCommand& command, Object* type) { command.m_type = type; }
+    static Object* commandType(const MPxCommand& command) { return command.m_type; }
     static MPlug plug(const PlugPath& path);
 };
 

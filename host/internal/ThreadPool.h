@@ -6,12 +6,17 @@
 
 namespace lidhost {
 
-// 0 means every hardware thread. Takes effect the next time the pool has no references.
+// 0 means every hardware thread. Takes effect at the next init or region that no other region runs beside.
 LIDHOST_API void setThreadCount(unsigned int count);
 // The count in effect, at least 1.
 LIDHOST_API unsigned int threadCount();
 LIDHOST_API void setThreadPoolRefused(bool refused);
 // References taken by init and not yet released.
 LIDHOST_API int threadPoolReferences();
+// Pools started so far: one per first init after the pool was gone, and one per change of the
+// thread count taken up between regions.
+LIDHOST_API long threadPoolStarts();
+// Parallel regions run so far.
+LIDHOST_API long threadPoolRegions();
 
 } // namespace lidhost

@@ -5,6 +5,7 @@
 #include <maya/MThreadUtils.h>
 
 #include "Driver.h"
+#include "support/Module.h"
 
 #include <atomic>
 #include <chrono>
@@ -65,6 +66,8 @@ void prepare(Region& region, int tasks, int batches, bool joinLast) {
 
 class ThreadPoolTest : public ::testing::Test {
 protected:
+    // The pool alone: a module loaded by an earlier test would hold a reference on it.
+    void SetUp() override { testing_support::unloadModuleIfLoaded(); }
     void TearDown() override {
         driver::setThreadPoolRefused(false);
         driver::setThreadCount(0);

@@ -6,6 +6,7 @@
 #include <maya/MThreadPool.h>
 
 #include "Driver.h"
+#include "support/Module.h"
 #include "ThreadPool.h"
 
 #include <atomic>
@@ -73,6 +74,7 @@ bool sameMask(const sigset_t& a, const sigset_t& b) {
 }
 
 TEST(ThreadPoolStartup, AnAllocationThatFailsLeavesAStatusTheCallersSignalsAndAPoolThatWorks) {
+    testing_support::unloadModuleIfLoaded(); // the module would hold a reference on the pool
     sigset_t before;
     sigemptyset(&before);
     sigaddset(&before, SIGUSR1); // the caller's own choice, which the pool must give back

@@ -1,10 +1,11 @@
 # Steps of the kit-build test (see CMakeLists.txt here), run with cmake -P:
 #   STEP=kit     install the stand-in as a kit into WORK/kit; a plain install must hold the
 #                module only (with the libraries it ships), never the stand-in
-#   STEP=plugin  configure afresh, build and install the plug-in as C++STD against WORK/kit;
-#                check the module folder, the libraries it ships and the exports, with FMA_CHECK
-#                (the disassembly script) and OBJDUMP that it holds no fused multiply-add, and with
-#                the runner, that the installed module gives the same report as the in-tree one
+#   STEP=plugin  compile each of the kit's headers alone as C++STD; configure afresh, build and
+#                install the plug-in as C++STD against WORK/kit; check the module folder, the
+#                libraries it ships and the exports, with FMA_CHECK (the disassembly script) and
+#                OBJDUMP that it holds no fused multiply-add, and with the runner, that the
+#                installed module gives the same report as the in-tree one
 # SHIPPED_NAMES and SHIPPED_FILES ("|"-separated): what the in-tree module ships, by the names
 # it ships them under, and the files it was linked with.
 cmake_minimum_required(VERSION 3.25)
@@ -55,6 +56,22 @@ set(dir "${WORK}/cxx${STD}")
 set(build "${dir}/build")
 set(module_dir "${dir}/module")
 file(REMOVE_RECURSE "${dir}")
+
+# Every header of the kit compiles on its own in this standard, warnings as errors: what the
+# plug-in includes now and what it may include next (a command's classes, the modifier ...).
+if(NOT CXX_COMPILER MATCHES "(^|[/\\])cl(\\.exe)?$")
+  file(GLOB kit_headers "${kit}/include/maya/*.h")
+  file(MAKE_DIRECTORY "${dir}/headers")
+  set(header_flags -std=c++${STD} -pedantic -Wall -Wextra)
+  if(WERROR)
+    list(APPEND header_flags -Werror)
+  endif()
+  foreach(header IN LISTS kit_headers)
+    get_filename_component(name "${header}" NAME)
+    file(WRITE "${dir}/headers/${name}.cpp" "#include <maya/${name}>\n#include <maya/${name}>\n")
+    run("${CXX_COMPILER}" ${header_flags} -fsyntax-only "-I${kit}/include" "${dir}/headers/${name}.cpp")
+  endforeach()
+endif()
 
 # Built like the in-tree module (compiler, flags, build type), differing only in the kit.
 run("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"

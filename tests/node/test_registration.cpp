@@ -41,6 +41,33 @@ TEST(Registration, TakenTypeFailsUnchangedAndPrintsNothing) {
     EXPECT_EQ(node->typeName(), "lidMorph");
 }
 
+TEST(Registration, LoadingAddsTheMeasuringCommandAndUnloadingRemovesIt) {
+    module();
+    EXPECT_EQ(driver::registeredCommands(), std::vector<std::string>{"lidMorphMeasure"});
+    driver::unloadModule(loadedModule());
+    loadedModule() = nullptr;
+    EXPECT_TRUE(driver::registeredCommands().empty());
+    module();
+}
+
+// A load that fails once it holds the host's thread pool gives the pool back, with the node
+// type, so that a later load starts from nothing.
+TEST(Registration, ALoadFailingAfterTakingThePoolLeavesNothingBehind) {
+    driver::unloadModule(loadedModule());
+    loadedModule() = nullptr;
+    ASSERT_EQ(driver::threadPoolReferences(), 0);
+    driver::Module* squatter = driver::loadModule(LIDMORPH_SQUATTER_PATH);
+    driver::takeMessages();
+    EXPECT_THROW(driver::loadModule(LIDMORPH_MODULE_PATH), driver::Error);
+    EXPECT_EQ(driver::threadPoolReferences(), 0);
+    EXPECT_TRUE(driver::registeredNodeTypes().empty());
+    EXPECT_EQ(driver::registeredCommands(), std::vector<std::string>{"lidMorphMeasure"});
+    driver::unloadModule(squatter);
+    module();
+    EXPECT_EQ(driver::threadPoolReferences(), 1);
+    EXPECT_EQ(driver::registeredCommands(), std::vector<std::string>{"lidMorphMeasure"});
+}
+
 TEST(Registration, UnloadIsRefusedWhileNodesExistAndReloadRebuilds) {
     driver::Module*& m = loadedModule();
     module();

@@ -54,15 +54,25 @@ public:
         mesh = driver::Mesh::fromPoints(base);
     }
 
+    // The module takes the pool as it loads: when the host refuses it then, every pass runs
+    // serially, on the calling thread.
     Outcome play(unsigned int threads, bool refusePool, Paint paint = Paint::None) {
         driver::setThreadCount(threads);
-        driver::setThreadPoolRefused(refusePool);
-        ScopedNode node;
-        setUp(*node);
-        painted(*node, paint);
-        Outcome outcome = passes(*node);
-        outcome.messages = driver::takeMessages();
-        driver::setThreadPoolRefused(false);
+        if (refusePool) {
+            driver::setThreadPoolRefused(true);
+            reloadModule(nullptr);
+            driver::setThreadPoolRefused(false);
+            EXPECT_EQ(driver::threadPoolReferences(), 0);
+        }
+        Outcome outcome;
+        {
+            ScopedNode node;
+            setUp(*node);
+            painted(*node, paint);
+            outcome = passes(*node);
+            outcome.messages = driver::takeMessages();
+        }
+        if (refusePool) reloadModule(nullptr);
         driver::setThreadCount(0);
         return outcome;
     }
@@ -93,6 +103,13 @@ public:
 
     driver::Mesh mesh;
     std::vector<int> members;
+
+    // Geometry 0 as the passes above have it; geometry 1 the same mesh whole, unmoved.
+    driver::DeformResult pass(driver::Node& node, unsigned int geometry) const {
+        if (geometry == 0)
+            return driver::deform(node, mesh, axisRotation(0, 0.05) * translation(0.1, 0.0, 0.2), members, 0);
+        return driver::deform(node, mesh, MMatrix(), std::nullopt, 1);
+    }
 
 private:
     // base turned about X by angle on every vertex whose id passes `moves`.
@@ -308,6 +325,64 @@ TEST(VectorPaths, ARequestThatCannotBeTakenFallsBackWithOneWarning) {
     }
     reloadModule(nullptr);
     EXPECT_TRUE(driver::takeMessages().empty());
+}
+
+// Nothing promises that the host never evaluates one instance twice at once (a background
+// cache fill beside the interactive evaluation): each pass then gives what it gives alone, on
+// the same geometry or another, whichever of them has the node's own working storage.
+TEST(Threads, TwoPassesOfOneNodeAtOnceEachGiveWhatTheyGiveAlone) {
+    BigRig rig;
+    for (unsigned int threads : {1u, 4u}) {
+        driver::setThreadCount(threads);
+        ScopedNode node;
+        rig.setUp(*node);
+        rig.pass(*node, 0); // measures; from here on the passes only read the node
+        rig.pass(*node, 1);
+        const std::vector<std::array<float, 3>> alone[2] = {rig.pass(*node, 0).points, rig.pass(*node, 1).points};
+        for (int round = 0; round < 8; ++round) {
+            const unsigned int other = round % 2;
+            driver::DeformResult a, b;
+            std::thread one([&] { a = rig.pass(*node, 0); });
+            std::thread two([&] { b = rig.pass(*node, other); });
+            one.join();
+            two.join();
+            EXPECT_TRUE(a.status && b.status);
+            EXPECT_TRUE(a.points == alone[0]) << threads << " threads, round " << round;
+            EXPECT_TRUE(b.points == alone[other]) << threads << " threads, round " << round;
+        }
+        EXPECT_TRUE(driver::takeMessages().size() == 1u) << "only the first pass measured";
+        driver::setThreadCount(0);
+    }
+}
+
+// The host's pool is reference-counted and goes with its last reference: the module takes one
+// as it loads and gives it back as it unloads, so that passes never start or stop the pool.
+TEST(ThreadPool, StartedOnceForTheModulesLifeHoweverManyPasses) {
+    driver::setThreadCount(4);
+    const long startsBefore = driver::threadPoolStarts();
+    reloadModule(nullptr);
+    EXPECT_EQ(driver::threadPoolReferences(), 1);
+    const long regionsBefore = driver::threadPoolRegions();
+    {
+        // Every vertex moves, so that from the second pass on the pass is split into ranges.
+        Points lid;
+        for (int i = 0; i < 48; ++i) {
+            for (int j = 0; j < 48; ++j) lid.push_back({-0.6 + 0.025 * i, 0.3 + 0.01 * j, 1.0});
+        }
+        ScopedNode node;
+        driver::setMesh(*node, "it[0].i", driver::Mesh::fromPoints(turnedAboutX(lid, 0.4)));
+        driver::setNumber(*node, "blend[0]", 1.0);
+        const driver::Mesh mesh = driver::Mesh::fromPoints(lid);
+        for (int pass = 0; pass < 1000; ++pass) driver::deform(*node, mesh, identity(), std::nullopt, 0);
+    }
+    EXPECT_EQ(driver::threadPoolStarts() - startsBefore, 1);
+    EXPECT_GE(driver::threadPoolRegions() - regionsBefore, 999);
+    driver::unloadModule(loadedModule());
+    loadedModule() = nullptr;
+    EXPECT_EQ(driver::threadPoolReferences(), 0);
+    driver::setThreadCount(0);
+    module();
+    EXPECT_EQ(driver::threadPoolReferences(), 1);
 }
 
 // The platform may evaluate different nodes at the same time; they share only read-only data.

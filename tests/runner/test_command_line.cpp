@@ -20,6 +20,7 @@ TEST(Info, JsonNamesTheNodeTypeAndItsAttributes) {
     }
     ASSERT_NE(lidMorph, nullptr);
     EXPECT_EQ(lidMorph->at("id"), 362500);
+    EXPECT_EQ(info.at("commands"), nlohmann::json::array({"lidMorphMeasure"}));
     const nlohmann::json* blend = nullptr;
     for (const auto& attribute : lidMorph->at("attributes")) {
         if (attribute.at("name") == "blend") blend = &attribute;

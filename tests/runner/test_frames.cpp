@@ -70,3 +70,31 @@ TEST_F(SceneRun, RemovingAMissingElementOnlyWarns) {
                               ": frames[0].remove \"blend[4]\": no such element; nothing removed [remove-missing]\n");
     EXPECT_EQ(readReport(out)["frames"].size(), 1u);
 }
+
+// A frame's command runs after its setAttr and before its passes: measuring by command there
+// leaves exactly the frames "Run" leaves, message included; a command that fails stops the run
+// naming the frame, and one that is not registered stops the scene as it is read.
+TEST_F(SceneRun, AFramesCommandMeasuresBeforeThePassesAsRunWould) {
+    const fs::path byPass = folder / "by-pass";
+    ASSERT_EQ(run(lidScene(R"([{"setAttr": {"blend[0]": 0.5}}, {}])"), {"--points"}, byPass).status, 0);
+    const ProcessResult result = run(lidScene(R"([
+        {"setAttr": {"blend[0]": 0.5, "computeDisplacements": "Stored"}, "command": ["lidMorphMeasure", "upperLid"]},
+        {}
+    ])"),
+                                     {"--points"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readReport(out)["frames"], readReport(byPass)["frames"]);
+
+    const ProcessResult missing =
+        run(lidScene(R"([{}, {"command": ["lidMorphMeasure", "-index", "0", "lowerLid"]}])"), {}, folder / "missing");
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("frame 2, frames[1].command"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("No object matches name: lowerLid"), std::string::npos) << missing.err;
+
+    const ProcessResult unknown =
+        run(lidScene(R"([{"command": ["lidMorphMeasur", "upperLid"]}])"), {}, folder / "unknown");
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_NE(unknown.err.find("frames[0].command[0]: \"lidMorphMeasur\" is not a command (known: lidMorphMeasure)"),
+              std::string::npos)
+        << unknown.err;
+}

@@ -44,6 +44,16 @@ inline void reloadModule(const char* simd) {
     module();
 }
 
+// Unloads the module when a test before loaded it (no node may exist): the module holds a
+// reference on the host's thread pool for as long as it is loaded.
+inline void unloadModuleIfLoaded() {
+    driver::Module*& m = loadedModule();
+    if (m) {
+        driver::unloadModule(m);
+        m = nullptr;
+    }
+}
+
 // A node that is deleted when the test ends.
 class ScopedNode {
 public:

@@ -19,7 +19,12 @@ public:
         kMatrixAttribute,
         kEnumAttribute,
         kData,
+        kGeometryData,
         kMeshData,
+        kMatrixData,
+        kComponent,
+        kSingleIndexedComponent,
+        kMeshVertComponent,
         kMesh,
         kPlugin,
         kLast

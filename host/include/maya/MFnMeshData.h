@@ -2,9 +2,9 @@
 #ifndef LIDHOST_MAYA_MFNMESHDATA_H
 #define LIDHOST_MAYA_MFNMESHDATA_H
 
-#include <maya/MFnBase.h>
+#include <maya/MFnGeometryData.h>
 
-class LIDHOST_API MFnMeshData : public MFnBase {
+class LIDHOST_API MFnMeshData : public MFnGeometryData {
 public:
     MFnMeshData();
     MFnMeshData(MObject& object, MStatus* ReturnStatus = NULL);

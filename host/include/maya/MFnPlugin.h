@@ -7,6 +7,7 @@
 #include <maya/MFnBase.h>
 #include <maya/MPxNode.h>
 #include <maya/MString.h>
+#include <maya/MSyntax.h>
 #include <maya/MTypeId.h>
 
 class LIDHOST_API MFnPlugin : public MFnBase {
@@ -21,6 +22,10 @@ public:
                          MInitializeFunction initFunction, MPxNode::Type type = MPxNode::kDependNode,
                          const MString* classification = NULL);
     MStatus deregisterNode(const MTypeId& typeId);
+    // kFailure when a command of that name exists.
+    MStatus registerCommand(const MString& commandName, MCreatorFunction creatorFunction,
+                            MCreateSyntaxFunction createSyntaxFunction = NULL);
+    MStatus deregisterCommand(const MString& commandName);
 
     MString vendor(MStatus* ReturnStatus = NULL) const;
     MString version(MStatus* ReturnStatus = NULL) const;

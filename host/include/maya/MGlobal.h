@@ -1,8 +1,10 @@
-// Application-wide services; here, the script output.
+// Application-wide services; here, the script output and the active selection.
 #ifndef LIDHOST_MAYA_MGLOBAL_H
 #define LIDHOST_MAYA_MGLOBAL_H
 
 #include <maya/MTypes.h>
+#include <maya/MSelectionList.h>
+#include <maya/MStatus.h>
 #include <maya/MString.h>
 
 class LIDHOST_API MGlobal {
@@ -10,6 +12,7 @@ public:
     static void displayInfo(const MString& theMessage);
     static void displayWarning(const MString& theWarning);
     static void displayError(const MString& theError);
+    static MStatus getActiveSelectionList(MSelectionList& dest, bool orderedSelectionIfAvailable = false);
 
 private:
     MGlobal();

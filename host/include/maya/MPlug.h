@@ -20,6 +20,8 @@ public:
     MPlug& operator=(const MPlug& other);
 
     MPlug elementByLogicalIndex(unsigned int logicalIndex, MStatus* ReturnStatus = NULL) const;
+    // The element at that position among those present (0 ... numElements - 1); creates none.
+    MPlug elementByPhysicalIndex(unsigned int physicalIndex, MStatus* ReturnStatus = NULL) const;
     MPlug child(MObject& attr, MStatus* ReturnStatus = NULL) const;
     MPlug child(unsigned int index, MStatus* ReturnStatus = NULL) const;
 
@@ -28,6 +30,14 @@ public:
     MStatus setValue(int value);
     MStatus setValue(short value);
     MStatus setValue(bool value);
+
+    // The plug's value outside a compute; an absent element reads the attribute's default.
+    // Typed and matrix data come as a data object (a mesh, a matrix); no data: a null object.
+    MStatus getValue(MObject& value) const;
+    MStatus getValue(double& value) const;
+    MStatus getValue(int& value) const;
+    MStatus getValue(short& value) const;
+    MObject asMObject(MStatus* ReturnStatus = NULL) const;
 
     MObject attribute(MStatus* ReturnStatus = NULL) const;
     MObject node(MStatus* ReturnStatus = NULL) const;

@@ -1,0 +1,28 @@
+// Function set for dependency nodes: a node's name and type.
+#ifndef LIDHOST_MAYA_MFNDEPENDENCYNODE_H
+#define LIDHOST_MAYA_MFNDEPENDENCYNODE_H
+
+#include <maya/MFnBase.h>
+#include <maya/MString.h>
+#include <maya/MTypeId.h>
+
+class LIDHOST_API MFnDependencyNode : public MFnBase {
+public:
+    MFnDependencyNode();
+    MFnDependencyNode(MObject& object, MStatus* ReturnStatus = NULL);
+    virtual ~MFnDependencyNode();
+    virtual MFn::Type type() const;
+
+    MString name(MStatus* ReturnStatus = NULL) const;
+    MTypeId typeId(MStatus* ReturnStatus = NULL) const;
+    MString typeName(MStatus* ReturnStatus = NULL) const;
+
+protected:
+    virtual bool accepts(const MObject& object) const;
+
+private:
+    MFnDependencyNode(const MFnDependencyNode&);
+    MFnDependencyNode& operator=(const MFnDependencyNode&);
+};
+
+#endif

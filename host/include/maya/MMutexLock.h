@@ -1,0 +1,26 @@
+// A mutual-exclusion lock of the platform's threading API.
+#ifndef LIDHOST_MAYA_MMUTEXLOCK_H
+#define LIDHOST_MAYA_MMUTEXLOCK_H
+
+#include <maya/MTypes.h>
+
+namespace lidhost {
+struct MutexData;
+}
+
+class LIDHOST_API MMutexLock {
+public:
+    MMutexLock();
+    ~MMutexLock();
+    void lock();
+    void unlock();
+    // Takes the lock when it is free; false at once when another thread holds it.
+    bool tryLock();
+
+private:
+    MMutexLock(const MMutexLock&);
+    MMutexLock& operator=(const MMutexLock&);
+    lidhost::MutexData* m_data;
+};
+
+#endif

@@ -1,0 +1,54 @@
+// What a command accepts: its flags with their argument types, and the objects it acts on.
+#ifndef LIDHOST_MAYA_MSYNTAX_H
+#define LIDHOST_MAYA_MSYNTAX_H
+
+#include <maya/MTypes.h>
+#include <maya/MStatus.h>
+
+namespace lidhost {
+struct SyntaxData;
+struct ObjectAccess;
+} // namespace lidhost
+
+class LIDHOST_API MSyntax {
+public:
+    enum MArgType {
+        kInvalidArgType,
+        kNoArg,
+        kBoolean,
+        kLong,
+        kDouble,
+        kString,
+        kUnsigned,
+        kDistance,
+        kAngle,
+        kTime,
+        kSelectionItem,
+        kLastArgType
+    };
+    enum MObjectFormat { kInvalidObjectFormat, kNone, kStringObjects, kSelectionList, kLastObjectFormat };
+
+    MSyntax();
+    MSyntax(const MSyntax& other);
+    ~MSyntax();
+    MSyntax& operator=(const MSyntax& other);
+
+    // Flags are named with their dash: "-i", "-index". kFailure for a name already taken.
+    MStatus addFlag(const char* shortName, const char* longName, MArgType argType1 = kNoArg, MArgType argType2 = kNoArg,
+                    MArgType argType3 = kNoArg, MArgType argType4 = kNoArg, MArgType argType5 = kNoArg,
+                    MArgType argType6 = kNoArg);
+    MStatus makeFlagMultiUse(const char* flag);
+    MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects = 0);
+    MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects, unsigned int maximumObjects);
+    MStatus useSelectionAsDefault(bool useSelectionList);
+    MStatus enableQuery(bool supportsQuery = true);
+    MStatus enableEdit(bool supportsEdit = true);
+
+private:
+    friend struct lidhost::ObjectAccess;
+    lidhost::SyntaxData* m_data;
+};
+
+typedef MSyntax (*MCreateSyntaxFunction)();
+
+#endif
