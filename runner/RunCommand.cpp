@@ -127,6 +127,7 @@ int runCommand(const RunOptions& options) {
         if (preview) preview->add(frame);
     });
     if (preview) preview->draw(previewPath);
+    stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
     out.commit();
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
               << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out

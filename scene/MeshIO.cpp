@@ -3,11 +3,10 @@
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/NumberFormat.h"
+#include "scene/RegularFile.h"
 
 #include <tiny_obj_loader.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -53,13 +53,49 @@ private:
     const char* m_end;
 };
 
-// A coordinate must be a number that a float can hold, as the host stores mesh points.
+// Whether a decimal number that a double cannot hold is too close to zero rather than too
+// large: the power of ten of its first significant digit decides (the exponent saturated).
+bool tooCloseToZero(std::string_view token) {
+    std::size_t at = token.empty() || token[0] != '-' ? 0 : 1;
+    long long lead = 0;
+    bool significant = false, point = false, afterPoint = false;
+    for (; at < token.size() && (std::isdigit(static_cast<unsigned char>(token[at])) || token[at] == '.'); ++at) {
+        if (token[at] == '.') {
+            point = true;
+        } else if (significant) {
+            lead += point ? 0 : 1;
+        } else if (token[at] != '0') {
+            significant = true;
+            afterPoint = point;
+        } else if (point) {
+            --lead;
+        }
+    }
+    if (!significant) return true;
+    if (afterPoint) --lead; // 0.05: the 5 is at 10^-2
+    long long exponent = 0;
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+        ++at;
+        const bool negative = at < token.size() && token[at] == '-';
+        at += at < token.size() && (token[at] == '-' || token[at] == '+');
+        for (; at < token.size() && std::isdigit(static_cast<unsigned char>(token[at])); ++at)
+            exponent = std::min(exponent * 10 + (token[at] - '0'), 1000000000LL);
+        exponent = negative ? -exponent : exponent;
+    }
+    return lead + exponent < 0;
+}
+
+// A coordinate must be a number that a float can hold, as the host stores mesh points. One
+// too close to zero for a double is zero, as one too close for a float already is.
 double checkCoordinate(const std::string& file, std::size_t line, std::string_view token) {
     double value = 0.0;
     const char* end = token.data() + token.size();
     const std::from_chars_result parsed = std::from_chars(token.data(), end, value);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
+    if (parsed.ec == std::errc::result_out_of_range && parsed.ptr == end) {
+        if (!tooCloseToZero(token)) {
+            lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
+        }
+        return token[0] == '-' ? -0.0 : 0.0;
     }
     if (parsed.ec != std::errc() || parsed.ptr != end)
         lineError(file, line, "coordinate '" + printable(token) + "' is not a number");
@@ -205,7 +241,7 @@ bool readPart(const Part& part, const std::string& file, std::size_t vertexCount
     bool plain = true;
     const std::string_view text = part.text;
     std::size_t verticesSoFar = part.verticesBefore;
-    eachLine(text, part.line, [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
+    const auto readLine = [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
         const bool comment = end != lineEnd;
         Words words(at, end);
         std::string_view record;
@@ -233,14 +269,16 @@ bool readPart(const Part& part, const std::string& file, std::size_t vertexCount
             if (count < 3) lineError(file, lineNumber, "a face needs at least 3 vertices");
             for (std::string_view word; words.next(word);) {
                 const long index = cornerVertex(file, lineNumber, word);
-                const bool valid = index > 0 ? static_cast<std::size_t>(index) <= vertexCount
-                                             : static_cast<std::size_t>(-index) <= verticesSoFar;
+                // The distance back in unsigned arithmetic: negating the most negative long overflows.
+                const std::size_t magnitude =
+                    index > 0 ? static_cast<std::size_t>(index) : std::size_t(0) - static_cast<std::size_t>(index);
+                const bool valid = index > 0 ? magnitude <= vertexCount : magnitude <= verticesSoFar;
                 if (!valid) {
                     lineError(file, lineNumber,
                               "face names vertex " + std::to_string(index) + " of " +
                                   std::to_string(index > 0 ? vertexCount : verticesSoFar));
                 }
-                faceVertices.push(static_cast<int>(index > 0 ? index - 1 : static_cast<long>(verticesSoFar) + index));
+                faceVertices.push(static_cast<int>(index > 0 ? magnitude - 1 : verticesSoFar - magnitude));
                 plain &= plainCorner(word);
             }
             faceCounts.push(static_cast<int>(count));
@@ -253,6 +291,21 @@ bool readPart(const Part& part, const std::string& file, std::size_t vertexCount
             if (!keyword) lineError(file, lineNumber, "'" + printable(record) + "' is not an OBJ record");
             // Lines, points and skin weights tinyobjloader reads, and may refuse.
             plain &= record != "l" && record != "p" && record != "vw";
+        }
+    };
+    eachLine(text, part.line, [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
+        try {
+            readLine(lineNumber, at, lineEnd, end);
+        } catch (const InputError&) {
+            // A file whose lines end in a carriage return alone is one long line here: say so,
+            // rather than what that line seems to hold.
+            const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(lineEnd - at)));
+            if (cr && cr + 1 < lineEnd) {
+                lineError(file, lineNumber,
+                          "lines end in a carriage return alone (\\r, as on old Macs); an OBJ file's lines end in "
+                          "\\n or \\r\\n");
+            }
+            throw;
         }
     });
     return plain;
@@ -334,6 +387,12 @@ std::size_t readRecords(std::string_view text, const std::string& file, MeshArra
         total.vertices += part.counts.vertices;
         total.faces += part.counts.faces;
         total.corners += part.counts.corners;
+    }
+    // The host's meshes count in int; a face index past it would wrap.
+    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<int>::max());
+    if (total.vertices > most || total.faces > most || total.corners > most) {
+        throw InputError(file, "more vertices, faces or face corners than a mesh may hold (" + std::to_string(most) +
+                                   " each)");
     }
     // Sized here, so that the parts' threads allocate nothing.
     mesh.points.resize(total.vertices * 3);
@@ -424,11 +483,15 @@ std::vector<int> faceFrom(const Json& face, std::size_t index) {
 } // namespace
 
 driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw MeshFileUnreadable(std::strerror(errno));
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(path);
+    } catch (const FileUnreadable& e) {
+        throw MeshFileUnreadable(e.what());
+    }
+    const int fd = file->descriptor();
     // Read whole with plain reads: a mapping would end the process if the file shrank meanwhile.
-    struct stat info {};
-    std::size_t capacity = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    std::size_t capacity = file->size();
     std::unique_ptr<char[]> bytes(new char[capacity + 1]);
     std::size_t size = 0;
     // Read from the start again, plainly, unless the shares came whole; either way read on
@@ -448,14 +511,16 @@ driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& s
         const ssize_t got = ::read(fd, bytes.get() + size, capacity + 1 - size);
         if (got == 0) break;
         if (got < 0) {
-            if (errno == EINTR) continue;
             const int error = errno;
-            ::close(fd);
+            if (error == EINTR) {
+                stopIfInterrupted();
+                continue;
+            }
             throw MeshFileUnreadable(std::strerror(error));
         }
         size += static_cast<std::size_t>(got);
     }
-    ::close(fd);
+    file.reset();
     return readObjText(std::string_view(bytes.get(), size), shownPath);
 }
 

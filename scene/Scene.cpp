@@ -3,18 +3,16 @@
 #include "scene/AttributeNames.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
+#include "scene/JsonLimits.h"
 #include "scene/MeshIO.h"
+#include "scene/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace runner {
 
@@ -30,8 +28,13 @@ const std::set<std::string> kFrameKeys = {"setAttr", "remove"};
 
 using lidhost::driver::printable;
 
+// A scene of hundreds of thousands of inline points is tens of megabytes.
+constexpr std::size_t kMostSceneBytes = std::size_t(256) << 20;
+
 // A JSON value as a message shows it.
-std::string shown(const Json& value) { return printable(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+std::string shown(const Json& value) { return jsonExcerpt(value); }
+
+struct TooDeep {};
 
 std::string listed(const std::set<std::string>& keys) {
     std::string text;
@@ -49,7 +52,9 @@ std::string withoutPlugPrefix(const std::string& message, const std::string& plu
 // second value for a plug would silently replace the first.
 Json parseJson(const std::string& text) {
     std::vector<std::set<std::string>> open;
-    auto check = [&open](int, Json::parse_event_t event, Json& parsed) {
+    auto check = [&open](int depth, Json::parse_event_t event, Json& parsed) {
+        const bool opening = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opening && depth >= kMostJsonDepth) throw TooDeep{};
         if (event == Json::parse_event_t::object_start) {
             open.emplace_back();
         } else if (event == Json::parse_event_t::object_end) {
@@ -60,7 +65,14 @@ Json parseJson(const std::string& text) {
         }
         return true;
     };
-    return Json::parse(text, check);
+    try {
+        return Json::parse(text, check);
+    } catch (const TooDeep&) {
+        // The text is JSON up to there, so the scan finds the place the library stopped at.
+        const auto at = tooDeepAt(text);
+        throw BadValue(at ? tooDeepMessage(*at)
+                          : "nested more than " + std::to_string(kMostJsonDepth) + " levels deep");
+    }
 }
 
 class SceneReader {
@@ -268,14 +280,13 @@ bool isNodeName(const std::string& name) {
 }
 
 Scene readScene(const std::string& file, driver::Node& checkNode) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in || fs::is_directory(file)) {
-        throw InputError(file, std::string("cannot read the scene: ") +
-                                   (fs::is_directory(file) ? "it is a folder" : std::strerror(errno)));
+    std::string text;
+    try {
+        text = readWholeFile(file, kMostSceneBytes);
+    } catch (const FileUnreadable& e) {
+        throw InputError(file, std::string("cannot read the scene: ") + e.what());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return readSceneText(text.str(), file, checkNode);
+    return readSceneText(text, file, checkNode);
 }
 
 Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode) {
