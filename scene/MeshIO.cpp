@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -313,12 +314,12 @@ bool readPart(const Part& part, const std::string& file, std::size_t vertexCount
 
 // A large file is read in parts of whole lines, each on a thread of its own; what the
 // parts read is joined in order, and the first error in the file is the one reported.
-constexpr std::size_t kPartBytes = std::size_t(1) << 20;
+std::atomic<std::size_t> g_partBytes{std::size_t(1) << 20};
 constexpr std::size_t kMostParts = 16;
 
 std::vector<std::string_view> linesInParts(std::string_view text) {
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min({kMostParts, threads, text.size() / kPartBytes + 1});
+    const std::size_t count = std::min({kMostParts, threads, text.size() / g_partBytes + 1});
     std::vector<std::string_view> parts;
     std::size_t from = 0;
     for (std::size_t p = 1; p <= count && from < text.size(); ++p) {
@@ -353,7 +354,7 @@ template <class Work> void inParallel(std::size_t count, Work work) {
 // reads the file the plain way, which says why.
 bool readShares(int fd, char* bytes, std::size_t size) {
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min({kMostParts, threads, size / kPartBytes + 1});
+    const std::size_t count = std::min({kMostParts, threads, size / g_partBytes + 1});
     std::vector<char> whole(count, 0);
     inParallel(count, [&](std::size_t p) {
         std::size_t at = size / count * p;
@@ -481,6 +482,10 @@ std::vector<int> faceFrom(const Json& face, std::size_t index) {
 }
 
 } // namespace
+
+std::size_t objPartBytes() { return g_partBytes; }
+
+void setObjPartBytes(std::size_t bytes) { g_partBytes = std::max<std::size_t>(bytes, 1); }
 
 driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath) {
     std::optional<RegularFile> file;

@@ -28,6 +28,11 @@ lidhost::driver::Mesh readObjMesh(const std::filesystem::path& path, const std::
 // The same for the text of an OBJ file.
 lidhost::driver::Mesh readObjText(std::string_view text, const std::string& shownPath);
 
+// How many bytes of a large OBJ file make a part that a thread of its own reads (1 MB). Only
+// tests and fuzz targets change it, so that small inputs reach the split and its joins.
+std::size_t objPartBytes();
+void setObjPartBytes(std::size_t bytes);
+
 // {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
 lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
 

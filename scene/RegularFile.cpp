@@ -30,7 +30,12 @@ RegularFile::RegularFile(const std::filesystem::path& path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         const int error = errno;
-        throw FileUnreadable(error, error == EISDIR ? "it is a folder" : std::strerror(error));
+        // A socket does not open at all: say what it is rather than the system's ENXIO.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            throw FileUnreadable(S_ISDIR(info.st_mode) ? EISDIR : error, notAFile(info.st_mode));
+        }
+        throw FileUnreadable(error, std::strerror(error));
     }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
