@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = fuzzing::text(data, size);
     const Read whole = read(text, runner::objPartBytes());
     const Read parts = read(text, 16);
-    const bool samePoints =
-        whole.points.size() == parts.points.size() &&
-        std::memcmp(whole.points.data(), parts.points.data(), whole.points.size() * sizeof(float)) == 0;
+    const bool samePoints = whole.points.size() == parts.points.size() &&
+                            (whole.points.empty() || std::memcmp(whole.points.data(), parts.points.data(),
+                                                                 whole.points.size() * sizeof(float)) == 0);
     if (whole.error != parts.error || !samePoints || whole.counts != parts.counts || whole.vertices != parts.vertices)
         __builtin_trap();
     return 0;
