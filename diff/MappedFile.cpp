@@ -1,7 +1,7 @@
 #include "diff/MappedFile.h"
 
 #include "scene/Errors.h"
-#include "scene/RegularFile.h"
+#include "meshio/RegularFile.h"
 
 #include <sys/mman.h>
 

@@ -1,6 +1,6 @@
 #include "preview/ScenePreview.h"
 
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"

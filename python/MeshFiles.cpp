@@ -1,6 +1,6 @@
 #include "python/MeshFiles.h"
 
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 #include "python/PythonErrors.h"
 
 #include <cerrno>

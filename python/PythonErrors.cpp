@@ -2,7 +2,7 @@
 
 #include "Driver.h"
 #include "scene/Errors.h"
-#include "scene/RegularFile.h"
+#include "meshio/RegularFile.h"
 
 namespace lidmorph_python {
 

@@ -1,7 +1,7 @@
 #include "runner/FrameWriter.h"
 
 #include "scene/Interruption.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 
 #include <algorithm>
 #include <cstring>

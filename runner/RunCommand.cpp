@@ -2,7 +2,7 @@
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 #include "scene/Module.h"
 #include "runner/FrameWriter.h"
 #include "runner/NonFinitePoints.h"

@@ -4,8 +4,8 @@
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/JsonLimits.h"
-#include "scene/MeshIO.h"
-#include "scene/RegularFile.h"
+#include "meshio/ObjReader.h"
+#include "meshio/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/Module.h"
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 // through the split among threads and the joins after it.
 #include "FuzzModule.h"
 #include "scene/Errors.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 
 #include <cstring>
 #include <string>

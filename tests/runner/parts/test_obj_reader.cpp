@@ -1,7 +1,7 @@
 // The OBJ reader's meshes: files as exporters write them are read in one checked pass, the
 // rest through tinyobjloader, and both give the same mesh for the same records.
 #include "scene/Errors.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Driver.h"
-#include "scene/TextOutput.h"
+#include "meshio/TextOutput.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
-#include "scene/NumberFormat.h"
-#include "scene/RegularFile.h"
+#include "meshio/NumberFormat.h"
+#include "meshio/RegularFile.h"
 
 #include <tiny_obj_loader.h>
 

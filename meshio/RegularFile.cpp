@@ -1,4 +1,4 @@
-#include "scene/RegularFile.h"
+#include "meshio/RegularFile.h"
 
 #include "scene/Interruption.h"
 
