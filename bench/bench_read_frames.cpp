@@ -4,6 +4,7 @@
 // --benchmark_report_aggregates_only=true
 #include "diff/FrameObjReader.h"
 #include "meshio/ObjReader.h"
+#include "meshio/ObjWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,19 +1,15 @@
-// Meshes in and out: Wavefront OBJ files (each record checked and read in one pass over the
-// file's bytes) and the inline meshes of a scene, turned into the driver's single-precision
-// meshes; OBJ text written from buffers.
+// Wavefront OBJ files read into the driver's single-precision meshes: each record checked and
+// read in one pass over the file's bytes, a large file in parts side by side, what
+// tinyobjloader may read otherwise handed to it.
 #pragma once
 
 #include "Driver.h"
-#include "meshio/TextOutput.h"
 
-#include <nlohmann/json.hpp>
-
-#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace runner {
 
@@ -32,22 +28,5 @@ lidhost::driver::Mesh readObjText(std::string_view text, const std::string& show
 // tests and fuzz targets change it, so that small inputs reach the split and its joins.
 std::size_t objPartBytes();
 void setObjPartBytes(std::size_t bytes);
-
-// {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
-lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
-
-// One OBJ: a comment line, the points, then the faces (ids from 0, written from 1), each
-// face's corner count and the faces' corners one face after the other.
-void writeObj(TextOutput& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
-              const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
-// The same with a list of corners per face.
-void writeObj(TextOutput& out, const std::string& comment, const std::vector<std::array<float, 3>>& points,
-              const std::vector<std::vector<int>>& faces);
-
-// The vertex lines alone ("v x y z\n" each) and the face lines alone: a run writes a
-// geometry's faces, the same in every frame, once.
-void writeObjPoint(TextOutput& out, const std::array<float, 3>& point);
-void writeObjPoints(TextOutput& out, const std::vector<std::array<float, 3>>& points);
-void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
 
 } // namespace runner

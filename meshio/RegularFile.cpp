@@ -1,7 +1,5 @@
 #include "meshio/RegularFile.h"
 
-#include "scene/Interruption.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,10 +69,8 @@ std::string readWholeFile(const std::filesystem::path& path, std::size_t most) {
         if (got == 0) break;
         if (got < 0) {
             const int error = errno;
-            if (error == EINTR) {
-                stopIfInterrupted();
-                continue;
-            }
+            // Only a regular file is read, which never waits long: the caller looks after it.
+            if (error == EINTR) continue;
             throw FileUnreadable(error, std::strerror(error));
         }
         size += static_cast<std::size_t>(got);

@@ -38,8 +38,7 @@ private:
     std::size_t m_size = 0;
 };
 
-// A file's bytes, refused when it holds more than `most`; a signal noted by the command
-// stops the read (Interrupted). Throws FileUnreadable.
+// A file's bytes, refused when it holds more than `most`. Throws FileUnreadable.
 std::string readWholeFile(const std::filesystem::path& path, std::size_t most);
 
 // "256 MB": a size as a message gives it.

@@ -5,7 +5,7 @@
 #include "scene/Errors.h"
 #include "python/DriverAccess.h"
 #include "python/MeshFiles.h"
-#include "meshio/ObjReader.h"
+#include "scene/InlineMesh.h"
 #include "python/MeshObject.h"
 #include "meshio/NumberFormat.h"
 #include "scene/PlugValues.h"

@@ -1,7 +1,7 @@
 #include "runner/FrameWriter.h"
 
 #include "scene/Interruption.h"
-#include "meshio/ObjReader.h"
+#include "meshio/ObjWriter.h"
 
 #include <algorithm>
 #include <cstring>

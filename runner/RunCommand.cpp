@@ -2,7 +2,6 @@
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
-#include "meshio/ObjReader.h"
 #include "scene/Module.h"
 #include "runner/FrameWriter.h"
 #include "runner/NonFinitePoints.h"

@@ -5,6 +5,7 @@
 #include "scene/Interruption.h"
 #include "scene/JsonLimits.h"
 #include "meshio/ObjReader.h"
+#include "scene/InlineMesh.h"
 #include "meshio/RegularFile.h"
 
 #include <nlohmann/json.hpp>
@@ -286,6 +287,7 @@ Scene readScene(const std::string& file, driver::Node& checkNode) {
     } catch (const FileUnreadable& e) {
         throw InputError(file, std::string("cannot read the scene: ") + e.what());
     }
+    stopIfInterrupted();
     return readSceneText(text, file, checkNode);
 }
 
