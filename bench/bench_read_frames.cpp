@@ -3,7 +3,8 @@
 // build/release/bin/bench_read_frames --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true
 #include "diff/FrameObjReader.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
+#include "meshio/ObjWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "scene/Module.h"
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 #include "shaping/Constants.h"
 
 #include <maya/MTransformationMatrix.h>

@@ -1,39 +1,38 @@
 #include "diff/MappedFile.h"
 
 #include "scene/Errors.h"
+#include "meshio/RegularFile.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace runner {
 
-MappedFile::MappedFile(const std::filesystem::path& path, const std::string& shown) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw InputError(shown, std::string("cannot read the file: ") + std::strerror(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        ::close(fd);
-        throw InputError(shown, S_ISDIR(info.st_mode) ? "is a folder, not a file"
-                                                      : std::string("cannot read the file: ") + std::strerror(error));
+MappedFile::MappedFile(const std::filesystem::path& path, const std::string& shown, std::size_t most) {
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(path);
+    } catch (const FileUnreadable& e) {
+        throw InputError(shown, e.number() == EISDIR ? std::string("is a folder, not a file")
+                                                     : std::string("cannot read the file: ") + e.what());
     }
-    m_size = static_cast<std::size_t>(info.st_size);
+    m_size = file->size();
+    if (m_size > most) {
+        throw InputError(shown, "cannot read the file: it holds " + sizeText(m_size) + ", more than the " +
+                                    sizeText(most) + " it may hold");
+    }
     if (m_size > 0) {
-        m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, file->descriptor(), 0);
         if (m_data == MAP_FAILED) {
             const int error = errno;
             m_data = nullptr;
-            ::close(fd);
             throw InputError(shown, std::string("cannot read the file: ") + std::strerror(error));
         }
         ::madvise(m_data, m_size, MADV_SEQUENTIAL);
     }
-    ::close(fd);
 }
 
 MappedFile::~MappedFile() {

@@ -2,6 +2,7 @@
 // megabytes, which neither a copy into a string nor a stream would read as fast.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -9,8 +10,9 @@ namespace runner {
 
 class MappedFile {
 public:
-    // Throws InputError naming `shown` when the file cannot be opened or is not a file.
-    MappedFile(const std::filesystem::path& path, const std::string& shown);
+    // Throws InputError naming `shown` when the file cannot be opened, is not a regular file
+    // (checked before a byte is read) or holds more than `most` bytes.
+    MappedFile(const std::filesystem::path& path, const std::string& shown, std::size_t most = SIZE_MAX);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;

@@ -1,6 +1,7 @@
 #include "diff/ReportReader.h"
 
 #include "scene/Errors.h"
+#include "scene/JsonLimits.h"
 #include "scene/Report.h"
 
 #include <nlohmann/json.hpp>
@@ -145,6 +146,11 @@ std::string withoutPoints(std::string_view text, const std::string& shown, std::
                 i = copied - 1;
                 continue;
             }
+            if (open.size() >= static_cast<std::size_t>(kMostJsonDepth)) {
+                const std::size_t lineStart = text.rfind('\n', i);
+                const std::size_t column = lineStart == std::string_view::npos ? i + 1 : i - lineStart;
+                throw InputError(shown, "not valid JSON: " + tooDeepMessage({lineOf(text, i), column}));
+            }
             open.push_back(c);
             keys.emplace_back();
         } else if (c == ']' || c == '}') {
@@ -211,9 +217,7 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
     const std::string format = std::string("\"") + kReportFormat + "\"";
     if (!root.is_object() || !root.contains("format")) bad(shown, "not a lidmorph report: no \"format\"");
     if (root["format"] != kReportFormat) {
-        bad(shown, "format " +
-                       lidhost::driver::printable(root["format"].dump(-1, ' ', false, Json::error_handler_t::replace)) +
-                       " is not " + format + ", the format this version reads");
+        bad(shown, "format " + jsonExcerpt(root["format"]) + " is not " + format + ", the format this version reads");
     }
     if (!root.contains("frames") || !root["frames"].is_array()) bad(shown, "\"frames\" must be a list of frames");
 

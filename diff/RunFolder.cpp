@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Mapped, not copied; but its points are kept, a third of its size. Far more than the largest
+// run with every point reported.
+constexpr std::size_t kMostReportBytes = std::size_t(16) << 30;
+
 // "geo<g>_frame<n>.obj", as `lidmorph run` names its frames.
 bool parseFrameFileName(const std::string& name, std::size_t& geometry, int& frame) {
     const std::string_view text(name);
@@ -51,7 +55,7 @@ RunFolder::RunFolder(const std::string& path) : m_shown(path) {
         if (error) throw InputError(path, "cannot list the folder: " + error.message());
     }
     const std::string shownReport = report.string();
-    const MappedFile file(report, shownReport);
+    const MappedFile file(report, shownReport, kMostReportBytes);
     m_frames = readReport(file.text(), shownReport);
 }
 

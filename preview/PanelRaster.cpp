@@ -9,6 +9,9 @@ namespace runner {
 namespace {
 
 constexpr double kThinArea = 2.0; // twice a triangle's area, in samples: thinner is drawn as lines
+// Twice the area above which a row of a triangle is searched only near its edges: rounding
+// can put a sample farther from a flatter triangle on its inside.
+constexpr double kSpanArea = 1e-3;
 
 // `v` as an int within [low, high]; clamped while still a double, since converting a value
 // an int cannot hold is undefined (a vertex far outside the panel gives one). NaN gives `low`.
@@ -16,6 +19,19 @@ int clampedToInt(double v, int low, int high) {
     if (!(v > low)) return low;
     if (!(v < high)) return high;
     return static_cast<int>(v);
+}
+
+// Widens [low, high] to the x where the edge from (x0, y0) to (x1, y1) crosses the row at `y`.
+void crossing(double x0, double y0, double x1, double y1, double y, double& low, double& high) {
+    if (y < std::min(y0, y1) || y > std::max(y0, y1)) return;
+    if (y0 == y1) {
+        low = std::min({low, x0, x1});
+        high = std::max({high, x0, x1});
+        return;
+    }
+    const double x = x0 + (y - y0) / (y1 - y0) * (x1 - x0);
+    low = std::min(low, x);
+    high = std::max(high, x);
 }
 
 std::uint32_t packed(Colour c) {
@@ -79,10 +95,26 @@ void PanelRaster::fillTriangle(const ScreenPoint& a, const ScreenPoint& b, const
     const int y0 = clampedToInt(std::floor(std::min({ay, by, cy})), 0, m_samples);
     const int y1 = clampedToInt(std::ceil(std::max({ay, by, cy})), -1, m_samples - 1);
     const double inverse = 1.0 / area;
+    // A row is searched from a sample before its edges cross it to one after, so that a long
+    // thin triangle (a slice of a polygon of many corners) costs its rows and its area, not
+    // its bounds; which samples it covers is decided as over the bounds.
+    const bool spans = std::fabs(area) >= kSpanArea;
     bool covered = false;
     for (int y = y0; y <= y1; ++y) {
         const double py = y + 0.5;
-        for (int x = x0; x <= x1; ++x) {
+        int from = x0, to = x1;
+        if (spans) {
+            double low = std::numeric_limits<double>::infinity(), high = -low;
+            crossing(ax, ay, bx, by, py, low, high);
+            crossing(bx, by, cx, cy, py, low, high);
+            crossing(cx, cy, ax, ay, py, low, high);
+            // No crossing: the row's centres pass the triangle's corners; it is searched whole.
+            if (low <= high) {
+                from = std::max(from, clampedToInt(std::floor(low - 0.5) - 1.0, x0, x1 + 1));
+                to = std::min(to, clampedToInt(std::ceil(high - 0.5) + 1.0, x0 - 1, x1));
+            }
+        }
+        for (int x = from; x <= to; ++x) {
             const double px = x + 0.5;
             // Barycentric weights from the edge functions; inside when all share the area's sign.
             const double wa = ((bx - px) * (cy - py) - (by - py) * (cx - px)) * inverse;

@@ -1,6 +1,6 @@
 #include "preview/PlugCaption.h"
 
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

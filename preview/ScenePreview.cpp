@@ -1,8 +1,9 @@
 #include "preview/ScenePreview.h"
 
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include "scene/Errors.h"
+#include "scene/Interruption.h"
 #include "preview/PanelRaster.h"
 #include "preview/PlugCaption.h"
 #include "preview/SheetDrawing.h"
@@ -23,6 +24,10 @@ constexpr double kFramingMargin = 0.08; // of the panel, on each side of what mo
 constexpr int kFineness = 2;            // samples per pixel along each side
 constexpr double kOutlineAlpha = 0.45;
 constexpr double kStillFraction = 1e-6; // of the base mesh's size: moving less is not moving
+// A face is drawn as a fan of triangles from its first corner, each slice costing the rows it
+// spans: faces of many corners take seconds a panel past a bound that no lid comes near.
+constexpr std::size_t kManyCorners = 64;    // a face of more is a large polygon
+constexpr std::size_t kMostCorners = 10000; // in all of a geometry's large polygons
 
 enum class View { Front, Side };
 
@@ -243,6 +248,14 @@ ScenePreview::ScenePreview(const Scene& scene, std::pair<int, int> span, int pan
         Geometry g;
         g.base = geometry.mesh.points();
         g.faces = geometry.mesh.faces();
+        std::size_t corners = 0;
+        for (const std::vector<int>& face : g.faces) corners += face.size() > kManyCorners ? face.size() : 0;
+        if (corners > kMostCorners) {
+            throw InputError("--preview", "geometry " + std::to_string(m_geometry.size()) + " has faces of more than " +
+                                              std::to_string(kManyCorners) + " corners with " +
+                                              std::to_string(corners) + " corners in all, more than a preview draws (" +
+                                              std::to_string(kMostCorners) + "); run without --preview");
+        }
         g.moved.assign(g.base.size(), 0);
         bool anyFinite = false;
         for (const Point& p : g.base) widen(g.wholeLow, g.wholeHigh, anyFinite, p);
@@ -306,6 +319,7 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
             const RowView rowView{geometry.faces, view, frame,
                                   baseOutline(geometry.base, geometry.faces, edges, movedFace, frame, view)};
             for (int c = 0; c < columns; ++c) {
+                stopIfInterrupted(); // a panel of a large mesh takes a while
                 const int number = m_chosen[static_cast<std::size_t>(c)];
                 const auto kept = m_frames.find(number);
                 const std::vector<Point>* points =

@@ -20,13 +20,15 @@ public:
     static constexpr int kDefaultPanels = 8, kMostPanels = 100;
 
     // `panels` frames (2 to kMostPanels) out of `span`; throws InputError when the picture
-    // could not hold the scene's geometries, before anything is played.
+    // could not hold the scene's geometries or a face has too many corners to draw, before
+    // anything is played.
     ScenePreview(const Scene& scene, std::pair<int, int> span, int panels);
 
     // Every reported frame, in order: keeps the chosen ones and learns what moves.
     void add(const FrameResult& frame);
 
-    // Throws std::runtime_error when the picture cannot be written.
+    // Throws std::runtime_error when the picture cannot be written, Interrupted when a signal
+    // came (looked for before each panel).
     void draw(const std::filesystem::path& png) const;
 
     // `panels` frame numbers from first to last, both included, evenly spread; every frame

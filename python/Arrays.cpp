@@ -1,6 +1,6 @@
 #include "python/Arrays.h"
 
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 #include "python/PythonErrors.h"
 
 #include <charconv>

@@ -1,6 +1,7 @@
 #include "python/MeshFiles.h"
 
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
+#include "meshio/ObjWriter.h"
 #include "python/PythonErrors.h"
 
 #include <cerrno>

@@ -5,9 +5,9 @@
 #include "scene/Errors.h"
 #include "python/DriverAccess.h"
 #include "python/MeshFiles.h"
-#include "scene/MeshIO.h"
+#include "scene/InlineMesh.h"
 #include "python/MeshObject.h"
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 #include "scene/PlugValues.h"
 #include "python/PythonErrors.h"
 

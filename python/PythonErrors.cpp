@@ -2,23 +2,18 @@
 
 #include "Driver.h"
 #include "scene/Errors.h"
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include "meshio/RegularFile.h"
 
 namespace lidmorph_python {
 
 namespace py = pybind11;
 
 void requireReadableFile(const std::string& path, const std::string& doing) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) throw FileError(EISDIR, doing + ": it is a folder", path);
-    errno = 0;
-    std::ifstream probe(path, std::ios::binary);
-    const int number = errno ? errno : EIO;
-    if (!probe) throw FileError(number, doing + ": " + std::strerror(number), path);
+    try {
+        const runner::RegularFile probe(path);
+    } catch (const runner::FileUnreadable& e) {
+        throw FileError(e.number(), doing + ": " + e.what(), path);
+    }
 }
 
 void raiseDriverError(const std::exception& error, DriverWork work, const std::string& context) {

@@ -2,7 +2,7 @@
 
 #include "python/DriverAccess.h"
 #include "python/PythonErrors.h"
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjWriter.h"
 #include "scene/Module.h"
 #include "preview/Preview.h"
 #include "runner/RunCommand.h"

@@ -1,7 +1,7 @@
 #include "runner/DiffCommand.h"
 
 #include "scene/Errors.h"
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include <nlohmann/json.hpp>
 

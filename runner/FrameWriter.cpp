@@ -1,7 +1,7 @@
 #include "runner/FrameWriter.h"
 
 #include "scene/Interruption.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjWriter.h"
 
 #include <algorithm>
 #include <cstring>

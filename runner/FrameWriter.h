@@ -6,7 +6,7 @@
 #include "scene/Evaluation.h"
 #include "scene/Report.h"
 #include "scene/Scene.h"
-#include "scene/TextOutput.h"
+#include "meshio/TextOutput.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "scene/Errors.h"
 #include "scene/Module.h"
 #include "scene/ModuleInfo.h"
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 #include "shaping/VectorPath.h"
 
 #include <cstdio>

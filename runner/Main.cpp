@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -26,11 +27,29 @@ const CLI::Validator kWholeCount(
         return digits ? std::string() : "\"" + text + "\" is not a whole number, 0 or more";
     },
     "N");
+// Decimal only: strtod would also take "0x10", "+5", " 5" and "infinity".
+bool decimalNumber(const std::string& text) {
+    std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    }
+    if (digits == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        const std::size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        if (at == start) return false;
+    }
+    return at == text.size();
+}
 const CLI::Validator kFiniteNonNegative(
     [](std::string& text) {
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        const bool good = !text.empty() && *end == '\0' && std::isfinite(value) && value >= 0.0;
+        // A value too small for a double is 0, which is what it asks for anyway.
+        const double value = decimalNumber(text) ? std::strtod(text.c_str(), nullptr) : -1.0;
+        const bool good = std::isfinite(value) && value >= 0.0;
         return good ? std::string() : "\"" + text + "\" is not a finite number, 0 or more";
     },
     "X");
@@ -61,6 +80,7 @@ int main(int argc, char** argv) {
     runCommand->add_flag("--preview", run.preview, "Also draw preview.png: front and side views of chosen frames");
     runCommand
         ->add_option("--preview-frames", run.previewFrames, "Frames on the picture, the first and the last among them")
+        ->check(kWholeCount)
         ->check(CLI::Range(2, runner::ScenePreview::kMostPanels))
         ->needs("--preview")
         ->capture_default_str();
@@ -69,7 +89,7 @@ int main(int argc, char** argv) {
     const char* threadsHelp = "Threads of the host's pool the node may use (default 0: every hardware thread)";
     // More threads than this would only be a typo; the pool would try to start them all.
     const CLI::Range threadRange(0u, 1024u);
-    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
+    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(kWholeCount)->check(threadRange);
 
     runner::CheckOptions check;
     CLI::App* checkCommand = app.add_subcommand(
@@ -87,7 +107,7 @@ int main(int argc, char** argv) {
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
     demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
     demoCommand->add_option("--plugin", demoPlugin, "The plug-in module to load");
-    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
+    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(kWholeCount)->check(threadRange);
 
     std::string infoPlugin;
     bool infoJson = false;

@@ -2,7 +2,6 @@
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
-#include "scene/MeshIO.h"
 #include "scene/Module.h"
 #include "runner/FrameWriter.h"
 #include "runner/NonFinitePoints.h"
@@ -137,6 +136,7 @@ int runCommand(const RunOptions& options) {
         },
         removalsSaid);
     if (preview) preview->draw(previewPath);
+    stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
     out.commit();
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
               << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out

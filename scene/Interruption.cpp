@@ -30,7 +30,8 @@ void noteInterruptions() {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = noteSignal;
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    // Not restarted: a read or a wait that the signal breaks returns, and its caller looks.
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

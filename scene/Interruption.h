@@ -1,6 +1,7 @@
 // SIGINT and SIGTERM during a long command. The handler only notes the signal; the command
-// looks for it between frames and between files and unwinds from there, so that its output
-// folder is cleaned up as for any other failure, and ends with the conventional status.
+// looks for it between frames and between files, and wherever a call the signal broke off
+// (EINTR) returns, and unwinds from there, so that its output folder is cleaned up as for any
+// other failure, and ends with the conventional status.
 #pragma once
 
 #include <signal.h>

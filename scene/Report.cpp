@@ -1,6 +1,6 @@
 #include "scene/Report.h"
 
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include <nlohmann/json.hpp>
 

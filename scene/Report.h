@@ -4,7 +4,7 @@
 
 #include "scene/Evaluation.h"
 
-#include "scene/TextOutput.h"
+#include "meshio/TextOutput.h"
 
 namespace runner {
 

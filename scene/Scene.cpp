@@ -3,7 +3,10 @@
 #include "scene/AttributeNames.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
+#include "meshio/RegularFile.h"
+#include "scene/InlineMesh.h"
+#include "scene/JsonLimits.h"
 #include "scene/StrictJson.h"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +22,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace runner {
 
@@ -37,8 +39,11 @@ const std::set<std::string> kIgnoreKeys = {"code", "plug"};
 
 using lidhost::driver::printable;
 
+// A scene of hundreds of thousands of inline points is tens of megabytes.
+constexpr std::size_t kMostSceneBytes = std::size_t(256) << 20;
+
 // A JSON value as a message shows it.
-std::string shown(const Json& value) { return printable(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+std::string shown(const Json& value) { return jsonExcerpt(value); }
 
 std::string listed(const std::set<std::string>& keys) {
     std::string text;
@@ -255,6 +260,9 @@ private:
     Json parse(const std::string& text) {
         try {
             return parseStrictJson(text);
+        } catch (const TooDeepJson& e) {
+            // Its place is in the message; a second reading would go as deep.
+            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what());
         } catch (const BadValue& e) {
             // The duplicate's place, from a second reading that stops there.
             std::optional<TextPosition> at;
@@ -504,14 +512,14 @@ bool isNodeName(const std::string& name) {
 }
 
 Scene readScene(const std::string& file, driver::Node& checkNode) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in || fs::is_directory(file)) {
-        throw InputError(file, std::string("cannot read the scene: ") +
-                                   (fs::is_directory(file) ? "it is a folder" : std::strerror(errno)));
+    std::string text;
+    try {
+        text = readWholeFile(file, kMostSceneBytes);
+    } catch (const FileUnreadable& e) {
+        throw InputError(file, std::string("cannot read the scene: ") + e.what());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return readSceneText(text.str(), file, checkNode);
+    stopIfInterrupted();
+    return readSceneText(text, file, checkNode);
 }
 
 Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode) {

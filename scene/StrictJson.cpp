@@ -1,6 +1,7 @@
 #include "scene/StrictJson.h"
 
 #include "scene/Errors.h"
+#include "scene/JsonLimits.h"
 
 #include <functional>
 #include <string_view>
@@ -77,6 +78,8 @@ struct Level {
 
 // Builds the document as the library's own reader does, refusing a key given twice in one
 // object.
+struct TooDeep {};
+
 class StrictBuilder : public nlohmann::json_sax<Json> {
 public:
     explicit StrictBuilder(Json& root) : m_root(root) {}
@@ -141,6 +144,8 @@ private:
     }
 
     bool open(Json&& value) {
+        // The library reads without recursion, but printing a value recurses once per level.
+        if (m_depth >= static_cast<std::size_t>(kMostJsonDepth)) throw TooDeep{};
         Json* placed = place(std::move(value));
         // Levels are kept for reuse: a document holds many small arrays (points) at one depth.
         if (m_depth == m_levels.size()) m_levels.emplace_back();
@@ -163,7 +168,13 @@ private:
 Json parseStrictJson(const std::string& text) {
     Json root;
     StrictBuilder builder(root);
-    Json::sax_parse(text, &builder);
+    try {
+        Json::sax_parse(text, &builder);
+    } catch (const TooDeep&) {
+        // The text is JSON up to there, so the scan finds the place the reader stopped at.
+        const auto at = tooDeepAt(text);
+        throw TooDeepJson(at ? tooDeepMessage(*at) : "nested more than " + std::to_string(kMostJsonDepth) + " levels deep");
+    }
     return root;
 }
 

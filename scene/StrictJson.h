@@ -1,15 +1,24 @@
 // Scene JSON read strictly and in time proportional to its size, keeping the file's key order.
 #pragma once
 
+#include "scene/Errors.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
 
 namespace runner {
 
+// Text nested deeper than the readers go; the message names the line and column.
+class TooDeepJson : public BadValue {
+public:
+    using BadValue::BadValue;
+};
+
 // Throws BadValue for a key given twice in one object (the file order of setAttr is
-// meaningful, and a second value for a plug would silently replace the first), and the JSON
-// library's parse_error for text that is not JSON.
+// meaningful, and a second value for a plug would silently replace the first), TooDeepJson for
+// text nested deeper than the bound, and the JSON library's parse_error for text that is not
+// JSON.
 nlohmann::ordered_json parseStrictJson(const std::string& text);
 
 } // namespace runner

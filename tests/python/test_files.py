@@ -2,6 +2,8 @@
 ValueError for what is in a file, OSError for a file that cannot be read or written."""
 
 import errno
+import os
+import pathlib
 
 import numpy as np
 import pytest
@@ -35,11 +37,19 @@ def test_a_scene_the_command_refuses_is_a_value_error_with_its_words(tmp_path, n
     assert str(error.value) == said
 
 
+def make_fifo(path):
+    os.mkfifo(path)
+    return path
+
+
 @pytest.mark.parametrize(
     "make, kind, words",
     [
         (lambda folder: folder / "none.json", FileNotFoundError, "No such file or directory"),
         (lambda folder: folder, IsADirectoryError, "it is a folder"),
+        # Refused before a read that would wait for a writer, or never end.
+        (lambda folder: make_fifo(folder / "pipe.json"), OSError, "it is a FIFO (a named pipe), not a file"),
+        (lambda folder: pathlib.Path("/dev/zero"), OSError, "it is a device, not a file"),
     ],
 )
 def test_a_scene_that_cannot_be_read_is_an_os_error(tmp_path, make, kind, words):

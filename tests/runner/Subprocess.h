@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -30,15 +33,31 @@ inline void closeQuietly(int fd) {
 
 // Reads both pipes together: a child that fills one while the parent waits on the other
 // would otherwise block for good.
-inline void drain(int outFd, int errFd, std::string& out, std::string& err) {
+// `late`, when given, is called once if the pipes are still open at `deadline`.
+inline void drain(int outFd, int errFd, std::string& out, std::string& err,
+                  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max(),
+                  const std::function<void()>& late = {}) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
     int open = 2;
     char buffer[4096];
+    bool called = !late;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        int timeout = -1;
+        if (!called) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            timeout = static_cast<int>(std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0, 60000));
+        }
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
+        }
+        if (ready == 0 && !called && std::chrono::steady_clock::now() >= deadline) {
+            called = true;
+            late();
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -54,16 +73,41 @@ inline void drain(int outFd, int errFd, std::string& out, std::string& err) {
     }
 }
 
+// This environment with the leak checker pointed at the suppressions of the libraries the
+// command loads (fontconfig keeps its caches to the end), unless it names suppressions already:
+// a sanitizer build's command then ends as it would for a user, whoever runs the tests.
+inline std::vector<std::string> childEnvironment() {
+    const std::string suppressions = "suppressions=" LIDMORPH_SOURCE_DIR "/tests/runner/lsan.supp";
+    std::vector<std::string> environment;
+    bool named = false;
+    for (char** at = environ; *at; ++at) {
+        std::string entry = *at;
+        if (entry.rfind("LSAN_OPTIONS=", 0) == 0) {
+            named = true;
+            if (entry.find("suppressions=") == std::string::npos)
+                entry += (entry.size() > 13 ? ":" : "") + suppressions + ":print_suppressions=0";
+        }
+        environment.push_back(entry);
+    }
+    if (!named) environment.push_back("LSAN_OPTIONS=" + suppressions + ":print_suppressions=0");
+    return environment;
+}
+
 } // namespace detail
 
-// A child process started without a shell, standard input from /dev/null. `args[0]` is the
-// program's path; the child starts in `workingDir` when one is given.
+// A child process started without a shell, standard input from /dev/null, the environment as
+// childEnvironment() makes it. `args[0]` is the program's path; the child starts in
+// `workingDir` when one is given.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& workingDir = {}) {
         std::vector<char*> argv;
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        const std::vector<std::string> environment = detail::childEnvironment();
+        std::vector<char*> envp;
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
         const std::string directory = workingDir.string();
 
         int outPipe[2], errPipe[2];
@@ -84,7 +128,7 @@ public:
             if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(errPipe[1], 2) < 0)
                 ::_exit(127);
             if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         detail::closeQuietly(outPipe[1]);
@@ -108,9 +152,19 @@ public:
     void signal(int number) const { ::kill(m_pid, number); }
 
     // Reads what the child prints until it ends, and how it ended.
-    ProcessResult wait() {
+    ProcessResult wait() { return collect(std::chrono::steady_clock::time_point::max(), {}); }
+
+    // The same, but a child still running after `limit` is killed (status -9), so that a test
+    // of something that must end ends whatever the command does.
+    ProcessResult waitAtMost(std::chrono::steady_clock::duration limit) {
+        const pid_t pid = m_pid;
+        return collect(std::chrono::steady_clock::now() + limit, [pid] { ::kill(pid, SIGKILL); });
+    }
+
+private:
+    ProcessResult collect(std::chrono::steady_clock::time_point deadline, const std::function<void()>& late) {
         ProcessResult result;
-        detail::drain(m_out, m_err, result.out, result.err);
+        detail::drain(m_out, m_err, result.out, result.err, deadline, late);
         m_out = m_err = -1;
         int wstatus = 0;
         while (::waitpid(m_pid, &wstatus, 0) < 0) {
@@ -125,7 +179,6 @@ public:
         return result;
     }
 
-private:
     pid_t m_pid = -1;
     int m_out = -1, m_err = -1;
 };

@@ -82,3 +82,40 @@ TEST(Threads, EveryCountGivesTheSameReportAndAnAbsurdOneIsRefused) {
     const ProcessResult info = lidmorph({"info"});
     EXPECT_NE(info.out.find("\nthreads       "), std::string::npos) << info.out;
 }
+
+// Numbers on the command line are plain decimals: what is not one is said to be not a number,
+// and hexadecimal or a plus sign, which the conversions would take, are not numbers either.
+TEST(Numbers, OnlyPlainDecimalsAreTakenAndWhatIsNotANumberIsSaidToBeNone) {
+    TempFolder folder;
+    const std::string scene = fs::path(LIDMORPH_SOURCE_DIR "/examples/inline/scene.json").string();
+    const std::string out = (folder / "out").string();
+    ASSERT_EQ(lidmorph({"run", scene, "--out", (folder / "good").string()}).status, 0);
+    const std::string good = (folder / "good").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"run", scene, "--out", out, "--threads", "abc"}, R"(--threads: "abc" is not a whole number)"},
+        {{"run", scene, "--out", out, "--threads", "0x10"}, R"(--threads: "0x10" is not a whole number)"},
+        {{"run", scene, "--out", out, "--threads", "+5"}, R"(--threads: "+5" is not a whole number)"},
+        {{"run", scene, "--out", out, "--threads", "1025"}, "--threads: Value 1025 not in range 0 to 1024"},
+        {{"demo", "--out", out, "--threads", "4 "}, R"(--threads: "4 " is not a whole number)"},
+        {{"run", scene, "--out", out, "--preview", "--preview-frames", "0x8"},
+         R"(--preview-frames: "0x8" is not a whole number)"},
+        {{"diff", good, good, "--tolerance", "0x10"}, R"(--tolerance: "0x10" is not a finite number)"},
+        {{"diff", good, good, "--tolerance", "+5"}, R"(--tolerance: "+5" is not a finite number)"},
+        {{"diff", good, good, "--tolerance", "inf"}, R"(--tolerance: "inf" is not a finite number)"},
+        {{"diff", good, good, "--tolerance", "1e999"}, R"(--tolerance: "1e999" is not a finite number)"},
+        {{"diff", good, good, "--ulps", "+1"}, R"(--ulps: "+1" is not a whole number)"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = lidmorph(c.args);
+        EXPECT_EQ(result.status, 2) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(out)) << c.says;
+    }
+    // Decimals in every form strtod reads them, one too small for a double among them (zero).
+    for (const char* tolerance : {"0", "1e-6", "0.5", ".5", "5.", "2E+3", "1e-400"}) {
+        EXPECT_EQ(lidmorph({"diff", good, good, "--tolerance", tolerance}).status, 0) << tolerance;
+    }
+}

@@ -5,7 +5,7 @@
 #include "check/WarningCodes.h"
 #include "node/ReadingRules.h"
 #include "scene/Evaluation.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 #include "scene/Module.h"
 #include "scene/Scene.h"
 

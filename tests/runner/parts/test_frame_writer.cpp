@@ -2,7 +2,7 @@
 // a vertex stayed on its base point, moved or is not finite; the report as the report writer
 // writes it; and a file it cannot write reported to the command instead of lost.
 #include "runner/FrameWriter.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjWriter.h"
 #include "tests/runner/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The OBJ reader's meshes: files as exporters write them are read in one checked pass, the
 // rest through tinyobjloader, and both give the same mesh for the same records.
 #include "scene/Errors.h"
-#include "scene/MeshIO.h"
+#include "meshio/ObjReader.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ Read read(const std::string& text) {
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 // A quad and a triangle on five vertices, the triangle's corners counted back from the end.
@@ -124,4 +124,90 @@ TEST(ObjReader, ReadsALargeFileInPartsAsOneWhole) {
     const std::size_t backLine = 1 + std::count(back.begin(), back.begin() + back.rfind("f -3 -2 -1 -"), '\n');
     EXPECT_EQ(read(back).error, "line " + std::to_string(backLine) + ": face names vertex -" +
                                     std::to_string(vertices + 1) + " of " + std::to_string(vertices));
+}
+
+TEST(ObjReader, FaceIndicesAtEveryBoundAreReadOrRefusedWithoutOverflow) {
+    // Three vertices before the face; the face's third corner is the case.
+    const struct {
+        const char* corner;
+        const char* error; // "" when read
+        int vertex;        // the corner's vertex id when read
+    } cases[] = {
+        {"1", "", 0},
+        {"3", "", 2},
+        {"-1", "", 2},
+        {"-3", "", 0},
+        {"4", "line 4: face names vertex 4 of 3", 0},
+        {"-4", "line 4: face names vertex -4 of 3", 0},
+        {"2147483648", "line 4: face names vertex 2147483648 of 3", 0},
+        {"-2147483649", "line 4: face names vertex -2147483649 of 3", 0},
+        {"9223372036854775807", "line 4: face names vertex 9223372036854775807 of 3", 0},
+        {"-9223372036854775808", "line 4: face names vertex -9223372036854775808 of 3", 0},
+        {"9223372036854775808", "line 4: face corner '9223372036854775808' does not name a vertex", 0},
+        {"-9223372036854775809", "line 4: face corner '-9223372036854775809' does not name a vertex", 0},
+        {"0", "line 4: face corner '0' does not name a vertex", 0},
+        {"+1", "line 4: face corner '+1' does not name a vertex", 0},
+        {"-9223372036854775808/1", "line 4: face names vertex -9223372036854775808 of 3", 0},
+    };
+    for (const auto& c : cases) {
+        const Read mesh = read(std::string("v 0 0 1\nv 1 0 1\nv 0 1 1\nf 1 2 ") + c.corner + "\n");
+        EXPECT_EQ(mesh.error, c.error) << c.corner;
+        if (*c.error == '\0') {
+            EXPECT_EQ(mesh.vertices, (std::vector<int>{0, 1, c.vertex})) << c.corner;
+        }
+    }
+}
+
+TEST(ObjReader, CoordinatesTooCloseToZeroAreZeroAndTooLargeOnesAreRefused) {
+    const struct {
+        const char* coordinate;
+        const char* error; // "" when read
+        float value;
+    } cases[] = {
+        {"1e-400", "", 0.0f},
+        {"-1e-400", "", -0.0f},
+        {"0.000001e-320", "", 0.0f},
+        {"123456e-330", "", 0.0f}, // 1.2e-325: below the least double
+        {"1e-320", "", 0.0f},      // a double, not a float
+        {"1e-45", "", 1e-45f},     // the least float
+        {"1e400", "line 1: coordinate '1e400' does not fit single precision", 0},
+        {"-0.001e312", "line 1: coordinate '-0.001e312' does not fit single precision", 0},
+        {"1e39", "line 1: coordinate '1e39' does not fit single precision", 0},
+        {"1e-400x", "line 1: coordinate '1e-400x' is not a number", 0},
+    };
+    for (const auto& c : cases) {
+        const Read mesh = read(std::string("v 0 0 ") + c.coordinate + "\nv 1 0 1\nv 0 1 1\nf 1 2 3\n");
+        EXPECT_EQ(mesh.error, c.error) << c.coordinate;
+        if (*c.error == '\0') {
+            ASSERT_EQ(mesh.points.size(), 9u) << c.coordinate;
+            EXPECT_TRUE(sameBits({mesh.points[2]}, {c.value})) << c.coordinate;
+        }
+    }
+}
+
+TEST(ObjReader, LinesEndedByACarriageReturnAloneAreNamedAsSuch) {
+    const std::string said = "line 1: lines end in a carriage return alone (\\r, as on old Macs); an OBJ file's lines "
+                             "end in \\n or \\r\\n";
+    EXPECT_EQ(read("v 0 0 1\rv 1 0 1\rv 0 1 1\rf 1 2 3\r").error, said);
+    EXPECT_EQ(read("v 0 0 1\r\nv 1 0 1\r\nv 0 1 1\r\nf 1 2 x\r\n").error,
+              "line 4: face corner 'x' does not name a vertex")
+        << "a carriage return before each line feed is a plain line end";
+}
+
+TEST(ObjReader, ReadsTheSameInPartsOfAFewBytesAsWhole) {
+    // Every line border a part's border: errors keep the line of the whole file, faces count
+    // back across parts, and a file tinyobjloader reads goes to it whole.
+    const std::vector<std::string> texts = {kLid, kLid + "l 1 2 3\n", kLid + "f 1 2 9\n",
+                                            "v 0 0 1\nv 1 0 1\nv 0 1 1\nv 1 1 x\nf -4 -3 -2\n"};
+    for (const std::string& text : texts) {
+        const Read whole = read(text);
+        const std::size_t before = runner::objPartBytes();
+        runner::setObjPartBytes(4);
+        const Read parts = read(text);
+        runner::setObjPartBytes(before);
+        EXPECT_EQ(parts.error, whole.error) << text;
+        EXPECT_TRUE(sameBits(parts.points, whole.points)) << text;
+        EXPECT_EQ(parts.counts, whole.counts) << text;
+        EXPECT_EQ(parts.vertices, whole.vertices) << text;
+    }
 }

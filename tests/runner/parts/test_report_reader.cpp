@@ -66,3 +66,29 @@ TEST(ReportReader, JsonErrorsNameTheLineAndColumnOfTheFileAsWritten) {
         EXPECT_EQ(readerError(c.text), expected);
     }
 }
+
+TEST(ReportReader, NestingPastTheBoundIsRefusedWhereItGoesTooDeep) {
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string deepMessage = ": lists and objects nested more than 512 levels deep";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error; // in part
+    };
+    const Case cases[] = {
+        // The object and 511 lists: as deep as a report may go, so the reader goes on to the format.
+        {"on the bound", "{\"format\": " + nested(511) + "}", R"(format [[[[[[[[[[)"},
+        {"one past it", "{\"format\": " + nested(512) + "}", "not valid JSON: line 1, column 523" + deepMessage},
+        {"a hundred thousand levels", "{\"format\": " + nested(100000) + "}",
+         "not valid JSON: line 1, column 523" + deepMessage},
+        {"on a later line", "{\"format\": \"lidmorph-report/1\",\n  \"frames\": [" + nested(600) + "]}",
+         "not valid JSON: line 2, column 524" + deepMessage},
+        {"brackets in strings do not count", "{\"format\": \"" + nested(600) + "\"}", "format \"[[[[[[[["},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = readerError(c.text);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 200u) << "a value is quoted as a short excerpt";
+    }
+}

@@ -1,6 +1,6 @@
 // The OBJ and report writers on hand-made points that are not finite, and the count the run
 // warns with: what a pass can write, written as the formats say, whatever the node computes.
-#include "scene/MeshIO.h"
+#include "meshio/ObjWriter.h"
 #include "runner/NonFinitePoints.h"
 #include "scene/Report.h"
 

@@ -1,4 +1,4 @@
-#include "scene/TextOutput.h"
+#include "meshio/TextOutput.h"
 
 #include <fcntl.h>
 #include <unistd.h>

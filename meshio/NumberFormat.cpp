@@ -1,4 +1,4 @@
-#include "scene/NumberFormat.h"
+#include "meshio/NumberFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,35 +1,13 @@
-// Meshes in and out: Wavefront OBJ files (each record checked and read in one pass over the
-// file's bytes) and the inline meshes of a scene, turned into the driver's single-precision
-// meshes; OBJ text written from buffers.
+// OBJ text written from buffers: a run's frames, the demo's meshes and Python's write_obj.
 #pragma once
 
-#include "Driver.h"
-#include "scene/TextOutput.h"
-
-#include <nlohmann/json.hpp>
+#include "meshio/TextOutput.h"
 
 #include <array>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace runner {
-
-// The mesh file could not be opened at all; the scene that names it reports that.
-class MeshFileUnreadable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Reads an OBJ file; problems in it are InputErrors naming `shownPath` and the line.
-lidhost::driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath);
-// The same for the text of an OBJ file.
-lidhost::driver::Mesh readObjText(std::string_view text, const std::string& shownPath);
-
-// {"points": [[x, y, z], ...], "faces": [[0, 1, 2], ...]} (faces optional); throws BadValue.
-lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
 
 // One OBJ: a comment line, the points, then the faces (ids from 0, written from 1), each
 // face's corner count and the faces' corners one face after the other.
