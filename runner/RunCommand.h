@@ -37,6 +37,9 @@ std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCoun
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
                  const std::function<void(const FrameResult&)>& alsoOnFrame = {});
 
+// What `run` writes: report.json, preview.png and the frames.
+OutputNames runOutputNames();
+
 int runCommand(const RunOptions& options);
 
 } // namespace runner

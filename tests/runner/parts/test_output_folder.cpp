@@ -3,6 +3,7 @@
 // removes as the runner's.
 #include "../TempFolder.h"
 
+#include "runner/CommitJournal.h"
 #include "runner/OutputFolder.h"
 #include "scene/Errors.h"
 
@@ -140,8 +141,14 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
     folder.write("out/.lidmorph-Ab12yZ/geo0_frame0001.obj", "a dead run's\n");
     folder.write("out/.lidmorph-000000/rig/scene.json", "a dead run's\n");
     fs::create_directories(folder / "out" / ".lidmorph-q1w2e3");
+    for (const char* dead : {".lidmorph-Ab12yZ", ".lidmorph-000000", ".lidmorph-q1w2e3"})
+        runner::markStaging(folder / "out" / dead);
     folder.write(std::string("out/") + runner::kOutputLockName, ""); // held by no one
-    const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json"};
+    // Named like staging folders, but without the marker a run writes into its own.
+    const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json", ".lidmorph-Ab12Cd",
+                                         ".lidmorph-backup"};
+    folder.write("out/.lidmorph-Ab12Cd/geo0_frame0001.obj", "the user's\n");
+    folder.write("out/.lidmorph-backup/report.json", "the user's\n");
     folder.write("out/.lidmorph-notes/keep.txt", "the user's\n");
     folder.write("out/.lidmorph-config", "the user's\n");
     folder.write("out/report.json", "an earlier run's\n");
@@ -150,8 +157,7 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
         std::set<std::string> names = entries(folder / "out");
         EXPECT_EQ(names.erase(runner::kOutputLockName), 1u);
         for (const std::string& user : users) EXPECT_EQ(names.erase(user), 1u) << user;
-        ASSERT_EQ(names.size(), 1u) << "the run's own staging folder alone is left";
-        EXPECT_EQ(entries(folder / "out" / *names.begin()), std::set<std::string>{});
+        EXPECT_EQ(names, std::set<std::string>{}) << "no staging folder until the run stages a file";
     }
     EXPECT_EQ(entries(folder / "out"), users);
     EXPECT_EQ(readFile(folder / "out" / "report.json"), "an earlier run's\n");
