@@ -180,7 +180,14 @@ void markStaging(const fs::path& staging) {
 
 void writeJournal(const fs::path& folder, const CommitPlan& plan) {
     const fs::path draft = folder / plan.staging / kCommitJournalName;
-    writeNewFile(draft, journalText(plan));
+    try {
+        writeNewFile(draft, journalText(plan));
+    } catch (const std::exception& e) {
+        // Named where it goes: the draft's place is gone with the run.
+        std::string what = e.what();
+        what.replace(0, draft.string().size(), (folder / kCommitJournalName).string());
+        throw std::runtime_error(what);
+    }
     std::error_code error;
     fs::rename(draft, folder / kCommitJournalName, error);
     if (error) {
