@@ -167,6 +167,30 @@ bool isMarkedStaging(const fs::path& staging) {
     return got == static_cast<ssize_t>(sizeof head - 1) && std::strcmp(head, kMarkerFormat) == 0;
 }
 
+bool isUnmarkedStaging(const fs::path& staging) {
+    if (!isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(staging, error)) {
+        struct stat info {};
+        if (entry.path().filename() != kStagingMarkerName || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_size != 0)
+            return false;
+    }
+    return !error;
+}
+
+void removeStaging(const fs::path& staging, std::error_code& error) {
+    // The marker goes last, so that a removal cut short leaves a folder still known as ours.
+    std::vector<fs::path> contents;
+    for (const fs::directory_entry& entry : fs::directory_iterator(staging, error))
+        if (entry.path().filename() != kStagingMarkerName) contents.push_back(entry.path());
+    for (const fs::path& path : contents) {
+        if (!error) fs::remove_all(path, error);
+    }
+    if (!error) fs::remove(staging / kStagingMarkerName, error);
+    if (!error) fs::remove(staging, error);
+}
+
 void markStaging(const fs::path& staging) {
     std::random_device random;
     const unsigned long long id = (static_cast<unsigned long long>(random()) << 32) ^ random();
@@ -280,7 +304,7 @@ void finishCommit(const fs::path& folder, const CommitPlan& plan) {
     std::error_code ignored;
     for (const std::string& name : plan.emptied) fs::remove(folder / name, ignored); // only when empty
     removeJournal(folder);
-    fs::remove_all(staging, ignored);
+    removeStaging(staging, ignored);
 }
 
 } // namespace runner

@@ -37,6 +37,11 @@ void finishCommit(const std::filesystem::path& folder, const CommitPlan& plan);
 
 // Whether `staging` is a folder (not a link) holding the runner's marker.
 bool isMarkedStaging(const std::filesystem::path& staging);
+// Whether `staging` is a staging folder whose run died before its marker was written: named
+// as the runner names them and holding nothing, or an empty marker alone.
+bool isUnmarkedStaging(const std::filesystem::path& staging);
+// Removes a staging folder, its marker last.
+void removeStaging(const std::filesystem::path& staging, std::error_code& error);
 // Writes the marker into a staging folder just made.
 void markStaging(const std::filesystem::path& staging);
 

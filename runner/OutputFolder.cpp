@@ -212,17 +212,19 @@ void OutputFolder::refuseLinkedFolders() const {
 }
 
 // Only the run that holds the lock stages, so a marked staging folder is a dead run's; one
-// without the marker is the user's, whatever its name.
+// without the marker is the user's, whatever its name, unless it holds nothing at all (a run
+// killed between making it and marking it).
 void OutputFolder::removeDeadStaging() {
     std::error_code error;
     std::vector<fs::path> dead;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
-        if (entry.path().filename().string().rfind(kStagingPrefix, 0) == 0 && isMarkedStaging(entry.path()))
+        if (entry.path().filename().string().rfind(kStagingPrefix, 0) == 0 &&
+            (isMarkedStaging(entry.path()) || isUnmarkedStaging(entry.path())))
             dead.push_back(entry.path());
     }
     if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
     for (const fs::path& folder : dead) {
-        fs::remove_all(folder, error);
+        removeStaging(folder, error);
         if (error) {
             throw std::runtime_error(folder.string() + ": cannot remove what a run that died left: " + error.message());
         }
@@ -247,7 +249,7 @@ void OutputFolder::makeStaging() {
 
 void OutputFolder::release() {
     std::error_code ignored;
-    if (!m_staging.empty()) fs::remove_all(m_staging, ignored);
+    if (!m_staging.empty()) removeStaging(m_staging, ignored);
     m_staging.clear();
     // The folders made go before the lock, so that no other run finds them empty meanwhile.
     if (!m_committed) removeCreated();
@@ -462,7 +464,7 @@ void OutputFolder::commit() {
             throw;
         }
         std::error_code ignored;
-        fs::remove_all(m_staging, ignored);
+        removeStaging(m_staging, ignored);
         m_staging.clear();
         return;
     }

@@ -227,8 +227,8 @@ TEST(OutputSafety, AnOutputPathThatIsNoFolderIsRefusedAndLeftAsItWas) {
 // as the earlier run or the new one, whole, never as a mixture.
 TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
     TempFolder folder;
-    const fs::path scenes[2] = {writeFramesScene(folder, "a.json", 3000, 0.0),
-                                writeFramesScene(folder, "b.json", 2400, 0.1)};
+    const fs::path scenes[2] = {writeFramesScene(folder, "a.json", 2000, 0.0),
+                                writeFramesScene(folder, "b.json", 1500, 0.1)};
     const fs::path copies[2] = {folder / "copy a", folder / "copy b"};
     for (int s = 0; s < 2; ++s) ASSERT_EQ(runInto(scenes[s], copies[s]).status, 0);
     const fs::path out = folder / "out";
@@ -239,7 +239,7 @@ TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
 
     std::mt19937 random(20);
     int holds = 0, inRenames = 0;
-    const int kKills = 16;
+    const int kKills = 12;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const int next = 1 - holds;

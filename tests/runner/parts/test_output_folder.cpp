@@ -143,6 +143,9 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
     fs::create_directories(folder / "out" / ".lidmorph-q1w2e3");
     for (const char* dead : {".lidmorph-Ab12yZ", ".lidmorph-000000", ".lidmorph-q1w2e3"})
         runner::markStaging(folder / "out" / dead);
+    // Runs killed after making their staging folder, before or while marking it.
+    fs::create_directories(folder / "out" / ".lidmorph-k1ll3d");
+    folder.write(std::string("out/.lidmorph-h4lfm4/") + runner::kStagingMarkerName, "");
     folder.write(std::string("out/") + runner::kOutputLockName, ""); // held by no one
     // Named like staging folders, but without the marker a run writes into its own.
     const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json", ".lidmorph-Ab12Cd",
