@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -359,4 +360,30 @@ TEST(OutputSafety, AFolderThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
     }
     const ProcessResult diff = lidmorph({"diff", out.string(), out.string()});
     EXPECT_EQ(diff.status, 0) << "a folder that cannot be written still reads: " << diff.err;
+}
+
+// diff reads a folder while runs commit into it, time and again: always one run, whole.
+TEST(OutputSafety, DiffWhileRunsCommitReadsOneRunWhole) {
+    TempFolder folder;
+    const fs::path scenes[2] = {writeFramesScene(folder, "a.json", 600, 0.0),
+                                writeFramesScene(folder, "b.json", 400, 0.1)};
+    const fs::path copy = folder / "copy a", out = folder / "out";
+    ASSERT_EQ(runInto(scenes[0], copy).status, 0);
+    ASSERT_EQ(runInto(scenes[0], out).status, 0);
+    std::atomic<bool> done{false};
+    std::thread runs([&] {
+        for (int r = 0; r < 8; ++r) runInto(scenes[(r + 1) % 2], out);
+        done = true;
+    });
+    int diffs = 0, equal = 0;
+    while (!done) {
+        const ProcessResult diff = lidmorph({"diff", out.string(), copy.string()});
+        EXPECT_TRUE(diff.status == 0 || diff.status == 1) << diff.err;
+        EXPECT_EQ(diff.err, "");
+        ++diffs;
+        equal += diff.status == 0;
+    }
+    runs.join();
+    EXPECT_GT(diffs, 0);
+    std::cout << "[          ] " << diffs << " diffs, " << equal << " equal to the first run\n";
 }

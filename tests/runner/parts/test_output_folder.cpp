@@ -180,3 +180,55 @@ TEST(OutputFolder, NamesTheRunnersFilesOnly) {
     OutputFolder out(folder / "out");
     EXPECT_THROW(out.stage("notes.txt"), std::logic_error);
 }
+
+// A journal is the folder's, and so as much the user's input as any file there: one the runner
+// did not write, or one that names a folder of the user's, is refused with the folder untouched.
+TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
+    struct Case {
+        const char* name;
+        const char* journal;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not a journal", "hello\n", "not a commit journal of the runner's (no lidmorph-commit/1 line)"},
+        {"cut short", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\n",
+         "not a commit journal of the runner's (cut short)"},
+        {"a name out of the folder", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace ../../notes.txt\nend\n",
+         "not a commit journal of the runner's (a line it cannot read)"},
+        {"a folder of the user's", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\nend\n",
+         "names .lidmorph-Ab12Cd, which is not a staging folder of the runner's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("out/.lidmorph-Ab12Cd/report.json", "the user's\n");
+        folder.write("notes.txt", "the user's\n");
+        folder.write("out/report.json", "an earlier run's\n");
+        folder.write(std::string("out/") + runner::kCommitJournalName, c.journal);
+        const auto before = tree(folder.path());
+        try {
+            OutputFolder out(folder / "out");
+            FAIL() << "opened";
+        } catch (const runner::InputError& e) {
+            EXPECT_EQ(e.source(), (folder / "out" / runner::kCommitJournalName).string());
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(tree(folder.path()), before);
+    }
+}
+
+// A reader waits while a live run puts its files in place, and says so past its bound.
+TEST(OutputFolder, AReaderWaitsForALiveCommitWithinItsBound) {
+    TempFolder folder;
+    OutputFolder live(folder / "out");
+    folder.write(std::string("out/") + runner::kCommitJournalName, "as a live run's commit holds it\n");
+    try {
+        runner::settleRunFolder(folder / "out", 1.0);
+        FAIL() << "read while the commit went on";
+    } catch (const runner::InputError& e) {
+        EXPECT_EQ(e.source(), (folder / "out").string());
+        EXPECT_STREQ(e.what(), "another run is putting its files in place here; gave up waiting after 1 s");
+    }
+    fs::remove(folder / "out" / runner::kCommitJournalName);
+    EXPECT_NO_THROW(runner::settleRunFolder(folder / "out", 1.0));
+}
