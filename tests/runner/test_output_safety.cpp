@@ -11,8 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <random>
-#include <regex>
 #include <thread>
 
 using namespace runner_tests;
@@ -42,6 +42,20 @@ std::string errorLine(const fs::path& source, const std::string& what) {
 }
 
 bool isLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+// One error line naming a file right in `folder` that could not be written for want of space.
+bool namesAFileInWithNoSpace(const std::string& err, const fs::path& folder) {
+    const std::string start = "lidmorph: error: " + folder.string() + "/";
+    if (err.rfind(start, 0) != 0) return false;
+    for (const std::string what : {"cannot write the file", "cannot write the picture"}) {
+        const std::string end = ": " + what + ": " + std::strerror(ENOSPC) + "\n";
+        if (err.size() <= start.size() + end.size() || err.compare(err.size() - end.size(), end.size(), end) != 0)
+            continue;
+        const std::string name = err.substr(start.size(), err.size() - end.size() - start.size());
+        return name.find('/') == std::string::npos && name.find('\n') == std::string::npos;
+    }
+    return false;
+}
 
 // The user's things that hold names like the runner's staging folders.
 const char* const kUserFolders[] = {".lidmorph-backup", ".lidmorph-Ab12Cd", ".lidmorph-000000"};
@@ -314,10 +328,7 @@ TEST(OutputSafety, AFullDiskSaysWhyAndLeavesTheEarlierRun) {
         const auto before = tree(out);
         const ProcessResult result = lidmorph(c.args);
         EXPECT_EQ(result.status, 1) << result.err;
-        const std::regex line(
-            "lidmorph: error: " + std::regex_replace(out.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-            "/[^/ ]+: cannot (write the file|write the picture): No space left on device\n");
-        EXPECT_TRUE(std::regex_match(result.err, line)) << result.err;
+        EXPECT_TRUE(namesAFileInWithNoSpace(result.err, out)) << result.err;
         EXPECT_EQ(result.err.find(".lidmorph-"), std::string::npos) << "no staging path";
         EXPECT_EQ(tree(out), before);
     }
