@@ -192,6 +192,7 @@ const int kMostReads = 20;
 
 // A run's folder as a commit changes it: the report leaves first and another arrives last,
 // so a read that begins and ends with the same report and no journal read no commit's middle.
+// A report named on its own is watched in its folder the same way.
 struct FolderState {
     bool folder = false;
     bool journal = false;
@@ -206,14 +207,23 @@ struct FolderState {
     }
 };
 
+// The folder that holds the run `path` names: the path itself, or the folder of a report.
+std::filesystem::path runFolderOf(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return path;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent;
+}
+
 FolderState folderState(const std::string& path) {
     FolderState state;
     std::error_code error;
     state.folder = std::filesystem::is_directory(path, error);
-    if (!state.folder) return state;
+    const std::filesystem::path folder = runFolderOf(path);
     struct stat journal {};
-    state.journal = ::lstat((std::filesystem::path(path) / kCommitJournalName).c_str(), &journal) == 0;
-    state.hasReport = ::lstat((std::filesystem::path(path) / "report.json").c_str(), &state.report) == 0;
+    state.journal = ::lstat((folder / kCommitJournalName).c_str(), &journal) == 0;
+    const std::filesystem::path report = state.folder ? folder / "report.json" : std::filesystem::path(path);
+    state.hasReport = ::lstat(report.c_str(), &state.report) == 0;
     return state;
 }
 
@@ -222,7 +232,8 @@ FolderState folderState(const std::string& path) {
 RunDiff readAndDiff(const DiffOptions& options) {
     for (int attempt = 1;; ++attempt) {
         for (const std::string* side : {&options.a, &options.b}) {
-            if (folderState(*side).folder) settleRunFolder(*side, kCommitWaitSeconds);
+            std::error_code error;
+            if (std::filesystem::exists(*side, error)) settleRunFolder(runFolderOf(*side), kCommitWaitSeconds);
         }
         const FolderState beforeA = folderState(options.a), beforeB = folderState(options.b);
         std::exception_ptr failure;
