@@ -398,3 +398,33 @@ TEST(OutputSafety, DiffWhileRunsCommitReadsOneRunWhole) {
     EXPECT_GT(diffs, 0);
     std::cout << "[          ] " << diffs << " diffs, " << equal << " equal to the first run\n";
 }
+
+// The next run into a folder finishes a commit killed in its renames before anything else:
+// even when that run's own commit then fails, the folder holds the killed run whole.
+TEST(OutputSafety, TheNextRunFinishesACommitKilledInItsRenames) {
+    TempFolder folder;
+    const fs::path earlier = writeFramesScene(folder, "a.json", 300, 0.0);
+    const fs::path killedScene = writeFramesScene(folder, "b.json", 2000, 0.1);
+    const fs::path copy = folder / "copy b", out = folder / "out";
+    ASSERT_EQ(runInto(killedScene, copy).status, 0);
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        ASSERT_EQ(runInto(earlier, out).status, 0);
+        ChildProcess child({LIDMORPH_RUNNER_PATH, "run", killedScene.string(), "--out", out.string()});
+        struct stat info {};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::lstat((out / kJournal).c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
+        }
+        child.signal(SIGKILL);
+        child.wait();
+        caught = ::lstat((out / kJournal).c_str(), &info) == 0;
+    }
+    if (!caught) GTEST_SKIP() << "no kill landed in a commit's renames";
+    folder.write("out/preview.png/mine.txt", "the user's\n");
+    const ProcessResult failed = runInto(earlier, out, {"--preview"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find("the output folder is as it was"), std::string::npos) << failed.err;
+    const ProcessResult diff = lidmorph({"diff", out.string(), copy.string()});
+    EXPECT_EQ(diff.status, 0) << "the killed run, whole\n" << diff.out << diff.err;
+    EXPECT_EQ(readFile(out / "preview.png" / "mine.txt"), "the user's\n");
+}
