@@ -59,7 +59,8 @@ void writeNewFile(const fs::path& path, const std::string& text) {
     if (code != 0) systemFailure(path, "cannot write the file", code);
 }
 
-// A name as the runner writes them: relative, down only, no hidden part, one line.
+// A name as the runner writes them: relative, down only, no hidden part, one line. Only the
+// runner's names are taken besides: a journal moves nothing of the user's.
 bool isPlainName(const std::string& name) {
     if (name.empty() || name.find('\n') != std::string::npos || name.find('\0') != std::string::npos) return false;
     const fs::path path(name);
@@ -106,11 +107,11 @@ CommitPlan parseJournal(const std::string& text, const fs::path& shown) {
         const std::string key = line.substr(0, space), name = space == std::string::npos ? "" : line.substr(space + 1);
         if (key == "staging" && plan.staging.empty() && isStagingFolderName(name)) {
             plan.staging = name;
-        } else if (key == "aside" && isPlainName(name)) {
+        } else if (key == "aside" && isPlainName(name) && runnerOutputNames().covers(name)) {
             plan.aside.push_back(name);
-        } else if (key == "place" && isPlainName(name)) {
+        } else if (key == "place" && isPlainName(name) && runnerOutputNames().covers(name)) {
             plan.place.push_back(name);
-        } else if (key == "emptied" && isPlainName(name)) {
+        } else if (key == "emptied" && isPlainName(name) && runnerOutputNames().folders().count(name)) {
             plan.emptied.push_back(name);
         } else {
             bad("a line it cannot read");

@@ -195,6 +195,8 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
          "not a commit journal of the runner's (cut short)"},
         {"a name out of the folder", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace ../../notes.txt\nend\n",
          "not a commit journal of the runner's (a line it cannot read)"},
+        {"a file of the user's", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\naside notes.txt\nend\n",
+         "not a commit journal of the runner's (a line it cannot read)"},
         {"a folder of the user's", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\nend\n",
          "names .lidmorph-Ab12Cd, which is not a staging folder of the runner's"},
     };
@@ -203,6 +205,7 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
         TempFolder folder;
         folder.write("out/.lidmorph-Ab12Cd/report.json", "the user's\n");
         folder.write("notes.txt", "the user's\n");
+        folder.write("out/notes.txt", "the user's\n");
         folder.write("out/report.json", "an earlier run's\n");
         folder.write(std::string("out/") + runner::kCommitJournalName, c.journal);
         const auto before = tree(folder.path());
