@@ -128,6 +128,7 @@ int runCommand(const RunOptions& options) {
     std::optional<ScenePreview> preview;
     if (options.preview) preview.emplace(scene, span, options.previewFrames);
     OutputFolder out(options.out, runOutputNames());
+    // Before anything is staged: the commit must not replace or remove what the run reads.
     std::vector<std::string> read = {options.scene};
     read.insert(read.end(), scene.meshFiles.begin(), scene.meshFiles.end());
     out.refuseToReplace(read);
