@@ -1,7 +1,8 @@
 // `lidmorph run` on a production-sized scene against floors measured in the same run, on the
 // same files: reading the meshes' bytes with plain reads, writing as many bytes into as many
 // files of a staging folder with plain writes, and the passes alone. Prints the load, the
-// writing and the whole command as ratios to those floors, and the command's peak memory.
+// writing and the whole command as ratios to those floors, the commit's share of the command,
+// and the command's peak memory.
 // Usage: bench_runner SCENE.json [--repeat N] [--work DIR]   (medians of N runs, default 5)
 // For the head of make_head_scene: build/release/bin/make_head_scene /tmp/head &&
 //   build/release/bin/bench_runner /tmp/head/scene.json
@@ -210,18 +211,34 @@ int main(int argc, char** argv) {
         std::vector<std::size_t> sizes;
         const std::size_t written = folderBytes(work / "run", sizes);
 
-        const double writing = median([&] {
+        // The commit (flushing the files to disk, the journal, the renames) timed apart from
+        // the writing, each run into a fresh folder as the command's are.
+        std::vector<double> writeTimes, commitTimes;
+        for (int r = 0; r < g_repeat; ++r) {
+            std::error_code cleared;
+            fs::remove_all(work / "writer", cleared);
             runner::OutputFolder out(work / "writer");
-            runner::FrameWriter writer(scene, false, out.stage("report.json"));
-            for (const runner::FrameResult& frame : frames) {
-                std::vector<fs::path> paths;
-                for (std::size_t g = 0; g < frame.points.size(); ++g) {
-                    paths.push_back(out.stage(runner::frameFileName(g, frame.frame, scene.frames.size())));
+            const Clock::time_point start = Clock::now();
+            {
+                runner::FrameWriter writer(scene, false, out.stage("report.json"));
+                for (const runner::FrameResult& frame : frames) {
+                    std::vector<fs::path> paths;
+                    for (std::size_t g = 0; g < frame.points.size(); ++g) {
+                        paths.push_back(out.stage(runner::frameFileName(g, frame.frame, scene.frames.size())));
+                    }
+                    writer.write(frame, paths);
                 }
-                writer.write(frame, paths);
+                writer.finish();
             }
-            writer.finish();
-        });
+            writeTimes.push_back(seconds(start));
+            const Clock::time_point committing = Clock::now();
+            out.commit();
+            commitTimes.push_back(seconds(committing));
+        }
+        std::sort(writeTimes.begin(), writeTimes.end());
+        std::sort(commitTimes.begin(), commitTimes.end());
+        const double writing = writeTimes[writeTimes.size() / 2];
+        const double commit = commitTimes[commitTimes.size() / 2];
 
         const std::size_t largest = *std::max_element(sizes.begin(), sizes.end());
         std::unique_ptr<char[]> bytes(new char[largest]);
@@ -252,6 +269,10 @@ int main(int argc, char** argv) {
         print("passes", passes, "the frames played, nothing written");
         print("write floor", writeFloor, "as many bytes and files, plain writes into a staging folder");
         print("writing", writing, ratio(writing, writeFloor, "write floor") + " (the frames and the report)");
+        char share[96];
+        std::snprintf(share, sizeof share, "%.0f%% of end to end (files flushed to disk, journal, renames)",
+                      100.0 * commit / endToEnd);
+        print("commit", commit, share);
         char peakText[64];
         std::snprintf(peakText, sizeof peakText, "; peak resident %.1f MB", peak / 1024.0);
         print("end to end", endToEnd, ratio(endToEnd, writeFloor + passes, "(write floor + passes)") + peakText);

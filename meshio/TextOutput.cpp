@@ -91,7 +91,8 @@ void FileOutput::close() {
     flush();
     if (m_fd >= 0 && ::close(m_fd) != 0 && m_error == 0) m_error = errno;
     m_fd = -1;
-    if (m_error != 0) throw FileWriteFailed(m_path.string() + ": cannot write the file", m_error);
+    if (m_error != 0)
+        throw FileWriteFailed(m_path.string() + ": cannot write the file: " + std::strerror(m_error), m_error);
 }
 
 } // namespace runner

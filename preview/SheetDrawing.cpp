@@ -1,6 +1,11 @@
 #include "preview/SheetDrawing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace runner {
@@ -49,12 +54,44 @@ Page::Page(int width, int height)
     cairo_paint(context());
 }
 
-void Page::writePng(const std::filesystem::path& png) const {
-    cairo_surface_flush(surface());
-    if (cairo_status(context()) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_write_to_png(surface(), png.string().c_str()) != CAIRO_STATUS_SUCCESS) {
-        throw std::runtime_error(png.string() + ": cannot write the picture");
+namespace {
+
+// The picture's bytes go through plain writes, so that a failure keeps the system's reason.
+struct PngFile {
+    int fd = -1;
+    int error = 0; // of the first failing write
+};
+
+cairo_status_t writePngBytes(void* closure, const unsigned char* data, unsigned int length) {
+    PngFile& file = *static_cast<PngFile*>(closure);
+    while (length > 0) {
+        const ssize_t written = ::write(file.fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            file.error = written < 0 ? errno : EIO;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += written;
+        length -= static_cast<unsigned int>(written);
     }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+void Page::writePng(const std::filesystem::path& png) const {
+    const auto fail = [&](const std::string& why) {
+        throw std::runtime_error(png.string() + ": cannot write the picture: " + why);
+    };
+    cairo_surface_flush(surface());
+    if (cairo_status(context()) != CAIRO_STATUS_SUCCESS) fail(cairo_status_to_string(cairo_status(context())));
+    PngFile file;
+    file.fd = ::open(png.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file.fd < 0) fail(std::strerror(errno));
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface(), writePngBytes, &file);
+    const int closeError = ::close(file.fd) != 0 ? errno : 0;
+    if (status != CAIRO_STATUS_SUCCESS) fail(file.error ? std::strerror(file.error) : cairo_status_to_string(status));
+    if (closeError != 0) fail(std::strerror(closeError));
 }
 
 PanelClip::PanelClip(cairo_t* cr, double left, double top, bool fill) : m_cr(cr) {

@@ -47,15 +47,8 @@ std::string caption(const DemoFrame& frame) {
     return text;
 }
 
-} // namespace
-
-int demoCommand(const std::string& outFolder, const std::string& plugin) {
-    noteInterruptions();
-    LoadedModule module(plugin);
-    checkOutputPath(outFolder);
-    const DemoRig rig = buildDemoRig();
-    OutputFolder out(outFolder);
-
+// Stages the rig, plays it from its files and draws the sheet; returns the frames played.
+int playDemo(const DemoRig& rig, OutputFolder& out) {
     // The rig goes out as files and is read back through the scene reader, so that what
     // the demo plays is what `lidmorph run` plays from the same scene.
     writeMesh(out, rig.lids);
@@ -85,12 +78,42 @@ int demoCommand(const std::string& outFolder, const std::string& plugin) {
     drawPreview(out.stage("preview.png"), preview);
     stopIfInterrupted();
     out.commit();
+    return frames;
+}
+
+} // namespace
+
+OutputNames demoOutputNames() {
+    static const OutputNames names = [] {
+        OutputNames all = runOutputNames();
+        const DemoRig rig = buildDemoRig();
+        all.files.insert("rig/scene.json");
+        all.files.insert("rig/" + rig.lids.file);
+        for (const DemoMesh& target : rig.targets) all.files.insert("rig/" + target.file);
+        all.files.insert("rig/" + rig.eye.file);
+        return all;
+    }();
+    return names;
+}
+
+int demoCommand(const std::string& outFolder, const std::string& plugin) {
+    noteInterruptions();
+    LoadedModule module(plugin);
+    checkOutputPath(outFolder);
+    const DemoRig rig = buildDemoRig();
+    OutputFolder out(outFolder, demoOutputNames());
+    int frames = 0;
+    try {
+        frames = playDemo(rig, out);
+    } catch (...) {
+        out.rethrowWithFinalNames(std::current_exception());
+    }
 
     const fs::path folder(outFolder);
     std::cout << "lidmorph demo: " << frames << " frames written to " << outFolder << "\n"
               << "  pictures: " << (folder / "preview.png").string() << "\n"
               << "  the rig:  " << (folder / "rig" / "scene.json").string() << " (lidmorph run "
-              << (folder / "rig" / "scene.json").string() << " --out DIR plays it again)\n";
+              << (folder / "rig" / "scene.json").string() << " --out ANOTHER_DIR plays it again)\n";
     return kExitSuccess;
 }
 

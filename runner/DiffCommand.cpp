@@ -1,11 +1,16 @@
 #include "runner/DiffCommand.h"
 
+#include "runner/OutputFolder.h"
 #include "scene/Errors.h"
 #include "meshio/NumberFormat.h"
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -181,13 +186,80 @@ void printTable(const DiffOptions& options, const RunDiff& diff) {
     for (const std::string& note : notes) out << note << "\n";
 }
 
+// How long diff waits for a run putting its files in place in a folder it reads.
+const double kCommitWaitSeconds = 30;
+const int kMostReads = 20;
+
+// A run's folder as a commit changes it: the report leaves first and another arrives last,
+// so a read that begins and ends with the same report and no journal read no commit's middle.
+// A report named on its own is watched in its folder the same way.
+struct FolderState {
+    bool folder = false;
+    bool journal = false;
+    struct stat report {};
+    bool hasReport = false;
+
+    bool sameAs(const FolderState& other) const {
+        return folder == other.folder && !journal && !other.journal && hasReport == other.hasReport &&
+               (!hasReport || (report.st_dev == other.report.st_dev && report.st_ino == other.report.st_ino &&
+                               report.st_ctim.tv_sec == other.report.st_ctim.tv_sec &&
+                               report.st_ctim.tv_nsec == other.report.st_ctim.tv_nsec));
+    }
+};
+
+// The folder that holds the run `path` names: the path itself, or the folder of a report.
+std::filesystem::path runFolderOf(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return path;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent;
+}
+
+FolderState folderState(const std::string& path) {
+    FolderState state;
+    std::error_code error;
+    state.folder = std::filesystem::is_directory(path, error);
+    const std::filesystem::path folder = runFolderOf(path);
+    struct stat journal {};
+    state.journal = ::lstat((folder / kCommitJournalName).c_str(), &journal) == 0;
+    const std::filesystem::path report = state.folder ? folder / "report.json" : std::filesystem::path(path);
+    state.hasReport = ::lstat(report.c_str(), &state.report) == 0;
+    return state;
+}
+
+// Reads both runs as they stand between commits: an interrupted commit is finished first, a
+// live one waited for, and a read that a commit overlapped is read again.
+RunDiff readAndDiff(const DiffOptions& options) {
+    for (int attempt = 1;; ++attempt) {
+        for (const std::string* side : {&options.a, &options.b}) {
+            std::error_code error;
+            if (std::filesystem::exists(*side, error)) settleRunFolder(runFolderOf(*side), kCommitWaitSeconds);
+        }
+        const FolderState beforeA = folderState(options.a), beforeB = folderState(options.b);
+        std::exception_ptr failure;
+        RunDiff diff;
+        try {
+            const RunFolder a(options.a), b(options.b);
+            diff = diffRuns(a, b, options.tolerance);
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        const bool steady = beforeA.sameAs(folderState(options.a)) && beforeB.sameAs(folderState(options.b));
+        if (steady && failure) std::rethrow_exception(failure);
+        if (steady) return diff;
+        if (attempt == kMostReads) {
+            throw InputError("diff", "the runs kept changing while they were read (" + std::to_string(kMostReads) +
+                                         " commits into them meanwhile)");
+        }
+    }
+}
+
 } // namespace
 
 int diffCommand(const DiffOptions& options) {
     RunDiff diff;
     try {
-        const RunFolder a(options.a), b(options.b);
-        diff = diffRuns(a, b, options.tolerance);
+        diff = readAndDiff(options);
     } catch (const InputError&) {
         throw;
     } catch (const std::exception& e) {

@@ -3,6 +3,9 @@
 #include "scene/Interruption.h"
 #include "meshio/ObjWriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -18,6 +21,15 @@ std::string formatted(std::size_t expected, const std::function<void(TextOutput&
     StringOutput text(expected);
     write(text);
     return text.take();
+}
+
+// Sets the disk writing a file just written, so that the commit, which waits until every
+// file is on disk, finds most of it there; nothing is waited for here.
+void startWriteback(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
 }
 
 } // namespace
@@ -128,6 +140,7 @@ void FrameWriter::writeFrame(const Job& job) {
             writeObjFaces(obj, mesh.faceCounts(), mesh.faceVertices());
         }
         obj.close();
+        startWriteback(job.objPaths[g]);
         last = {job.objPaths[g], facesStart, obj.size() - facesStart};
     }
     m_report.add(frame);

@@ -1,7 +1,9 @@
 #include "runner/OutputFolder.h"
 
+#include "runner/CommitJournal.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
+#include "meshio/TextOutput.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,31 +11,31 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <mutex>
+#include <thread>
 
 namespace runner {
 
 namespace fs = std::filesystem;
 
 const char kOutputLockName[] = ".lidmorph.lock";
+const char kCommitJournalName[] = ".lidmorph.journal";
 
 namespace {
 
-// Staging folders are ".lidmorph-" and six letters or digits, as mkdtemp makes them.
 const char kStagingPrefix[] = ".lidmorph-";
-const std::size_t kStagingPrefixSize = sizeof kStagingPrefix - 1;
-
-// The runner's files besides its frames: the run's and the demo's. A run removes those an
-// earlier run wrote, so the runner stages no other name.
-const char* const kRunnerFiles[] = {"report.json",          "preview.png",          "rig/scene.json", "rig/lids.obj",
-                                    "rig/upper_closed.obj", "rig/lower_closed.obj", "rig/eye.obj"};
 
 // A run whose lock file vanished under it, time and again, is a folder being deleted.
 const int kLockAttempts = 100;
+// Flushing files one after another waits for the disk once per file; side by side, the file
+// system writes them together.
+const std::size_t kFlushThreads = 16;
 
 // Absolute and without a trailing separator, so that parent_path() goes up one folder.
 fs::path absoluteFolder(const fs::path& folder, std::error_code& error) {
@@ -42,45 +44,17 @@ fs::path absoluteFolder(const fs::path& folder, std::error_code& error) {
     return path;
 }
 
-bool allDigits(const std::string& text, std::size_t from, std::size_t to) {
-    if (from >= to) return false;
-    for (std::size_t i = from; i < to; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
-// geo<digits>_frame<digits>.obj, whatever the padding: the frames of any run.
-bool isFrameFileName(const std::string& name) {
-    const std::size_t frame = name.find("_frame");
-    return name.size() > 4 && name.rfind("geo", 0) == 0 && frame != std::string::npos &&
-           name.compare(name.size() - 4, 4, ".obj") == 0 && allDigits(name, 3, frame) &&
-           allDigits(name, frame + 6, name.size() - 4);
-}
-
-bool isStagingName(const std::string& name) {
-    if (name.size() != kStagingPrefixSize + 6 || name.rfind(kStagingPrefix, 0) != 0) return false;
-    return std::all_of(name.begin() + kStagingPrefixSize, name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// A file or a link, not a folder: what a commit may move. A folder of that name is the user's.
-bool isFileOrLink(const fs::path& path) {
+bool isLink(const fs::path& path) {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    return !error && fs::exists(status) && !fs::is_directory(status);
+    return fs::is_symlink(fs::symlink_status(path, error));
 }
 
-// A folder itself, not a link to one.
-bool isFolder(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(fs::symlink_status(path, error));
-}
-
-// The folders of `folder` that do not exist, outermost first.
+// The folders of `folder` that do not exist, outermost first. A link, even to nothing, exists.
 std::vector<fs::path> missingFolders(const fs::path& folder, std::error_code& error) {
     std::vector<fs::path> missing;
     for (fs::path at = absoluteFolder(folder, error); !at.empty() && !error; at = at.parent_path()) {
-        if (fs::exists(at, error)) break;
+        std::error_code none;
+        if (fs::exists(fs::symlink_status(at, none))) break;
         missing.insert(missing.begin(), at);
         if (at == at.root_path()) break;
     }
@@ -94,40 +68,122 @@ bool sameFile(int fd, const fs::path& path) {
            held.st_ino == named.st_ino;
 }
 
-fs::path makeHiddenFolder(const fs::path& folder) {
-    std::string pattern = (folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error(folder.string() + ": cannot write in the output folder: " + std::strerror(errno));
-    }
-    return pattern;
-}
-
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
     return text;
 }
 
-} // namespace
+enum class Locked { Yes, Busy };
 
-bool isRunnerFile(const std::string& name) {
-    if (isFrameFileName(name)) return true;
-    return std::find(std::begin(kRunnerFiles), std::end(kRunnerFiles), name) != std::end(kRunnerFiles);
-}
-
-void checkOutputPath(const fs::path& folder) {
-    std::error_code error;
-    if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
-        throw InputError(folder.string(), "the output path exists and is not a folder");
+// Takes the folder's lock, making the lock file when missing. The lock is the lock file's,
+// not its name's: a run that ends removes the file while it holds it, so a run that locked a
+// file no longer under that name tries again with the new one. `beforeOpen` runs before each
+// attempt (the folder may have to be made again).
+template <class BeforeOpen> Locked takeLock(const fs::path& folder, int& lockFd, BeforeOpen beforeOpen) {
+    const fs::path path = folder / kOutputLockName;
+    for (int attempt = 1;; ++attempt) {
+        beforeOpen();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            const int reason = errno;
+            if (reason == ENOENT && attempt < kLockAttempts) continue; // the folder went meanwhile
+            if (reason == ELOOP) {
+                throw InputError(path.string(), "is a link; the runner's lock file is a file of its own, and the "
+                                                "runner follows no link in its output folder");
+            }
+            if (reason == EISDIR) throw InputError(path.string(), "is a folder, not the runner's lock file");
+            throw InputError(folder.string(),
+                             std::string("cannot write in the output folder: ") + std::strerror(reason));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int reason = errno;
+            ::close(fd);
+            if (reason == EWOULDBLOCK) return Locked::Busy;
+            throw InputError(path.string(), std::string("cannot lock the output folder: ") + std::strerror(reason));
+        }
+        if (sameFile(fd, path)) {
+            lockFd = fd;
+            return Locked::Yes;
+        }
+        ::close(fd);
+        if (attempt == kLockAttempts) throw InputError(path.string(), "the lock file keeps vanishing");
     }
 }
 
-OutputFolder::OutputFolder(const fs::path& folder) : m_folder(folder) {
+// Removed while still held, so that a run that opened this file meanwhile finds it gone once
+// it has the lock, and tries again.
+void releaseLock(const fs::path& folder, int& lockFd) {
+    if (lockFd < 0) return;
+    const fs::path lockFile = folder / kOutputLockName;
+    std::error_code ignored;
+    if (sameFile(lockFd, lockFile)) fs::remove(lockFile, ignored);
+    ::close(lockFd);
+    lockFd = -1;
+}
+
+void finishInterruptedCommit(const fs::path& folder) {
+    const std::optional<CommitPlan> plan = readJournal(folder);
+    if (plan) finishCommit(folder, *plan);
+}
+
+// Flushes every file to disk, side by side; throws naming the file's place in the folder.
+void flushFiles(const std::vector<fs::path>& files, const std::vector<std::string>& shown) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::size_t failedAt = 0;
+    int failure = 0;
+    std::mutex mutex;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size() && !failed; i = next++) {
+            const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            int code = fd < 0 ? errno : (::fdatasync(fd) == 0 ? 0 : errno);
+            if (fd >= 0) ::close(fd);
+            if (code != 0) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!failed.exchange(true)) {
+                    failedAt = i;
+                    failure = code;
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t count = std::min(kFlushThreads, (files.size() + 7) / 8);
+    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+    if (failed) {
+        throw std::runtime_error(shown[failedAt] + ": cannot write the file to disk: " + std::strerror(failure));
+    }
+}
+
+} // namespace
+
+void checkOutputPath(const fs::path& folder) {
+    std::error_code error;
+    const fs::file_status own = fs::symlink_status(folder, error);
+    if (!fs::exists(own)) return;
+    const fs::file_status target = fs::status(folder, error);
+    if (fs::is_symlink(own) && !fs::exists(target)) {
+        throw InputError(folder.string(), "the output path is a link to nothing");
+    }
+    if (!fs::is_directory(target)) throw InputError(folder.string(), "the output path exists and is not a folder");
+}
+
+OutputFolder::OutputFolder(const fs::path& folder) : OutputFolder(folder, runnerOutputNames()) {}
+
+OutputFolder::OutputFolder(const fs::path& folder, OutputNames writes, OutputNames known)
+    : m_folder(folder), m_writes(std::move(writes)), m_known(std::move(known)) {
+    m_known += m_writes;
     checkOutputPath(folder);
     try {
-        lock();
+        if (takeLock(m_folder, m_lock, [&] { createFolder(); }) == Locked::Busy) {
+            throw InputError(m_folder.string(), "another run is writing into this folder");
+        }
+        finishInterruptedCommit(m_folder);
         removeDeadStaging();
-        m_staging = makeHiddenFolder(m_folder);
+        refuseLinkedFolders();
     } catch (...) {
         release();
         throw;
@@ -144,67 +200,69 @@ void OutputFolder::createFolder() {
     if (error) throw InputError(m_folder.string(), "cannot create the output folder: " + error.message());
 }
 
-// The lock is the lock file's, not its name's: a run that ends removes the file while it holds
-// it, so a run that locked a file no longer under that name tries again with the new one.
-void OutputFolder::lock() {
-    const fs::path path = m_folder / kOutputLockName;
-    for (int attempt = 1;; ++attempt) {
-        createFolder();
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) {
-            const int reason = errno;
-            if (reason == ENOENT && attempt < kLockAttempts) continue; // the folder went meanwhile
-            throw std::runtime_error(m_folder.string() +
-                                     ": cannot write in the output folder: " + std::strerror(reason));
+// A link where the command puts a folder would have its files written through it, elsewhere.
+void OutputFolder::refuseLinkedFolders() const {
+    for (const std::string& name : m_writes.folders()) {
+        const fs::path path = m_folder / name;
+        if (isLink(path)) {
+            throw InputError(path.string(), "is a link where the run writes a folder; the runner follows no link in "
+                                            "its output folder (remove the link, or write to another folder)");
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int reason = errno;
-            ::close(fd);
-            if (reason == EWOULDBLOCK) throw InputError(m_folder.string(), "another run is writing into this folder");
-            throw std::runtime_error(path.string() + ": cannot lock the output folder: " + std::strerror(reason));
-        }
-        if (sameFile(fd, path)) {
-            m_lock = fd;
-            return;
-        }
-        ::close(fd);
-        if (attempt == kLockAttempts) throw std::runtime_error(path.string() + ": the lock file keeps vanishing");
     }
 }
 
-// Only the run that holds the lock has a staging folder, so any other one is a dead run's.
+// Only the run that holds the lock stages, so a marked staging folder is a dead run's; one
+// without the marker is the user's, whatever its name, unless it holds nothing at all (a run
+// killed between making it and marking it).
 void OutputFolder::removeDeadStaging() {
     std::error_code error;
     std::vector<fs::path> dead;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
-        if (isStagingName(entry.path().filename().string()) && isFolder(entry.path())) dead.push_back(entry.path());
+        if (entry.path().filename().string().rfind(kStagingPrefix, 0) == 0 &&
+            (isMarkedStaging(entry.path()) || isUnmarkedStaging(entry.path())))
+            dead.push_back(entry.path());
     }
     if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
     for (const fs::path& folder : dead) {
-        fs::remove_all(folder, error);
+        removeStaging(folder, error);
         if (error) {
             throw std::runtime_error(folder.string() + ": cannot remove what a run that died left: " + error.message());
         }
     }
 }
 
-void OutputFolder::release() {
-    std::error_code ignored;
-    if (!m_staging.empty()) fs::remove_all(m_staging, ignored);
-    if (!m_aside.empty()) fs::remove_all(m_aside, ignored);
-    // Removed while still held, so that a run that opened this file meanwhile finds it gone
-    // once it has the lock, and tries again.
-    const fs::path lockFile = m_folder / kOutputLockName;
-    if (m_lock >= 0 && sameFile(m_lock, lockFile)) fs::remove(lockFile, ignored);
-    if (!m_committed) removeCreated();
-    if (m_lock >= 0) ::close(m_lock);
-    m_lock = -1;
+void OutputFolder::makeStaging() {
+    std::string pattern = (m_folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + std::strerror(errno));
+    }
+    m_staging = pattern;
+    try {
+        markStaging(m_staging);
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        fs::remove_all(m_staging, ignored);
+        m_staging.clear();
+        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + finalNames(e.what()));
+    }
 }
 
-// Only folders left empty go, from the output folder up to the outermost one made here.
+void OutputFolder::release() {
+    std::error_code ignored;
+    if (!m_staging.empty()) removeStaging(m_staging, ignored);
+    m_staging.clear();
+    // The folders made go before the lock, so that no other run finds them empty meanwhile.
+    if (!m_committed) removeCreated();
+    releaseLock(m_folder, m_lock);
+}
+
+// Only folders left empty go, from the output folder up to the outermost one made here; the
+// lock file goes first, while still held.
 void OutputFolder::removeCreated() {
     if (m_created.empty()) return;
     std::error_code error;
+    const fs::path lockFile = m_folder / kOutputLockName;
+    if (m_lock >= 0 && sameFile(m_lock, lockFile)) fs::remove(lockFile, error);
     const fs::path created = m_created;
     for (fs::path folder = absoluteFolder(m_folder, error); !error; folder = folder.parent_path()) {
         if (!fs::remove(folder, error) || folder == created || folder == folder.parent_path()) break;
@@ -213,8 +271,10 @@ void OutputFolder::removeCreated() {
 
 fs::path OutputFolder::stage(const std::string& name) {
     // A file of another name would outlive the next run into the folder.
-    if (!isRunnerFile(name)) throw std::logic_error(name + ": not a name of the runner's files");
+    if (!m_writes.covers(name) || name.find('\n') != std::string::npos || name.empty() || name[0] == '.')
+        throw std::logic_error(name + ": not a name of the files this command writes");
     stopIfInterrupted();
+    if (m_staging.empty()) makeStaging();
     const fs::path path = m_staging / name;
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
@@ -227,41 +287,124 @@ fs::path OutputFolder::stage(const std::string& name) {
     return path;
 }
 
-// The runner's files in the folder that this run did not write. A link named like a folder
-// of the runner's is not followed.
-std::vector<std::string> OutputFolder::leftoverFiles() const {
+// The runner's files in the folder: frames by listing it, the rest by name. Links are
+// entries of their own (the commit replaces or removes the link), and a link named like a
+// folder of the runner's is not looked into.
+std::vector<std::string> OutputFolder::existingRunnerFiles() const {
     std::set<std::string> found;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (isFrameFileName(name) && isFileOrLink(entry.path())) found.insert(name);
+    if (m_known.frames) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (isFrameFileName(name) && isFileOrLink(entry.path())) found.insert(name);
+        }
+        if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
     }
-    if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
-    for (const char* name : kRunnerFiles) {
-        const fs::path parent = fs::path(name).parent_path();
-        if ((parent.empty() || isFolder(m_folder / parent)) && isFileOrLink(m_folder / name)) found.insert(name);
+    for (const std::string& name : m_known.files) {
+        bool inFolders = true;
+        for (fs::path parent = fs::path(name).parent_path(); !parent.empty() && inFolders;
+             parent = parent.parent_path())
+            inFolders = isFolder(m_folder / parent);
+        if (inFolders && isFileOrLink(m_folder / name)) found.insert(name);
     }
+    return {found.begin(), found.end()};
+}
+
+void OutputFolder::refuseToReplace(const std::vector<std::string>& readFiles) const {
+    std::vector<std::pair<dev_t, ino_t>> ids;
+    for (const std::string& name : existingRunnerFiles()) {
+        struct stat info {};
+        if (::lstat((m_folder / name).c_str(), &info) == 0) ids.emplace_back(info.st_dev, info.st_ino);
+    }
+    for (const std::string& file : readFiles) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) continue;
+        if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {
+            throw InputError(file, "the run reads this file and would replace or remove it in " + m_folder.string() +
+                                       "; write the run to another folder");
+        }
+    }
+}
+
+std::string OutputFolder::finalNames(const std::string& text) const {
+    if (m_staging.empty()) return text;
+    const std::string staged = m_staging.string() + "/", final = m_folder.string() + "/";
+    std::string result = text;
+    for (std::size_t at = result.find(staged); at != std::string::npos; at = result.find(staged, at + final.size()))
+        result.replace(at, staged.size(), final);
+    return result;
+}
+
+void OutputFolder::rethrowWithFinalNames(std::exception_ptr failure) const {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Interrupted&) {
+        throw;
+    } catch (const InputError& e) {
+        throw InputError(finalNames(e.source()), finalNames(e.what()), e.position());
+    } catch (const FileWriteFailed& e) {
+        throw std::runtime_error(finalNames(e.what()));
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(finalNames(e.what()));
+    }
+}
+
+// Flushed, then journalled, then three steps, each undone last first when a later one fails:
+// the earlier files this run replaces or leaves out move aside into the staging folder (the
+// file staged last first, so that no report is left describing frames on their way out), the
+// staged files move in, and only once the journal is gone do the earlier files go.
+void OutputFolder::commit() {
+    const InterruptionsHeld held;
+    if (m_staging.empty()) makeStaging();
+    const std::vector<std::string> existing = existingRunnerFiles();
     std::vector<std::string> leftover;
-    for (const std::string& name : found) {
+    for (const std::string& name : existing) {
         if (!m_written.count(name) && std::find(m_names.begin(), m_names.end(), name) == m_names.end())
             leftover.push_back(name);
     }
-    return leftover;
-}
-
-// Three steps, each undone last first when a later one fails: the earlier files this run
-// replaces or leaves out move aside into a hidden folder (the report first, so that no report
-// is left describing frames that are on their way out), the staged files move in, and only
-// then does the aside folder go.
-void OutputFolder::commit() {
-    const InterruptionsHeld held;
-    const std::vector<std::string> leftover = leftoverFiles();
-    std::vector<std::string> aside;
+    CommitPlan plan;
+    plan.staging = m_staging.filename().string();
+    plan.place = m_names;
+    const std::string last = m_names.empty() ? std::string() : m_names.back();
+    if (!last.empty() && isFileOrLink(m_folder / last)) plan.aside.push_back(last);
     for (const std::string& name : m_names)
-        if (isFileOrLink(m_folder / name)) aside.push_back(name);
-    aside.insert(aside.end(), leftover.begin(), leftover.end());
-    std::stable_partition(aside.begin(), aside.end(), [](const std::string& name) { return name == "report.json"; });
-    if (!aside.empty()) m_aside = makeHiddenFolder(m_folder);
+        if (name != last && isFileOrLink(m_folder / name)) plan.aside.push_back(name);
+    plan.aside.insert(plan.aside.end(), leftover.begin(), leftover.end());
+    std::set<std::string> emptied;
+    for (const std::string& name : leftover) {
+        for (fs::path parent = fs::path(name).parent_path(); !parent.empty(); parent = parent.parent_path())
+            emptied.insert(parent.string());
+    }
+    // Deepest first, so that a folder goes after the folders in it.
+    plan.emptied.assign(emptied.rbegin(), emptied.rend());
+
+    // What the journal says goes in place must be on disk before the journal is.
+    std::vector<fs::path> staged;
+    std::vector<std::string> shown;
+    std::set<fs::path> stagingFolders = {m_staging};
+    for (const std::string& name : m_names) {
+        staged.push_back(m_staging / name);
+        shown.push_back((m_folder / name).string());
+        for (fs::path parent = fs::path(name).parent_path(); !parent.empty(); parent = parent.parent_path())
+            stagingFolders.insert(m_staging / parent);
+    }
+    flushFiles(staged, shown);
+    for (const fs::path& folder : stagingFolders) {
+        if (const int code = syncPath(folder)) {
+            throw std::runtime_error(m_folder.string() +
+                                     ": cannot write the run's files to disk: " + std::strerror(code));
+        }
+    }
+    try {
+        writeJournal(m_folder, plan);
+    } catch (...) {
+        // Nothing moved yet: a journal that may not be on disk whole must not outlive the run.
+        std::error_code ignored;
+        fs::remove(m_folder / kCommitJournalName, ignored);
+        throw;
+    }
 
     struct Step {
         enum Kind { kMovedAside, kMadeFolder, kPutInPlace } kind;
@@ -269,16 +412,18 @@ void OutputFolder::commit() {
         fs::path aside; // where it went, for kMovedAside
     };
     std::vector<Step> done;
+    std::set<fs::path> touched = {m_folder};
+    const fs::path earlier = m_staging / kEarlierFolderName;
     std::string failure;
-    for (const std::string& name : aside) {
+    for (const std::string& name : plan.aside) {
         std::error_code error;
-        fs::create_directories((m_aside / name).parent_path(), error);
-        if (!error) fs::rename(m_folder / name, m_aside / name, error);
+        fs::create_directories((earlier / name).parent_path(), error);
+        if (!error) fs::rename(m_folder / name, earlier / name, error);
         if (error) {
             failure = (m_folder / name).string() + ": cannot move the earlier file aside: " + error.message();
             break;
         }
-        done.push_back({Step::kMovedAside, m_folder / name, m_aside / name});
+        done.push_back({Step::kMovedAside, m_folder / name, earlier / name});
     }
     for (std::size_t i = 0; failure.empty() && i < m_names.size(); ++i) {
         const fs::path target = m_folder / m_names[i];
@@ -288,6 +433,7 @@ void OutputFolder::commit() {
             if (fs::create_directory(folder, error)) done.push_back({Step::kMadeFolder, folder, {}});
             if (error) break;
         }
+        touched.insert(target.parent_path());
         if (!error) fs::rename(m_staging / m_names[i], target, error);
         if (error) {
             failure = target.string() + ": cannot put the file in place: " + error.message();
@@ -300,14 +446,26 @@ void OutputFolder::commit() {
         m_committed = true;
         m_written.insert(m_names.begin(), m_names.end());
         m_names.clear();
-        std::error_code ignored;
-        // A folder of the runner's that only leftovers were in goes with them.
-        for (const std::string& name : leftover) {
-            const fs::path parent = fs::path(name).parent_path();
-            if (!parent.empty()) fs::remove(m_folder / parent, ignored);
+        try {
+            for (const fs::path& folder : touched) {
+                if (const int code = syncPath(folder)) {
+                    throw std::runtime_error(folder.string() +
+                                             ": cannot flush the folder to disk: " + std::strerror(code));
+                }
+            }
+            std::error_code ignored;
+            // A folder of the runner's that only leftovers were in goes with them.
+            for (const std::string& name : plan.emptied) fs::remove(m_folder / name, ignored);
+            removeJournal(m_folder);
+        } catch (...) {
+            // In place but perhaps not on disk: the journal and what it names stay for the next
+            // command into the folder to finish.
+            m_staging.clear();
+            throw;
         }
-        fs::remove_all(m_aside, ignored);
-        m_aside.clear();
+        std::error_code ignored;
+        removeStaging(m_staging, ignored);
+        m_staging.clear();
         return;
     }
 
@@ -325,16 +483,57 @@ void OutputFolder::commit() {
             if (error) stays.push_back(step->path.string());
         }
     }
+    // Undone (or as far as it goes): the journal must not finish a commit that failed.
+    for (const fs::path& folder : touched) syncPath(folder);
+    std::error_code ignored;
+    const fs::path journal = m_folder / kCommitJournalName;
+    fs::remove(journal, ignored);
+    syncPath(m_folder);
     if (stays.empty() && lacks.empty()) throw std::runtime_error(failure + "; the output folder is as it was");
     std::vector<std::string> left;
     if (!stays.empty()) left.push_back("this run's " + joined(stays) + " stayed");
     if (!lacks.empty()) {
         left.push_back("the earlier " + joined(lacks) + " were not put back");
         // Kept for the user to take back from; the next run into the folder removes it.
-        m_aside.clear();
+        m_staging.clear();
     }
     throw std::runtime_error(failure + "; undoing that failed too: " + left.front() +
                              (left.size() > 1 ? " and " + left.back() : std::string()));
+}
+
+void settleRunFolder(const fs::path& folder, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        struct stat info {};
+        if (::lstat((folder / kCommitJournalName).c_str(), &info) != 0) return;
+        int lock = -1;
+        Locked locked = Locked::Busy;
+        try {
+            locked = takeLock(folder, lock, [] {});
+        } catch (const InputError& e) {
+            throw InputError(e.source(), std::string(e.what()) + "; a commit that was interrupted there cannot be "
+                                                                 "finished before the folder is read");
+        }
+        if (locked == Locked::Yes) {
+            try {
+                finishInterruptedCommit(folder);
+            } catch (...) {
+                releaseLock(folder, lock);
+                throw;
+            }
+            releaseLock(folder, lock);
+            return;
+        }
+        // A live run is putting its files in place.
+        if (std::chrono::steady_clock::now() > deadline) {
+            char waited[32];
+            std::snprintf(waited, sizeof waited, "%.0f", seconds);
+            throw InputError(folder.string(), std::string("another run is putting its files in place here; gave up "
+                                                          "waiting after ") +
+                                                  waited + " s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace runner

@@ -111,6 +111,13 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     return reported;
 }
 
+OutputNames runOutputNames() {
+    OutputNames names;
+    names.files = {"report.json", "preview.png"};
+    names.frames = true;
+    return names;
+}
+
 int runCommand(const RunOptions& options) {
     noteInterruptions();
     LoadedModule module(options.plugin);
@@ -126,18 +133,27 @@ int runCommand(const RunOptions& options) {
     }
     std::optional<ScenePreview> preview;
     if (options.preview) preview.emplace(scene, span, options.previewFrames);
-    OutputFolder out(options.out);
-    // Staged before the frames, so that the report still goes in place last.
-    const fs::path previewPath = preview ? out.stage("preview.png") : fs::path();
-    const int frames = playToFolder(
-        scene, span, options.points, out,
-        [&](const FrameResult& frame) {
-            if (preview) preview->add(frame);
-        },
-        removalsSaid);
-    if (preview) preview->draw(previewPath);
-    stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
-    out.commit();
+    OutputFolder out(options.out, runOutputNames());
+    // Before anything is staged: the commit must not replace or remove what the run reads.
+    std::vector<std::string> read = {options.scene};
+    read.insert(read.end(), scene.meshFiles.begin(), scene.meshFiles.end());
+    out.refuseToReplace(read);
+    int frames = 0;
+    try {
+        // Staged before the frames, so that the report still goes in place last.
+        const fs::path previewPath = preview ? out.stage("preview.png") : fs::path();
+        frames = playToFolder(
+            scene, span, options.points, out,
+            [&](const FrameResult& frame) {
+                if (preview) preview->add(frame);
+            },
+            removalsSaid);
+        if (preview) preview->draw(previewPath);
+        stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
+        out.commit();
+    } catch (...) {
+        out.rethrowWithFinalNames(std::current_exception());
+    }
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
               << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out
               << " (report.json" << (preview ? ", preview.png" : "")

@@ -40,6 +40,9 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
                  const std::function<void(const FrameResult&)>& alsoOnFrame = {},
                  const std::set<std::string>& alreadySaid = {});
 
+// What `run` writes: report.json, preview.png and the frames.
+OutputNames runOutputNames();
+
 int runCommand(const RunOptions& options);
 
 } // namespace runner

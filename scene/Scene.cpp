@@ -228,6 +228,7 @@ public:
         } else {
             scene.frames.emplace_back();
         }
+        for (const auto& read : m_meshes) scene.meshFiles.push_back(read.first);
         return scene;
     }
 

@@ -56,6 +56,7 @@ struct Scene {
     std::vector<PlugAction> setup;
     std::vector<SceneFrame> frames;
     std::vector<SilencedWarning> silenced;
+    std::vector<std::string> meshFiles; // every mesh file read, as found from the scene's folder
 };
 
 // A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is

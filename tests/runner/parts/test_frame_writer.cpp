@@ -91,7 +91,8 @@ TEST(FrameWriter, GivesAFileItCannotWriteToTheCommand) {
         writer.finish();
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), (folder / "no such folder" / "a").string() + ": cannot write the file");
+        EXPECT_EQ(std::string(e.what()),
+                  (folder / "no such folder" / "a").string() + ": cannot write the file: No such file or directory");
     }
     // A later frame is refused with the same error rather than written.
     EXPECT_THROW(writer.write(frame(2, kBase, kBase), {folder / "a2", folder / "b2"}), std::runtime_error);

@@ -3,6 +3,7 @@
 // removes as the runner's.
 #include "../TempFolder.h"
 
+#include "runner/CommitJournal.h"
 #include "runner/OutputFolder.h"
 #include "scene/Errors.h"
 
@@ -140,8 +141,17 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
     folder.write("out/.lidmorph-Ab12yZ/geo0_frame0001.obj", "a dead run's\n");
     folder.write("out/.lidmorph-000000/rig/scene.json", "a dead run's\n");
     fs::create_directories(folder / "out" / ".lidmorph-q1w2e3");
+    for (const char* dead : {".lidmorph-Ab12yZ", ".lidmorph-000000", ".lidmorph-q1w2e3"})
+        runner::markStaging(folder / "out" / dead);
+    // Runs killed after making their staging folder, before or while marking it.
+    fs::create_directories(folder / "out" / ".lidmorph-k1ll3d");
+    folder.write(std::string("out/.lidmorph-h4lfm4/") + runner::kStagingMarkerName, "");
     folder.write(std::string("out/") + runner::kOutputLockName, ""); // held by no one
-    const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json"};
+    // Named like staging folders, but without the marker a run writes into its own.
+    const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json", ".lidmorph-Ab12Cd",
+                                         ".lidmorph-backup"};
+    folder.write("out/.lidmorph-Ab12Cd/geo0_frame0001.obj", "the user's\n");
+    folder.write("out/.lidmorph-backup/report.json", "the user's\n");
     folder.write("out/.lidmorph-notes/keep.txt", "the user's\n");
     folder.write("out/.lidmorph-config", "the user's\n");
     folder.write("out/report.json", "an earlier run's\n");
@@ -150,8 +160,7 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
         std::set<std::string> names = entries(folder / "out");
         EXPECT_EQ(names.erase(runner::kOutputLockName), 1u);
         for (const std::string& user : users) EXPECT_EQ(names.erase(user), 1u) << user;
-        ASSERT_EQ(names.size(), 1u) << "the run's own staging folder alone is left";
-        EXPECT_EQ(entries(folder / "out" / *names.begin()), std::set<std::string>{});
+        EXPECT_EQ(names, std::set<std::string>{}) << "no staging folder until the run stages a file";
     }
     EXPECT_EQ(entries(folder / "out"), users);
     EXPECT_EQ(readFile(folder / "out" / "report.json"), "an earlier run's\n");
@@ -170,4 +179,59 @@ TEST(OutputFolder, NamesTheRunnersFilesOnly) {
     TempFolder folder;
     OutputFolder out(folder / "out");
     EXPECT_THROW(out.stage("notes.txt"), std::logic_error);
+}
+
+// A journal is the folder's, and so as much the user's input as any file there: one the runner
+// did not write, or one that names a folder of the user's, is refused with the folder untouched.
+TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
+    struct Case {
+        const char* name;
+        const char* journal;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not a journal", "hello\n", "not a commit journal of the runner's (no lidmorph-commit/1 line)"},
+        {"cut short", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\n",
+         "not a commit journal of the runner's (cut short)"},
+        {"a name out of the folder", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace ../../notes.txt\nend\n",
+         "not a commit journal of the runner's (a line it cannot read)"},
+        {"a file of the user's", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\naside notes.txt\nend\n",
+         "not a commit journal of the runner's (a line it cannot read)"},
+        {"a folder of the user's", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\nend\n",
+         "names .lidmorph-Ab12Cd, which is not a staging folder of the runner's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write("out/.lidmorph-Ab12Cd/report.json", "the user's\n");
+        folder.write("notes.txt", "the user's\n");
+        folder.write("out/notes.txt", "the user's\n");
+        folder.write("out/report.json", "an earlier run's\n");
+        folder.write(std::string("out/") + runner::kCommitJournalName, c.journal);
+        const auto before = tree(folder.path());
+        try {
+            OutputFolder out(folder / "out");
+            FAIL() << "opened";
+        } catch (const runner::InputError& e) {
+            EXPECT_EQ(e.source(), (folder / "out" / runner::kCommitJournalName).string());
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(tree(folder.path()), before);
+    }
+}
+
+// A reader waits while a live run puts its files in place, and says so past its bound.
+TEST(OutputFolder, AReaderWaitsForALiveCommitWithinItsBound) {
+    TempFolder folder;
+    OutputFolder live(folder / "out");
+    folder.write(std::string("out/") + runner::kCommitJournalName, "as a live run's commit holds it\n");
+    try {
+        runner::settleRunFolder(folder / "out", 1.0);
+        FAIL() << "read while the commit went on";
+    } catch (const runner::InputError& e) {
+        EXPECT_EQ(e.source(), (folder / "out").string());
+        EXPECT_STREQ(e.what(), "another run is putting its files in place here; gave up waiting after 1 s");
+    }
+    fs::remove(folder / "out" / runner::kCommitJournalName);
+    EXPECT_NO_THROW(runner::settleRunFolder(folder / "out", 1.0));
 }

@@ -2,12 +2,15 @@
 // warns with: what a pass can write, written as the formats say, whatever the node computes.
 #include "meshio/ObjWriter.h"
 #include "runner/NonFinitePoints.h"
+#include "preview/SheetDrawing.h"
 #include "scene/Report.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using runner::FrameResult;
@@ -83,6 +86,25 @@ TEST(NonFinitePoints, CountsPointsAndNamesTheFirst) {
         EXPECT_EQ(found.count, c.count) << c.points.size() << " points";
         if (c.count > 0) {
             EXPECT_EQ(found.first, c.first) << c.points.size() << " points";
+        }
+    }
+}
+
+// A picture that cannot be written says why, as the system gave it.
+TEST(PictureWriter, SaysWhyAPictureCannotBeWritten) {
+    struct Case {
+        const char* path;
+        int reason;
+    };
+    for (const Case c : {Case{"/dev/full", ENOSPC}, Case{"/nonexistent folder/preview.png", ENOENT}}) {
+        SCOPED_TRACE(c.path);
+        const runner::Page page(16, 16);
+        try {
+            page.writePng(c.path);
+            FAIL() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string(c.path) + ": cannot write the picture: " + std::strerror(c.reason));
         }
     }
 }

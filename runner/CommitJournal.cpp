@@ -1,0 +1,311 @@
+#include "runner/CommitJournal.h"
+
+#include "runner/OutputFolder.h"
+#include "scene/Errors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace runner {
+
+namespace fs = std::filesystem;
+
+const char kStagingMarkerName[] = ".lidmorph-run";
+const char kEarlierFolderName[] = ".earlier";
+
+namespace {
+
+const char kJournalFormat[] = "lidmorph-commit/1";
+const char kMarkerFormat[] = "lidmorph staging folder";
+// A journal lists a few names per frame; far past any run's, it is not one of ours.
+const off_t kMostJournalBytes = off_t(1) << 28;
+
+std::string reason(int code) { return std::strerror(code); }
+
+[[noreturn]] void systemFailure(const fs::path& path, const std::string& what, int code) {
+    throw std::runtime_error(path.string() + ": " + what + ": " + reason(code));
+}
+
+// Writes `text` to a new file, flushed before it is closed.
+void writeNewFile(const fs::path& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) systemFailure(path, "cannot write the file", errno);
+    const char* at = text.data();
+    std::size_t left = text.size();
+    int code = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            code = written < 0 ? errno : EIO;
+            break;
+        }
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code != 0) systemFailure(path, "cannot write the file", code);
+}
+
+// A name as the runner writes them: relative, down only, no hidden part, one line. Only the
+// runner's names are taken besides: a journal moves nothing of the user's.
+bool isPlainName(const std::string& name) {
+    if (name.empty() || name.find('\n') != std::string::npos || name.find('\0') != std::string::npos) return false;
+    const fs::path path(name);
+    if (path.is_absolute()) return false;
+    for (const fs::path& part : path) {
+        const std::string text = part.string();
+        if (text.empty() || text[0] == '.') return false;
+    }
+    return true;
+}
+
+bool isStagingFolderName(const std::string& name) {
+    static const std::string prefix = ".lidmorph-";
+    if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0) return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string journalText(const CommitPlan& plan) {
+    std::string text = std::string(kJournalFormat) + "\nstaging " + plan.staging + "\n";
+    for (const std::string& name : plan.aside) text += "aside " + name + "\n";
+    for (const std::string& name : plan.place) text += "place " + name + "\n";
+    for (const std::string& name : plan.emptied) text += "emptied " + name + "\n";
+    return text + "end\n";
+}
+
+CommitPlan parseJournal(const std::string& text, const fs::path& shown) {
+    const auto bad = [&](const std::string& what) -> void {
+        throw InputError(shown.string(), "not a commit journal of the runner's (" + what +
+                                             "); the interrupted commit cannot be finished, remove the file");
+    };
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line) || line != kJournalFormat) bad("no " + std::string(kJournalFormat) + " line");
+    CommitPlan plan;
+    bool ended = false;
+    while (std::getline(lines, line)) {
+        if (ended) bad("lines after its end");
+        if (line == "end") {
+            ended = true;
+            continue;
+        }
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space), name = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "staging" && plan.staging.empty() && isStagingFolderName(name)) {
+            plan.staging = name;
+        } else if (key == "aside" && isPlainName(name) && runnerOutputNames().covers(name)) {
+            plan.aside.push_back(name);
+        } else if (key == "place" && isPlainName(name) && runnerOutputNames().covers(name)) {
+            plan.place.push_back(name);
+        } else if (key == "emptied" && isPlainName(name) && runnerOutputNames().folders().count(name)) {
+            plan.emptied.push_back(name);
+        } else {
+            bad("a line it cannot read");
+        }
+    }
+    if (!ended || plan.staging.empty()) bad("cut short");
+    return plan;
+}
+
+// Every folder from `name`'s parent up, inside `root`.
+std::vector<fs::path> parentsOf(const fs::path& root, const std::string& name) {
+    std::vector<fs::path> parents;
+    for (fs::path parent = fs::path(name).parent_path(); !parent.empty(); parent = parent.parent_path())
+        parents.push_back(root / parent);
+    return parents;
+}
+
+bool isThere(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+int syncPath(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    const int code = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return code;
+}
+
+bool isFileOrLink(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
+bool isFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+bool isMarkedStaging(const fs::path& staging) {
+    if (!isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
+    const fs::path marker = staging / kStagingMarkerName;
+    const int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char head[sizeof kMarkerFormat] = {};
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ssize_t got = regular ? ::read(fd, head, sizeof head - 1) : -1;
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof head - 1) && std::strcmp(head, kMarkerFormat) == 0;
+}
+
+bool isUnmarkedStaging(const fs::path& staging) {
+    if (!isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(staging, error)) {
+        struct stat info {};
+        if (entry.path().filename() != kStagingMarkerName || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_size != 0)
+            return false;
+    }
+    return !error;
+}
+
+void removeStaging(const fs::path& staging, std::error_code& error) {
+    // The marker goes last, so that a removal cut short leaves a folder still known as ours.
+    std::vector<fs::path> contents;
+    for (const fs::directory_entry& entry : fs::directory_iterator(staging, error))
+        if (entry.path().filename() != kStagingMarkerName) contents.push_back(entry.path());
+    for (const fs::path& path : contents) {
+        if (!error) fs::remove_all(path, error);
+    }
+    if (!error) fs::remove(staging / kStagingMarkerName, error);
+    if (!error) fs::remove(staging, error);
+}
+
+void markStaging(const fs::path& staging) {
+    std::random_device random;
+    const unsigned long long id = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    std::ostringstream text;
+    text
+        << kMarkerFormat << "\nrun " << std::hex << id << std::dec << "\npid " << ::getpid() << "\nstarted "
+        << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
+        << "\n";
+    writeNewFile(staging / kStagingMarkerName, text.str());
+}
+
+void writeJournal(const fs::path& folder, const CommitPlan& plan) {
+    const fs::path draft = folder / plan.staging / kCommitJournalName;
+    try {
+        writeNewFile(draft, journalText(plan));
+    } catch (const std::exception& e) {
+        // Named where it goes: the draft's place is gone with the run.
+        std::string what = e.what();
+        what.replace(0, draft.string().size(), (folder / kCommitJournalName).string());
+        throw std::runtime_error(what);
+    }
+    std::error_code error;
+    fs::rename(draft, folder / kCommitJournalName, error);
+    if (error) {
+        throw std::runtime_error((folder / kCommitJournalName).string() +
+                                 ": cannot put the commit's journal in place: " + error.message());
+    }
+    if (const int code = syncPath(folder)) systemFailure(folder, "cannot flush the output folder to disk", code);
+}
+
+std::optional<CommitPlan> readJournal(const fs::path& folder) {
+    const fs::path path = folder / kCommitJournalName;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT) return std::nullopt;
+        if (code == ELOOP) {
+            throw InputError(path.string(), "is a link; the runner's commit journal is a file of its own, and the "
+                                            "runner follows no link in its output folder");
+        }
+        throw InputError(path.string(), "cannot read the commit journal: " + reason(code));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMostJournalBytes) {
+        ::close(fd);
+        throw InputError(path.string(), "is not the runner's commit journal (not a file, or far too large)");
+    }
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return parseJournal(text, path);
+}
+
+void removeJournal(const fs::path& folder) {
+    const fs::path path = folder / kCommitJournalName;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        systemFailure(path, "cannot remove the commit's journal", errno);
+    if (const int code = syncPath(folder)) systemFailure(folder, "cannot flush the output folder to disk", code);
+}
+
+void finishCommit(const fs::path& folder, const CommitPlan& plan) {
+    const fs::path staging = folder / plan.staging;
+    const fs::path journal = folder / kCommitJournalName;
+    // The staging folder goes only after the journal: without it, every move was done.
+    if (!isThere(staging)) {
+        removeJournal(folder);
+        return;
+    }
+    if (!isMarkedStaging(staging)) {
+        throw InputError(journal.string(), "names " + plan.staging +
+                                               ", which is not a staging folder of the runner's; the interrupted "
+                                               "commit cannot be finished");
+    }
+    const fs::path earlier = staging / kEarlierFolderName;
+    const auto fail = [&](const fs::path& path, const std::string& what, const std::error_code& error) {
+        throw std::runtime_error(path.string() + ": " + what + ": " + error.message() +
+                                 "; the interrupted commit stays to be finished by the next run into the folder");
+    };
+    for (const std::string& name : plan.aside) {
+        if (isThere(earlier / name) || !isThere(folder / name)) continue; // moved already
+        std::error_code error;
+        fs::create_directories((earlier / name).parent_path(), error);
+        if (!error) fs::rename(folder / name, earlier / name, error);
+        if (error) fail(folder / name, "cannot move the earlier file aside", error);
+    }
+    std::set<fs::path> touched = {folder};
+    for (const std::string& name : plan.place) {
+        if (!isThere(staging / name)) continue; // in place already
+        std::error_code error;
+        const std::vector<fs::path> parents = parentsOf(folder, name);
+        for (auto parent = parents.rbegin(); parent != parents.rend() && !error; ++parent) {
+            if (fs::is_symlink(fs::symlink_status(*parent, error))) {
+                throw InputError(parent->string(), "is a link; the runner follows no link in its output folder");
+            }
+            if (!error && !isFolder(*parent)) fs::create_directory(*parent, error);
+            touched.insert(*parent);
+        }
+        if (!error) fs::rename(staging / name, folder / name, error);
+        if (error) fail(folder / name, "cannot put the file in place", error);
+    }
+    for (const fs::path& path : touched) {
+        if (const int code = syncPath(path)) systemFailure(path, "cannot flush the folder to disk", code);
+    }
+    std::error_code ignored;
+    for (const std::string& name : plan.emptied) fs::remove(folder / name, ignored); // only when empty
+    removeJournal(folder);
+    removeStaging(staging, ignored);
+}
+
+} // namespace runner

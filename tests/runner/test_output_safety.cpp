@@ -1,0 +1,430 @@
+// Nothing of the user's is lost in an output folder: folders named like the runner's, links at
+// every name the runner writes, a scene and meshes inside the folder, an output path that is
+// no folder, runs killed at any moment (the commit's renames included), a full disk and a
+// folder that cannot be written.
+#include "LidFixture.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <random>
+#include <thread>
+
+using namespace runner_tests;
+
+namespace {
+
+const char kJournal[] = ".lidmorph.journal";
+
+// A scene of `frames` frames on the small lid, its blends starting at `offset`.
+fs::path writeFramesScene(const TempFolder& folder, const std::string& name, int frames, double offset) {
+    folder.write("lid.obj", kLidObj);
+    std::string list;
+    for (int f = 0; f < frames; ++f)
+        list +=
+            std::string(f ? ", " : "") + R"({"setAttr": {"blend[0]": )" + std::to_string(f % 4 * 0.25 + offset) + "}}";
+    return folder.write(name, lidScene("[" + list + "]"));
+}
+
+ProcessResult runInto(const fs::path& scene, const fs::path& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"run", scene.string(), "--out", out.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return lidmorph(args);
+}
+
+std::string errorLine(const fs::path& source, const std::string& what) {
+    return "lidmorph: error: " + source.string() + ": " + what + "\n";
+}
+
+bool isLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+// One error line naming a file right in `folder` that could not be written for want of space.
+bool namesAFileInWithNoSpace(const std::string& err, const fs::path& folder) {
+    const std::string start = "lidmorph: error: " + folder.string() + "/";
+    if (err.rfind(start, 0) != 0) return false;
+    for (const std::string what : {"cannot write the file", "cannot write the picture"}) {
+        const std::string end = ": " + what + ": " + std::strerror(ENOSPC) + "\n";
+        if (err.size() <= start.size() + end.size() || err.compare(err.size() - end.size(), end.size(), end) != 0)
+            continue;
+        const std::string name = err.substr(start.size(), err.size() - end.size() - start.size());
+        return name.find('/') == std::string::npos && name.find('\n') == std::string::npos;
+    }
+    return false;
+}
+
+// The user's things that hold names like the runner's staging folders.
+const char* const kUserFolders[] = {".lidmorph-backup", ".lidmorph-Ab12Cd", ".lidmorph-000000"};
+
+} // namespace
+
+// Whether the run commits or fails at its commit (a folder of the user's where its picture
+// goes), the user's folders named like staging ones stay, with what is in them.
+TEST(OutputSafety, FoldersNamedLikeStagingOnesAreTheUsers) {
+    struct Case {
+        const char* name;
+        bool commitFails;
+    };
+    for (const Case c : {Case{"a run that commits", false}, Case{"a run whose commit fails", true}}) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path scene = writeFramesScene(folder, "scene.json", 3, 0.0);
+        const fs::path out = folder / "out";
+        ASSERT_EQ(runInto(scene, out).status, 0);
+        for (const char* user : kUserFolders) folder.write(std::string("out/") + user + "/report.json", "the user's\n");
+        if (c.commitFails) folder.write("out/preview.png/mine.txt", "the user's\n");
+        const auto before = tree(out);
+        const ProcessResult result = runInto(scene, out, {"--preview"});
+        EXPECT_EQ(result.status, c.commitFails ? 1 : 0) << result.err;
+        const auto after = tree(out);
+        for (const char* user : kUserFolders) {
+            const std::string file = std::string(user) + "/report.json";
+            ASSERT_TRUE(after.count(file)) << file << " removed";
+            EXPECT_EQ(after.at(file), "the user's\n");
+        }
+        if (c.commitFails) {
+            EXPECT_EQ(after, before) << "the folder is as it was";
+        }
+    }
+}
+
+// A link at a name the runner writes: where a folder goes it is refused before anything is
+// staged, where a file goes it is replaced as a file is; its target is never written.
+TEST(OutputSafety, LinksAtTheRunnersNamesAreNeverFollowed) {
+    struct Case {
+        const char* link;    // in the output folder
+        bool toFolder;       // the target is a folder holding scene.json, else a file
+        const char* command; // "run", "run --preview", "demo" or "diff"
+        int status;          // 2: refused, naming the link
+        const char* refusal; // the refusal's text after the link's path
+    };
+    const Case cases[] = {
+        {"rig", true, "demo", 2,
+         "is a link where the run writes a folder; the runner follows no link in its output "
+         "folder (remove the link, or write to another folder)"},
+        {"rig", true, "run", 0, ""},
+        {"rig/scene.json", false, "demo", 0, ""},
+        {"rig/eye.obj", false, "run", 0, ""},
+        {"geo0_frame0001.obj", false, "run", 0, ""},
+        {"report.json", false, "run", 0, ""},
+        {"preview.png", false, "run --preview", 0, ""},
+        {".lidmorph.lock", false, "run", 2,
+         "is a link; the runner's lock file is a file of its own, and the runner follows no link in its output folder"},
+        {kJournal, false, "run", 2,
+         "is a link; the runner's commit journal is a file of its own, and the runner follows no link in its output "
+         "folder"},
+        {kJournal, false, "diff", 2,
+         "is a link; the runner's commit journal is a file of its own, and the runner follows no link in its output "
+         "folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " with " + c.command);
+        TempFolder folder;
+        const fs::path scene = writeFramesScene(folder, "scene.json", 2, 0.0);
+        const fs::path out = folder / "out";
+        ASSERT_EQ(runInto(scene, out).status, 0);
+        const fs::path inFolder = folder.write("elsewhere/scene.json", "the user's\n");
+        const fs::path file = folder.write("elsewhere.txt", "the user's\n");
+        const fs::path target = c.toFolder ? inFolder.parent_path() : file;
+        fs::create_directories((out / c.link).parent_path());
+        fs::remove(out / c.link);
+        fs::create_symlink(target, out / c.link);
+        const auto outside = tree(folder / "elsewhere");
+        const auto before = tree(out);
+        ProcessResult result;
+        const std::string command = c.command;
+        if (command == "demo") result = lidmorph({"demo", "--out", out.string()});
+        if (command == "diff") result = lidmorph({"diff", out.string(), out.string()});
+        if (command.rfind("run", 0) == 0)
+            result = runInto(scene, out,
+                             command == "run --preview" ? std::vector<std::string>{"--preview"}
+                                                        : std::vector<std::string>{});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(readFile(folder / "elsewhere.txt"), "the user's\n");
+        EXPECT_EQ(tree(folder / "elsewhere"), outside);
+        if (c.status == 2) {
+            EXPECT_EQ(result.err, errorLine(out / c.link, c.refusal));
+            EXPECT_EQ(tree(out), before) << "nothing staged, nothing moved";
+            EXPECT_TRUE(isLink(out / c.link));
+        } else if (std::string(c.link) == "rig") {
+            EXPECT_TRUE(isLink(out / c.link)) << "not the runner's folder: left as it is";
+        } else {
+            EXPECT_FALSE(isLink(out / c.link)) << "replaced by the run's file";
+        }
+    }
+}
+
+// A run that would replace or remove a file it reads refuses before staging anything. The
+// demo's rig played again into the demo's own folder is one: the run would remove rig/.
+TEST(OutputSafety, ARunThatWouldReplaceWhatItReadsIsRefused) {
+    TempFolder folder;
+    const fs::path out = folder / "out";
+    ASSERT_EQ(lidmorph({"demo", "--out", out.string()}).status, 0);
+    folder.write("out/mine/lid.obj", kLidObj);
+    folder.write("out/mine.json", lidScene(R"([{"setAttr": {"blend[0]": 1}}])", R"([{"mesh": "mine/lid.obj"}])"));
+    folder.write("outside.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": "out/geo0_frame0001.obj"}]})");
+
+    struct Case {
+        fs::path scene;
+        fs::path out;
+        fs::path refused; // the file named in the refusal; empty: the run goes ahead
+    };
+    // In this order: the last one runs into the demo's folder.
+    const Case cases[] = {
+        {out / "rig" / "scene.json", out, out / "rig" / "scene.json"},
+        {folder / "outside.json", out, out / "geo0_frame0001.obj"},
+        {out / "rig" / "scene.json", folder / "replay", {}},
+        {out / "mine.json", out, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene.string() + " into " + c.out.string());
+        const auto before = tree(out);
+        const ProcessResult result = runInto(c.scene, c.out);
+        if (!c.refused.empty()) {
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.err, errorLine(c.refused, "the run reads this file and would replace or remove it in " +
+                                                           c.out.string() + "; write the run to another folder"));
+            EXPECT_EQ(tree(out), before) << "nothing staged, nothing moved";
+        } else if (c.out != out) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(tree(out), before) << "the demo's folder, rig/ and all, whole";
+        } else {
+            EXPECT_EQ(result.status, 0) << "the user's scene and mesh are not the runner's files: " << result.err;
+            EXPECT_EQ(readFile(out / "mine" / "lid.obj"), kLidObj);
+            EXPECT_TRUE(fs::exists(out / "mine.json"));
+        }
+    }
+    // A mesh reached through a link that the run replaces: the link goes, the mesh stays.
+    const fs::path mesh = folder.write("kept/lid.obj", kLidObj);
+    fs::remove(out / "geo0_frame0002.obj");
+    fs::create_symlink(mesh, out / "geo0_frame0002.obj");
+    const fs::path linked = folder.write("linked.json", lidScene("[{}]", R"([{"mesh": "out/geo0_frame0002.obj"}])"));
+    const ProcessResult result = runInto(linked, out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(mesh), kLidObj);
+    EXPECT_FALSE(isLink(out / "geo0_frame0002.obj"));
+}
+
+TEST(OutputSafety, AnOutputPathThatIsNoFolderIsRefusedAndLeftAsItWas) {
+    struct Case {
+        const char* name;
+        const char* what;
+    };
+    for (const Case c : {Case{"a link to nothing", "the output path is a link to nothing"},
+                         Case{"a file", "the output path exists and is not a folder"},
+                         Case{"a link to a file", "the output path exists and is not a folder"}}) {
+        for (const char* command : {"run", "demo"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command);
+            TempFolder folder;
+            const fs::path scene = writeFramesScene(folder, "scene.json", 2, 0.0);
+            const fs::path out = folder / "out";
+            const std::string kind = c.name;
+            if (kind == "a file") folder.write("out", "the user's\n");
+            if (kind == "a link to nothing") fs::create_symlink(folder / "nowhere", out);
+            if (kind == "a link to a file") fs::create_symlink(folder.write("file.txt", "the user's\n"), out);
+            const auto before = tree(folder.path());
+            const ProcessResult result =
+                std::string(command) == "run" ? runInto(scene, out) : lidmorph({"demo", "--out", out.string()});
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.err, errorLine(out, c.what));
+            EXPECT_EQ(tree(folder.path()), before);
+            EXPECT_EQ(isLink(out), kind != "a file") << "the link is left as it was";
+        }
+    }
+}
+
+// Runs into one folder killed outright at random moments, half of them once the commit's
+// journal is down, so that they land in its renames: each time the folder then reads, to diff,
+// as the earlier run or the new one, whole, never as a mixture.
+TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
+    TempFolder folder;
+    const fs::path scenes[2] = {writeFramesScene(folder, "a.json", 2000, 0.0),
+                                writeFramesScene(folder, "b.json", 1500, 0.1)};
+    const fs::path copies[2] = {folder / "copy a", folder / "copy b"};
+    for (int s = 0; s < 2; ++s) ASSERT_EQ(runInto(scenes[s], copies[s]).status, 0);
+    const fs::path out = folder / "out";
+    ASSERT_EQ(runInto(scenes[0], out).status, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runInto(scenes[1], folder / "timed").status, 0);
+    const auto runTime = std::chrono::steady_clock::now() - start;
+
+    std::mt19937 random(20);
+    int holds = 0, inRenames = 0;
+    const int kKills = 12;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        const int next = 1 - holds;
+        ChildProcess child({LIDMORPH_RUNNER_PATH, "run", scenes[next].string(), "--out", out.string()});
+        if (kill % 2 == 0) {
+            std::this_thread::sleep_for(std::uniform_real_distribution<double>(0.0, 1.1)(random) * runTime);
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + 3 * runTime + std::chrono::seconds(1);
+            struct stat info {};
+            while (::lstat((out / kJournal).c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        }
+        child.signal(SIGKILL);
+        const ProcessResult killed = child.wait();
+        struct stat info {};
+        inRenames += ::lstat((out / kJournal).c_str(), &info) == 0;
+
+        int equal = -1;
+        for (int s = 0; s < 2; ++s) {
+            const ProcessResult diff = lidmorph({"diff", out.string(), copies[s].string()});
+            ASSERT_TRUE(diff.status == 0 || diff.status == 1) << diff.out << diff.err;
+            if (diff.status == 0) {
+                EXPECT_EQ(equal, -1) << "equal to both runs";
+                equal = s;
+            }
+        }
+        ASSERT_NE(equal, -1) << "the folder holds a mixture (the run ended with " << killed.status << ")";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(out / kJournal))) << "diff finished the commit";
+        std::set<std::string> runs;
+        for (const std::string& name : entries(out))
+            if (name[0] != '.') runs.insert(name);
+        std::set<std::string> expected;
+        for (const std::string& name : entries(copies[equal])) expected.insert(name);
+        EXPECT_EQ(runs, expected) << "no file of the other run left";
+        holds = equal;
+    }
+    std::cout << "[          ] " << inRenames << " of " << kKills << " kills landed in a commit's renames\n";
+    EXPECT_GT(inRenames, 0) << "no kill reached a commit; the test no longer tests it";
+    const ProcessResult after = runInto(scenes[0], out);
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(entries(out), entries(copies[0])) << "the next run clears what the killed ones left";
+}
+
+// A disk that fills while a run writes: the error names the file where it would have gone and
+// the system's reason, and the earlier run stays whole.
+TEST(OutputSafety, AFullDiskSaysWhyAndLeavesTheEarlierRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small tmpfs needs root to mount";
+    TempFolder folder;
+    const fs::path disk = folder / "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path small = writeFramesScene(folder, "small.json", 3, 0.0);
+    const fs::path large = writeFramesScene(folder, "large.json", 600, 0.1);
+    const fs::path out = disk / "out";
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {{"run", {"run", large.string(), "--out", out.string(), "--points"}},
+                          {"run --preview", {"run", large.string(), "--out", out.string(), "--preview"}},
+                          {"demo", {"demo", "--out", out.string()}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(runInto(small, out).status, 0);
+        const auto before = tree(out);
+        const ProcessResult result = lidmorph(c.args);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_TRUE(namesAFileInWithNoSpace(result.err, out)) << result.err;
+        EXPECT_EQ(result.err.find(".lidmorph-"), std::string::npos) << "no staging path";
+        EXPECT_EQ(tree(out), before);
+    }
+}
+
+TEST(OutputSafety, AFolderThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
+    TempFolder folder;
+    const fs::path scene = writeFramesScene(folder, "scene.json", 3, 0.0);
+    const fs::path out = folder / "out";
+    ASSERT_EQ(runInto(scene, out).status, 0);
+    const auto before = tree(out);
+    std::string reason;
+    struct Restore {
+        fs::path path;
+        bool mounted = false;
+        ~Restore() {
+            if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+            std::error_code ignored;
+            fs::permissions(path, fs::perms::owner_all, ignored);
+        }
+    } restore{out};
+    if (::geteuid() == 0) {
+        // Permissions do not stop root: a read-only mount of the folder on itself does.
+        if (::mount(out.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            (restore.mounted = true,
+             ::mount(nullptr, out.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+            GTEST_SKIP() << "cannot make a read-only mount here: " << std::strerror(errno);
+        reason = std::strerror(EROFS);
+    } else {
+        fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+        reason = std::strerror(EACCES);
+    }
+    for (const char* command : {"run", "demo"}) {
+        SCOPED_TRACE(command);
+        const ProcessResult result =
+            std::string(command) == "run" ? runInto(scene, out) : lidmorph({"demo", "--out", out.string()});
+        EXPECT_EQ(result.status, 2) << "as for a folder that cannot be made";
+        EXPECT_EQ(result.err, errorLine(out, "cannot write in the output folder: " + reason));
+        EXPECT_EQ(tree(out), before);
+    }
+    const ProcessResult diff = lidmorph({"diff", out.string(), out.string()});
+    EXPECT_EQ(diff.status, 0) << "a folder that cannot be written still reads: " << diff.err;
+}
+
+// diff reads a folder while runs commit into it, time and again: always one run, whole.
+TEST(OutputSafety, DiffWhileRunsCommitReadsOneRunWhole) {
+    TempFolder folder;
+    const fs::path scenes[2] = {writeFramesScene(folder, "a.json", 600, 0.0),
+                                writeFramesScene(folder, "b.json", 400, 0.1)};
+    const fs::path copy = folder / "copy a", out = folder / "out";
+    ASSERT_EQ(runInto(scenes[0], copy).status, 0);
+    ASSERT_EQ(runInto(scenes[0], out).status, 0);
+    std::atomic<bool> done{false};
+    std::thread runs([&] {
+        for (int r = 0; r < 8; ++r) runInto(scenes[(r + 1) % 2], out);
+        done = true;
+    });
+    int diffs = 0, equal = 0;
+    while (!done) {
+        const ProcessResult diff = lidmorph({"diff", out.string(), copy.string()});
+        EXPECT_TRUE(diff.status == 0 || diff.status == 1) << diff.err;
+        EXPECT_EQ(diff.err, "");
+        ++diffs;
+        equal += diff.status == 0;
+    }
+    runs.join();
+    EXPECT_GT(diffs, 0);
+    std::cout << "[          ] " << diffs << " diffs, " << equal << " equal to the first run\n";
+}
+
+// The next run into a folder finishes a commit killed in its renames before anything else:
+// even when that run's own commit then fails, the folder holds the killed run whole.
+TEST(OutputSafety, TheNextRunFinishesACommitKilledInItsRenames) {
+    TempFolder folder;
+    const fs::path earlier = writeFramesScene(folder, "a.json", 300, 0.0);
+    const fs::path killedScene = writeFramesScene(folder, "b.json", 2000, 0.1);
+    const fs::path copy = folder / "copy b", out = folder / "out";
+    ASSERT_EQ(runInto(killedScene, copy).status, 0);
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        ASSERT_EQ(runInto(earlier, out).status, 0);
+        ChildProcess child({LIDMORPH_RUNNER_PATH, "run", killedScene.string(), "--out", out.string()});
+        struct stat info {};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::lstat((out / kJournal).c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
+        }
+        child.signal(SIGKILL);
+        child.wait();
+        caught = ::lstat((out / kJournal).c_str(), &info) == 0;
+    }
+    if (!caught) GTEST_SKIP() << "no kill landed in a commit's renames";
+    folder.write("out/preview.png/mine.txt", "the user's\n");
+    const ProcessResult failed = runInto(earlier, out, {"--preview"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find("the output folder is as it was"), std::string::npos) << failed.err;
+    const ProcessResult diff = lidmorph({"diff", out.string(), copy.string()});
+    EXPECT_EQ(diff.status, 0) << "the killed run, whole\n" << diff.out << diff.err;
+    EXPECT_EQ(readFile(out / "preview.png" / "mine.txt"), "the user's\n");
+}
