@@ -35,12 +35,19 @@ struct SceneFrame {
     std::vector<PlugAction> sets;
 };
 
+// How a viewer shows the scene; the pass never reads it.
+struct SceneEye {
+    MMatrix matrix; // the eye's centre and axes in world space
+    double radius = 1.0;
+};
+
 struct Scene {
     std::string file; // as the user named it
     std::string name = "lidMorph1";
     std::vector<SceneGeometry> geometry;
     std::vector<PlugAction> setup;
     std::vector<SceneFrame> frames;
+    std::optional<SceneEye> eye; // "view": {"eye": ...}
 };
 
 // A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is
