@@ -129,7 +129,7 @@ function frameCamera() {
   const distance = Math.max(sphere.radius, 1e-3) / Math.sin(THREE.MathUtils.degToRad(camera.fov / 2)) * 1.05;
   camera.near = distance / 100;
   camera.far = distance * 100;
-  camera.position.copy(sphere.center).add(new THREE.Vector3(0.25, 0.1, 1).normalize().multiplyScalar(distance));
+  camera.position.copy(sphere.center).add(new THREE.Vector3(0.55, 0.3, 1).normalize().multiplyScalar(distance));
   controls.target.copy(sphere.center);
   camera.updateProjectionMatrix();
   controls.update();
@@ -266,7 +266,8 @@ function showValues(state) {
       row.slider.max = max;
       if (document.activeElement !== row.slider) row.slider.value = value;
       if (document.activeElement !== row.number) {
-        row.number.value = value === -1000 && !pinned ? '-1000 (unset)' : fixed(value);
+        row.number.value = value === -1000 && !pinned ? 'unset' : fixed(value);
+        row.number.title = value === -1000 && !pinned ? 'the default, -1000: the pass uses its own fallback' : '';
         row.number.classList.remove('refused');
       }
     } else if (document.activeElement !== row.slider) {
