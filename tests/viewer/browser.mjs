@@ -109,11 +109,18 @@ function findBrowser() {
 async function main() {
   // The demo's rig, and the command serving it from a folder of its own with a temporary
   // folder of its own, both empty, to see that it leaves nothing behind.
-  const made = run(['demo', '--out', path.join(work, 'demo')]);
-  if (made.status !== 0) throw new Error(`lidmorph demo failed: ${made.stderr}`);
-  const scene = path.join(work, 'demo', 'rig', 'scene.json');
+  // It is named as a user in that folder names it, which the page (and the picture) shows.
   const serverCwd = folder('server-cwd'), serverTmp = folder('server-tmp');
-  const server = spawn(lidmorph, ['view', scene], { cwd: serverCwd, env: { ...process.env, TMPDIR: serverTmp } });
+  const made = run(['demo', '--out', path.join(serverCwd, 'lidmorph-demo')]);
+  if (made.status !== 0) throw new Error(`lidmorph demo failed: ${made.stderr}`);
+  const viewPath = path.join('lidmorph-demo', 'rig', 'scene.json');
+  const scene = path.join(serverCwd, viewPath);
+  const listing = (dir) => fs.readdirSync(dir, { recursive: true }).sort().join('\n');
+  const before = { cwd: listing(serverCwd), tmp: listing(serverTmp) };
+  // The scenes the test writes go beside a copy of the rig: their meshes are named relative to it.
+  const rigCopy = path.join(work, 'rig');
+  fs.cpSync(path.dirname(scene), rigCopy, { recursive: true });
+  const server = spawn(lidmorph, ['view', viewPath], { cwd: serverCwd, env: { ...process.env, TMPDIR: serverTmp } });
   let serverOut = '', serverErr = '';
   server.stdout.on('data', (d) => { serverOut += d; });
   server.stderr.on('data', (d) => { serverErr += d; });
@@ -191,7 +198,7 @@ async function main() {
   check(JSON.stringify(pins) === '{"blink[1]":1}', 'the slider pinned blink[1] at 1', JSON.stringify(pins));
   await page.evaluate(() => window.lidmorphView.exportScene());
   const withValues = await page.evaluate(() => window.lidmorphView.view.sceneWithValues);
-  const viewedScene = path.join(work, 'demo', 'rig', 'viewed.json');
+  const viewedScene = path.join(rigCopy, 'viewed.json');
   fs.writeFileSync(viewedScene, withValues);
   const viewed = runPoints(viewedScene, 'run-viewed');
   const closed = await points();
@@ -219,11 +226,11 @@ async function main() {
   const error = await page.evaluate(() => document.getElementById('error').textContent);
   const refused = JSON.parse(withValues);
   for (const frame of refused.frames) frame.setAttr['blink[1]'] = 5;
-  const refusedScene = path.join(work, 'demo', 'rig', 'refused.json');
+  const refusedScene = path.join(rigCopy, 'refused.json');
   fs.writeFileSync(refusedScene, JSON.stringify(refused));
   const runSaid = run(['run', refusedScene, '--out', path.join(work, 'run-refused')]);
   check(runSaid.status === 2, 'run refuses blink 5 too', runSaid.stderr);
-  check(error.split(scene).join(refusedScene) === runSaid.stderr.trim(), 'the page shows the error line run prints', `page: ${error}\n    run:  ${runSaid.stderr.trim()}`);
+  check(error.split(viewPath).join(refusedScene) === runSaid.stderr.trim(), 'the page shows the error line run prints', `page: ${error}\n    run:  ${runSaid.stderr.trim()}`);
   check(await page.isVisible('#error'), 'the error line is shown');
   sameBits(await points(), viewed[last - 1][0], 'the refused value changed no point');
 
@@ -275,8 +282,9 @@ async function main() {
   server.kill('SIGINT');
   const end = await exited;
   check(end.code === 130, 'Ctrl-C ends lidmorph view with 130', `exit ${JSON.stringify(end)}: ${serverErr}`);
-  check(fs.readdirSync(serverCwd).length === 0 && fs.readdirSync(serverTmp).length === 0, 'lidmorph view left nothing behind',
-    `${fs.readdirSync(serverCwd)} ${fs.readdirSync(serverTmp)}`);
+  const after = { cwd: listing(serverCwd), tmp: listing(serverTmp) };
+  check(after.cwd === before.cwd && after.tmp === before.tmp, 'lidmorph view left nothing behind',
+    `before: ${JSON.stringify(before)}, after: ${JSON.stringify(after)}`);
 }
 
 try {
