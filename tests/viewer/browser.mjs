@@ -170,7 +170,7 @@ async function main() {
   const box = await page.evaluate(() => window.lidmorphView.geometryScreenBox(0));
   const shot = await page.screenshot();
   fs.mkdirSync(outDir, { recursive: true });
-  fs.writeFileSync(path.join(outDir, 'viewer.png'), shot);
+  fs.writeFileSync(path.join(outDir, 'demo-rig.png'), shot); // docs/pictures/viewer/ keeps a copy
   const png = decodePng(shot);
   let lid = 0, all = 0;
   for (let y = Math.max(0, Math.floor(box.top)); y < Math.min(png.height, Math.ceil(box.bottom)); ++y) {
