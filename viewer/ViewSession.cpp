@@ -344,6 +344,13 @@ ViewResult ViewSession::evaluate(int frame, const Json& pins) {
     result.state["warnings"] = warnings;
     result.state["messages"] = v.last->messages;
     result.state["ghosts"] = ghostsAt(frame);
+    // The eye turns as the first target's eyeMatrix says, so that the page's eyeball looks where the pass's does.
+    driver::Node& node = v.node->get();
+    const std::vector<unsigned int> targets = driver::elementIndices(node, "inputTarget");
+    result.state["eyeMatrix"] =
+        targets.empty()
+            ? Json()
+            : matrixJson(driver::getMatrix(node, "inputTarget[" + std::to_string(targets[0]) + "].eyeMatrix"));
     return result;
 }
 

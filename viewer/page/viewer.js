@@ -345,6 +345,10 @@ function apply(buffer, job) {
   $('frame').value = job.frame;
   $('frame-number').textContent = job.frame;
   showGhosts(state.ghosts);
+  if (eyeMesh && state.eyeMatrix) {
+    const turn = mayaMatrix(state.eyeMatrix).setPosition(0, 0, 0);
+    eyeMesh.matrix.copy(mayaMatrix(view.info.eye.matrix)).multiply(turn);
+  }
   showValues(state);
   draw(job.since);
 }
