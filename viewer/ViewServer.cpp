@@ -5,6 +5,7 @@
 #include <sys/random.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -192,8 +193,12 @@ void ViewServer::start() {
 bool ViewServer::running() const { return m_impl->serving; }
 
 void ViewServer::stop() {
+    if (!m_impl->thread.joinable()) return;
+    // The library's stop() does nothing before its loop has begun: a Ctrl-C at once would
+    // leave the thread serving.
+    while (m_impl->serving && !m_impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_impl->server.stop();
-    if (m_impl->thread.joinable()) m_impl->thread.join();
+    m_impl->thread.join();
 }
 
 } // namespace runner

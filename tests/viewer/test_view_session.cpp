@@ -9,6 +9,7 @@
 #include "scene/TextOutput.h"
 #include "tests/runner/TempFolder.h"
 #include "tests/support/Module.h"
+#include "viewer/ViewServer.h"
 #include "viewer/ViewSession.h"
 
 #include <gtest/gtest.h>
@@ -146,3 +147,15 @@ TEST_F(ViewSessionTest, ThreadsTakeTurnsOnTheNode) {
 }
 
 } // namespace
+
+// Ctrl-C may come before the server's loop has begun: stopping must not wait for a loop that
+// would then never end.
+TEST_F(ViewSessionTest, ServerStopsRightAfterItStarts) {
+    runner::ViewSession session(m_scene);
+    for (int i = 0; i < 20; ++i) {
+        runner::ViewServer server(session, 0);
+        server.start();
+        server.stop();
+        EXPECT_FALSE(server.running());
+    }
+}
