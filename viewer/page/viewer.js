@@ -310,6 +310,8 @@ async function send() {
     });
     if (!response.ok) {
       const body = await response.json().catch(() => ({ error: `the server answered ${response.status}` }));
+      // The sliders go back to what is shown; the refused text stays where it was typed.
+      if (view.state) showValues(view.state);
       showError(body.error, job.plug);
     } else {
       apply(await response.arrayBuffer(), job);
@@ -362,6 +364,7 @@ async function start() {
   ]);
   view.info = info;
   view.meshes = readMeshes(meshes);
+  document.title = `lidmorph view: ${info.file}`;
   $('scene-name').textContent = `${info.file}: node ${info.name}, ${info.geometry.length} ` +
     `${info.geometry.length === 1 ? 'geometry' : 'geometries'}`;
   $('export-beside').textContent = info.file;
