@@ -1,5 +1,7 @@
 #include "viewer/ViewServer.h"
 
+#include "scene/Interruption.h"
+
 #include <httplib.h>
 
 #include <sys/random.h>
@@ -184,6 +186,9 @@ std::string ViewServer::address() const {
 
 void ViewServer::start() {
     m_impl->serving = true;
+    // The server's threads (and the workers they start) keep SIGINT and SIGTERM blocked, so
+    // that the command's own thread takes them and stops the server.
+    InterruptionsHeld held;
     m_impl->thread = std::thread([this] {
         m_impl->server.listen_after_bind();
         m_impl->serving = false;

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [lidmorph, viewerDir, outDir] = process.argv.slice(2);
+const [lidmorph, viewerDir, outDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const require = createRequire(path.join(viewerDir, 'package.json'));
 
 let failures = 0, passes = 0;
