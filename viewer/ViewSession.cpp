@@ -296,6 +296,10 @@ ViewResult ViewSession::evaluate(int frame, const Json& pins) {
     ViewResult result;
     result.frame = frame;
     const int count = static_cast<int>(m_base.frames.size());
+    if (count == 0) {
+        result.error = errorLine(m_file + ": frames: [] plays no frame; the page shows the geometry as it is");
+        return result;
+    }
     if (frame < 1 || frame > count) {
         result.error = errorLine("frame " + std::to_string(frame) +
                                  " is not within the scene's frames 1:" + std::to_string(count));

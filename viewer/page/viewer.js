@@ -169,10 +169,10 @@ function showGhosts(ghosts) {
 
 const rows = new Map(); // plug: {row, slider, number, name cell, attribute}
 
+// An attribute without limits gets a slider of -1 to 1, or as far as its value; the text box takes any value.
 function softRange(attribute, value) {
-  const min = attribute.min ?? Math.min(-1, value > -1000 ? 2 * value : -1);
-  const max = attribute.max ?? Math.max(1, value > -1000 ? 2 * value : 1);
-  return [min, max];
+  const bound = value === -1000 ? 1 : Math.max(1, Math.abs(value));
+  return [attribute.min ?? -bound, attribute.max ?? bound];
 }
 
 function fixed(value) { return Number.isInteger(value) ? String(value) : String(Number(value.toPrecision(6))); }
@@ -382,6 +382,7 @@ async function start() {
     $('show-eye').parentElement.hidden = true;
   }
   frameCamera();
+  draw(); // the rest shape, until the first frame comes (a scene may play none)
 
   $('frame').addEventListener('input', (event) => request(Number($('frame').value), view.pins, event.timeStamp));
   for (const kind of ['targets', 'opposites']) {
