@@ -170,8 +170,8 @@ function showGhosts(ghosts) {
 const rows = new Map(); // plug: {row, slider, number, name cell, attribute}
 
 // An attribute without limits gets a slider of -1 to 1, or as far as its value; the text box takes any value.
-function softRange(attribute, value) {
-  const bound = value === -1000 ? 1 : Math.max(1, Math.abs(value));
+function softRange(attribute, value, exists) {
+  const bound = exists && value !== -1000 ? Math.max(1, Math.abs(value)) : 1;
   return [attribute.min ?? -bound, attribute.max ?? bound];
 }
 
@@ -252,7 +252,7 @@ function ensureRow(plug, attribute, group) {
 
 function showValues(state) {
   const warned = new Set(state.warnings.map((w) => w.plug).filter((p) => p));
-  for (const [plug, { value }] of Object.entries(state.values)) {
+  for (const [plug, { value, exists }] of Object.entries(state.values)) {
     const attribute = view.info.attributes.find((a) => a.name === plug.replace(/\[.*$/, ''));
     if (!attribute) continue;
     const row = ensureRow(plug, attribute, attribute.keyable ? 'keyable' : 'channelBox');
@@ -261,13 +261,14 @@ function showValues(state) {
     row.name.classList.toggle('warned', warned.has(plug));
     row.unpin.hidden = !pinned;
     if (row.number) {
-      const [min, max] = softRange(attribute, value);
+      const [min, max] = softRange(attribute, value, exists);
       row.slider.min = min;
       row.slider.max = max;
       if (document.activeElement !== row.slider) row.slider.value = value;
       if (document.activeElement !== row.number) {
-        row.number.value = value === -1000 && !pinned ? 'unset' : fixed(value);
-        row.number.title = value === -1000 && !pinned ? 'the default, -1000: the pass uses its own fallback' : '';
+        // No element: the pass uses its own fallback. An element left at -1000 is shown as it is (a trap).
+        row.number.value = exists ? fixed(value) : 'unset';
+        row.number.title = exists ? '' : 'no such element: the pass uses its own fallback value';
         row.number.classList.remove('refused');
       }
     } else if (document.activeElement !== row.slider) {
