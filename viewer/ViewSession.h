@@ -1,8 +1,8 @@
 // What the viewer's page looks at: a scene, values the user pinned on top of it, and the
-// node that plays them. Pinned values are written into every frame of the scene's JSON and
-// the result is read by the scene reader itself, so that a refused value is refused with the
-// run's own message before the node sees it, and the scene the page offers plays to the
-// points the page shows.
+// node that plays them. Pinned values go into every frame of the scene, after the frame's own,
+// checked by the scene reader itself, so that a refused value is refused with the run's own
+// message before the node sees it, and the scene the page offers plays to the points the
+// page shows.
 #pragma once
 
 #include "Driver.h"
@@ -55,6 +55,8 @@ private:
     // Reads the scene with these pins, or keeps the one already read; the error line on failure.
     std::optional<std::string> prepare(const nlohmann::ordered_json& pins);
     nlohmann::ordered_json sceneJson(const PinnedValues& pins);
+    // The scene as the reader would read sceneJson(pins), from the scene read at the start.
+    Scene withPins(const PinnedValues& pins);
     PinnedValues pinnedValues(const nlohmann::ordered_json& pins);
     nlohmann::ordered_json panelValues();
     nlohmann::ordered_json ghostsAt(int frame) const;

@@ -75,6 +75,20 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
         EXPECT_EQ(result.state["values"]["blink[1]"]["value"], 0.75);
         EXPECT_EQ(result.state["values"]["blink[0]"]["value"], 0.5);
     }
+    // The check's warnings are those of the offered scene, named where that scene holds them.
+    runner::ScopedNode check(runner::kNodeType, "check");
+    Json offeredWarnings = Json::array();
+    for (const runner::SceneWarning& w : runner::checkScene(runner::readScene(offered, check.get()))) {
+        offeredWarnings.push_back(w.where + ": " + w.what);
+    }
+    ASSERT_FALSE(offeredWarnings.empty()) << "the fixture's pins should set off a trap";
+    Json shownWarnings = Json::array();
+    const runner::ViewResult first = session.evaluate(1, pins);
+    for (const Json& w : first.state["warnings"]) {
+        shownWarnings.push_back(w["where"].get<std::string>() + ": " + w["what"].get<std::string>());
+    }
+    EXPECT_EQ(shownWarnings, offeredWarnings);
+
     const runner::ViewResult unpinned = session.evaluate(17, Json::object());
     ASSERT_TRUE(unpinned.ok) << unpinned.error;
     EXPECT_EQ(unpinned.points, plain[16]);
