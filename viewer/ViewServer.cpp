@@ -137,6 +137,8 @@ ViewServer::ViewServer(ViewSession& session, int port) : m_impl(std::make_unique
     impl.token = randomToken();
     for (PageFile& file : pageFiles()) impl.files.emplace(file.name, std::move(file));
     impl.server.set_payload_max_length(kMaxBody);
+    // Each answer goes out at once: Nagle's wait on a small body costs a slider tens of milliseconds.
+    impl.server.set_tcp_nodelay(true);
     impl.server.set_default_headers(
         {{"Cache-Control", "no-store"},
          {"X-Content-Type-Options", "nosniff"},

@@ -249,7 +249,8 @@ async function main() {
   check(latencies.length > 0, 'dragging the slider redrew the lids');
   if (latencies.length) {
     const median = latencies[Math.floor(latencies.length / 2)];
-    console.log(`viewer latency, input event to redrawn lids: median ${median.toFixed(1)} ms, ` +
+    const p90 = latencies[Math.floor(latencies.length * 0.9)];
+    console.log(`viewer latency, input event to redrawn lids: median ${median.toFixed(1)} ms, 90th percentile ${p90.toFixed(1)} ms, ` +
       `max ${latencies[latencies.length - 1].toFixed(1)} ms over ${latencies.length} redraws (target: at most 50 ms)`);
   }
   check(pageErrors.length === 0, 'the page reported no error', pageErrors.join('\n    '));
