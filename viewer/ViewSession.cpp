@@ -341,12 +341,9 @@ ViewResult ViewSession::evaluate(int frame, const Json& pins) {
     }
     Variant& v = *m_variant;
     try {
-        // State carries from frame to frame: an earlier frame is played again from the start.
-        if (!v.player || (v.last ? v.last->frame : v.player->played()) > frame || (!v.last && v.player->played() > 0)) {
-            v.restart();
-        }
         if (!v.last || v.last->frame != frame) {
-            if (v.player->played() >= frame) v.restart();
+            // State carries from frame to frame: an earlier frame is played again from the start.
+            if (!v.player || v.player->played() >= frame) v.restart();
             while (v.player->played() < frame) {
                 const int next = v.player->played() + 1;
                 FrameResult played =
