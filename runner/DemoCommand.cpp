@@ -113,7 +113,8 @@ int demoCommand(const std::string& outFolder, const std::string& plugin) {
     std::cout << "lidmorph demo: " << frames << " frames written to " << outFolder << "\n"
               << "  pictures: " << (folder / "preview.png").string() << "\n"
               << "  the rig:  " << (folder / "rig" / "scene.json").string() << " (lidmorph run "
-              << (folder / "rig" / "scene.json").string() << " --out ANOTHER_DIR plays it again)\n";
+              << (folder / "rig" / "scene.json").string() << " --out ANOTHER_DIR plays it again)\n"
+              << "  in a browser: lidmorph view " << (folder / "rig" / "scene.json").string() << "\n";
     return kExitSuccess;
 }
 

@@ -7,6 +7,7 @@
 #include "runner/InfoCommand.h"
 #include "scene/Interruption.h"
 #include "runner/RunCommand.h"
+#include "runner/ViewCommand.h"
 
 #include "Driver.h"
 
@@ -115,6 +116,15 @@ int main(int argc, char** argv) {
     infoCommand->add_option("--plugin", infoPlugin, "The plug-in module to load");
     infoCommand->add_flag("--json", infoJson, "Print JSON");
 
+    runner::ViewOptions view;
+    CLI::App* viewCommand = app.add_subcommand(
+        "view", "Serve a page on 127.0.0.1 that shows the scene deformed by the plug-in as its values change");
+    viewCommand->add_option("scene", view.scene, "The scene file (lidmorph-scene/1)")->required();
+    viewCommand->add_option("--port", view.port, "The port to listen on (default: a free one)")
+        ->check(CLI::Range(1, 65535));
+    viewCommand->add_option("--plugin", view.plugin, "The plug-in module to load");
+    viewCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
+
     runner::DiffOptions diff;
     CLI::App* diffCommand = app.add_subcommand(
         "diff", "Compare two runs (output folders or reports); exit status 0 the same, 1 different, 2 bad input");
@@ -145,11 +155,14 @@ int main(int argc, char** argv) {
         if (checkCommand->parsed()) return runner::checkCommand(check);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);
         if (diffCommand->parsed()) return runner::diffCommand(diff);
+        if (viewCommand->parsed()) return runner::viewCommand(view);
         return runner::infoCommand(infoPlugin, infoJson);
     } catch (const runner::Interrupted& e) {
         // Not an error: the user asked the command to stop, and it did, leaving nothing behind.
         std::cerr << "lidmorph: " << e.what()
-                  << (checkCommand->parsed() ? "; stopped" : "; stopped, the output folder is as it was") << '\n';
+                  << (checkCommand->parsed() || viewCommand->parsed() ? "; stopped"
+                                                                      : "; stopped, the output folder is as it was")
+                  << '\n';
         return e.exitStatus();
     } catch (const runner::InputError& e) {
         return fail(runner::kExitBadInput,

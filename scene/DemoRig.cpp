@@ -209,6 +209,8 @@ DemoRig buildDemoRig() {
     scene["format"] = kSceneFormat;
     scene["name"] = "leftEyeLids";
     scene["geometry"] = Json::array({Json{{"mesh", rig.lids.file}, {"worldMatrix", translation(kHeadInWorld)}}});
+    // Not read by the pass: where a viewer draws the eyeball the lids close over.
+    scene["view"] = Json{{"eye", Json{{"matrix", translation(eyeInWorld)}, {"radius", kEyeRadius}}}};
     Json set = Json::object();
     set["envelope"] = 1.0;
     set["computeDisplacements"] = "Run";

@@ -1,5 +1,6 @@
 #include "scene/Interruption.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -8,7 +9,10 @@ namespace runner {
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+// Atomic rather than a plain sig_atomic_t: the viewer's server threads read scenes, and so
+// look for the signal, while the handler writes it on another thread.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may only touch a lock-free atomic");
 
 extern "C" void noteSignal(int number) { g_signal = number; }
 

@@ -31,11 +31,13 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const std::set<std::string> kSceneKeys = {"format", "name", "geometry", "setAttr", "frames", "checks"};
+const std::set<std::string> kSceneKeys = {"format", "name", "geometry", "setAttr", "frames", "checks", "view"};
 const std::set<std::string> kGeometryKeys = {"mesh", "worldMatrix", "members"};
 const std::set<std::string> kFrameKeys = {"setAttr", "remove", "command"};
 const std::set<std::string> kChecksKeys = {"ignore"};
 const std::set<std::string> kIgnoreKeys = {"code", "plug"};
+const std::set<std::string> kViewKeys = {"eye"};
+const std::set<std::string> kEyeKeys = {"matrix", "radius"};
 
 using lidhost::driver::printable;
 
@@ -220,6 +222,7 @@ public:
         }
         readGeometry(root, scene);
         if (root.contains("checks")) scene.silenced = readChecks(root["checks"]);
+        if (root.contains("view")) readView(root["view"], scene);
         if (root.contains("setAttr")) scene.setup = readSetAttr(root["setAttr"], "setAttr");
         if (root.contains("frames")) {
             const Json& frames = root["frames"];
@@ -346,6 +349,29 @@ private:
                 geometry.members = members(entry["members"], geometry.mesh, where + ".members");
             scene.geometry.push_back(geometry);
         }
+    }
+
+    // Checked like the rest, so that a viewer never meets a scene that run took but it cannot show.
+    void readView(const Json& view, Scene& scene) const {
+        if (!view.is_object()) fail("view", "must be an object (with \"eye\", optional)");
+        checkKeys(view, kViewKeys, "view");
+        if (!view.contains("eye")) return;
+        const Json& eye = view["eye"];
+        if (!eye.is_object()) fail("view.eye", "must be an object with \"matrix\" and \"radius\"");
+        checkKeys(eye, kEyeKeys, "view.eye");
+        if (!eye.contains("matrix")) fail("view.eye", "missing \"matrix\"");
+        if (!eye.contains("radius")) fail("view.eye", "missing \"radius\"");
+        SceneEye result;
+        try {
+            result.matrix = readMatrix(eye["matrix"]);
+        } catch (const BadValue& e) {
+            fail("view.eye.matrix", e.what());
+        }
+        const Json& radius = eye["radius"];
+        if (!radius.is_number() || !(radius.get<double>() > 0.0) || !std::isfinite(radius.get<double>()))
+            fail("view.eye.radius", shown(radius) + " is not a finite number above 0");
+        result.radius = radius.get<double>();
+        scene.eye = result;
     }
 
     std::vector<int> members(const Json& list, const driver::Mesh& mesh, const std::string& where) const {

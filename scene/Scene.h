@@ -49,6 +49,12 @@ struct SilencedWarning {
     std::string where; // checks.ignore[0], for messages
 };
 
+// How a viewer shows the scene; the pass never reads it.
+struct SceneEye {
+    MMatrix matrix; // the eye's centre and axes in world space
+    double radius = 1.0;
+};
+
 struct Scene {
     std::string file; // as the user named it
     std::string name = "lidMorph1";
@@ -57,6 +63,7 @@ struct Scene {
     std::vector<SceneFrame> frames;
     std::vector<SilencedWarning> silenced;
     std::vector<std::string> meshFiles; // every mesh file read, as found from the scene's folder
+    std::optional<SceneEye> eye; // "view": {"eye": ...}
 };
 
 // A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is

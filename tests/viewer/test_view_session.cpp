@@ -1,0 +1,176 @@
+// The viewer's session in process, on the demo rig: what it shows for a frame and pinned
+// values is what the scene it offers plays to, whatever order requests come in and from
+// however many threads; refused values are refused with the reader's message and leave
+// the session as it was.
+#include "scene/DemoRig.h"
+#include "scene/Errors.h"
+#include "scene/Evaluation.h"
+#include "meshio/ObjReader.h"
+#include "meshio/ObjWriter.h"
+#include "meshio/TextOutput.h"
+#include "tests/runner/TempFolder.h"
+#include "tests/support/Module.h"
+#include "viewer/ViewServer.h"
+#include "viewer/ViewSession.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Points = std::vector<std::vector<std::array<float, 3>>>;
+namespace fs = std::filesystem;
+
+class ViewSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::module();
+        const runner::DemoRig rig = runner::buildDemoRig();
+        std::vector<runner::DemoMesh> meshes = rig.targets;
+        meshes.push_back(rig.lids);
+        for (const runner::DemoMesh& mesh : meshes) {
+            runner::FileOutput out(m_folder / mesh.file);
+            runner::writeObj(out, mesh.file, mesh.points, mesh.faces);
+            out.close();
+        }
+        m_scene = (m_folder / "scene.json").string();
+        runner_tests::writeFile(m_scene, runner::readableJson(rig.scene));
+    }
+
+    // Every frame of a scene file as run plays it.
+    std::vector<Points> played(const std::string& file) {
+        runner::ScopedNode check(runner::kNodeType, "check");
+        const runner::Scene scene = runner::readScene(file, check.get());
+        runner::ScopedNode node(runner::kNodeType, scene.name);
+        std::vector<Points> frames;
+        runner::PlayOptions options;
+        options.onFrame = [&](runner::FrameResult&& frame) { frames.push_back(frame.points); };
+        runner::playScene(scene, node.get(), options);
+        return frames;
+    }
+
+    runner_tests::TempFolder m_folder;
+    std::string m_scene;
+};
+
+TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
+    runner::ViewSession session(m_scene);
+    // blink[1] is also set by the frames themselves: the pinned value must be what each frame leaves.
+    const Json pins = {{"blink[1]", 0.75}, {"bl[0]", 0.5}, {"followOpen[1]", 0.9}};
+    const auto [ok, text] = session.sceneWithValues(pins);
+    ASSERT_TRUE(ok) << text;
+    const std::string offered = (m_folder / "offered.json").string();
+    runner_tests::writeFile(offered, text);
+    const std::vector<Points> expected = played(offered);
+    ASSERT_EQ(expected.size(), 48u);
+    const std::vector<Points> plain = played(m_scene);
+    // Backwards, so that each frame is played again from the first, and then forwards.
+    for (int f : {48, 30, 1, 2, 47}) {
+        const runner::ViewResult result = session.evaluate(f, pins);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.points, expected[static_cast<std::size_t>(f - 1)]) << "frame " << f;
+        EXPECT_NE(result.points, plain[static_cast<std::size_t>(f - 1)]) << "frame " << f << ": the pins moved nothing";
+        EXPECT_EQ(result.state["values"]["blink[1]"]["value"], 0.75);
+        EXPECT_EQ(result.state["values"]["blink[0]"]["value"], 0.5);
+    }
+    // The check's warnings are those of the offered scene, named where that scene holds them.
+    runner::ScopedNode check(runner::kNodeType, "check");
+    Json offeredWarnings = Json::array();
+    for (const runner::SceneWarning& w : runner::checkScene(runner::readScene(offered, check.get()))) {
+        offeredWarnings.push_back(w.where + ": " + w.what);
+    }
+    ASSERT_FALSE(offeredWarnings.empty()) << "the fixture's pins should set off a trap";
+    Json shownWarnings = Json::array();
+    const runner::ViewResult first = session.evaluate(1, pins);
+    for (const Json& w : first.state["warnings"]) {
+        shownWarnings.push_back(w["where"].get<std::string>() + ": " + w["what"].get<std::string>());
+    }
+    EXPECT_EQ(shownWarnings, offeredWarnings);
+
+    const runner::ViewResult unpinned = session.evaluate(17, Json::object());
+    ASSERT_TRUE(unpinned.ok) << unpinned.error;
+    EXPECT_EQ(unpinned.points, plain[16]);
+}
+
+TEST_F(ViewSessionTest, RefusedValuesLeaveTheSessionAsItWas) {
+    runner::ViewSession session(m_scene);
+    const Json good = {{"blink[1]", 1.0}};
+    const runner::ViewResult before = session.evaluate(12, good);
+    ASSERT_TRUE(before.ok) << before.error;
+    const std::string file = lidhost::driver::printable(m_scene, lidhost::driver::kPathLimit);
+    struct Case {
+        const char* name;
+        int frame;
+        Json pins;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"out of range",
+         12,
+         {{"blink[1]", 5}},
+         "lidmorph: error: " + file +
+             ": frames[0].setAttr \"blink[1]\": value 5 is beyond the attribute's hard limits"},
+        {"not a number", 12, {{"blink[1]", Json::array({1, 2})}}, "\"blink[1]\" must be a number"},
+        {"a mesh plug, which would read a file",
+         12,
+         {{"inputTarget[0].inputMesh", "lids.obj"}},
+         "is not a keyable or channel-box number of the node"},
+        {"no such plug", 12, {{"blinky[1]", 1}}, "lidmorph: error: " + file + ": the viewer's values: \"blinky[1]\""},
+        {"not an object", 12, Json::array({1}), "must be an object of plug: value"},
+        {"frame 0", 0, good, "frame 0 is not within the scene's frames 1:48"},
+        {"past the last frame", 49, good, "frame 49 is not within the scene's frames 1:48"},
+    };
+    for (const Case& c : cases) {
+        const runner::ViewResult refused = session.evaluate(c.frame, c.pins);
+        EXPECT_FALSE(refused.ok) << c.name;
+        EXPECT_NE(refused.error.find(c.error), std::string::npos) << c.name << ": " << refused.error;
+        const runner::ViewResult after = session.evaluate(12, good);
+        ASSERT_TRUE(after.ok) << c.name << ": " << after.error;
+        EXPECT_EQ(after.points, before.points) << c.name;
+    }
+}
+
+// Requests from the server's threads take turns on the one node: each gets what it would alone.
+TEST_F(ViewSessionTest, ThreadsTakeTurnsOnTheNode) {
+    const std::vector<std::pair<int, Json>> asks = {
+        {5, Json::object()}, {40, {{"blink[1]", 1.0}}}, {3, {{"blink[1]", 1.0}}}, {48, {{"followClose[1]", 0.1}}}};
+    std::vector<Points> alone;
+    for (const auto& [frame, pins] : asks) {
+        runner::ViewSession fresh(m_scene);
+        alone.push_back(fresh.evaluate(frame, pins).points);
+    }
+    runner::ViewSession session(m_scene);
+    std::vector<std::thread> threads;
+    std::vector<std::vector<Points>> got(8);
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < 6; ++i) {
+                const auto& [frame, pins] = asks[(t + i) % asks.size()];
+                got[t].push_back(session.evaluate(frame, pins).points);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t t = 0; t < got.size(); ++t) {
+        for (std::size_t i = 0; i < got[t].size(); ++i) {
+            EXPECT_EQ(got[t][i], alone[(t + i) % asks.size()]) << "thread " << t << ", request " << i;
+        }
+    }
+}
+
+} // namespace
+
+// Ctrl-C may come before the server's loop has begun: stopping must not wait for a loop that
+// would then never end.
+TEST_F(ViewSessionTest, ServerStopsRightAfterItStarts) {
+    runner::ViewSession session(m_scene);
+    for (int i = 0; i < 20; ++i) {
+        runner::ViewServer server(session, 0);
+        server.start();
+        server.stop();
+        EXPECT_FALSE(server.running());
+    }
+}

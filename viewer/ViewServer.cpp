@@ -1,0 +1,211 @@
+#include "viewer/ViewServer.h"
+
+#include "scene/Interruption.h"
+
+#include <httplib.h>
+
+#include <sys/random.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+namespace runner {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Loopback only: the page drives a process that reads files as the user.
+const char* const kHost = "127.0.0.1";
+
+bool sameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
+void putU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+
+void refuse(httplib::Response& res, int status, const std::string& what) {
+    res.status = status;
+    res.set_content(Json{{"error", what}}.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+// The header, padded to four bytes, then every geometry's points as float32, x y z per vertex.
+std::string pointsBody(const ViewResult& result) {
+    Json header = result.state;
+    header["points"] = Json::array();
+    for (const auto& points : result.points) header["points"].push_back(points.size());
+    std::string text = header.dump(-1, ' ', false, Json::error_handler_t::replace);
+    while ((text.size() + 4) % 4 != 0) text += ' ';
+    std::string out;
+    putU32(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+    for (const auto& points : result.points) {
+        out.append(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(points[0]));
+    }
+    return out;
+}
+
+} // namespace
+
+std::string randomToken() {
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw std::runtime_error(std::string("cannot make the page's token: ") + std::strerror(errno));
+        got += static_cast<std::size_t>(n);
+    }
+    static const char* const kHex = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
+    }
+    return token;
+}
+
+struct ViewServer::Impl {
+    ViewSession& session;
+    httplib::Server server;
+    std::map<std::string, PageFile> files;
+    std::string token;
+    int port = 0;
+    std::thread thread;
+    std::atomic<bool> serving{false};
+
+    explicit Impl(ViewSession& s) : session(s) {}
+
+    bool hostAllowed(const httplib::Request& req) const {
+        const std::string host = req.get_header_value("Host");
+        const std::string suffix = ":" + std::to_string(port);
+        return host == kHost + suffix || host == "localhost" + suffix;
+    }
+
+    void serve(const httplib::Request& req, httplib::Response& res) {
+        const std::string prefix = "/" + token + "/";
+        const std::string name = req.path.substr(prefix.size());
+        if (req.method == "GET") {
+            const auto file = files.find(name.empty() ? "index.html" : name);
+            if (file != files.end()) {
+                res.set_content(file->second.bytes, file->second.type.c_str());
+            } else if (name == "api/scene") {
+                res.set_content(session.describe().dump(-1, ' ', false, Json::error_handler_t::replace),
+                                "application/json");
+            } else if (name == "api/meshes") {
+                res.set_content(session.meshes(), "application/octet-stream");
+            } else {
+                refuse(res, 404, "no such page");
+            }
+            return;
+        }
+        Json body;
+        try {
+            body = Json::parse(req.body);
+        } catch (const nlohmann::json::exception&) {
+            return refuse(res, 400, "the request is not JSON");
+        }
+        if (!body.is_object()) return refuse(res, 400, "the request is not a JSON object");
+        const Json values = body.value("values", Json::object());
+        if (name == "api/evaluate") {
+            const Json& frame = body.value("frame", Json());
+            if (!frame.is_number_integer()) return refuse(res, 400, "\"frame\" must be a whole number");
+            const ViewResult result = session.evaluate(frame.get<int>(), values);
+            if (!result.ok) return refuse(res, 422, result.error);
+            res.set_content(pointsBody(result), "application/octet-stream");
+        } else if (name == "api/scene-with-values") {
+            const auto [ok, text] = session.sceneWithValues(values);
+            if (!ok) return refuse(res, 422, text);
+            res.set_content(text, "application/json");
+        } else {
+            refuse(res, 404, "no such request");
+        }
+    }
+};
+
+ViewServer::ViewServer(ViewSession& session, int port) : m_impl(std::make_unique<Impl>(session)) {
+    Impl& impl = *m_impl;
+    impl.token = randomToken();
+    for (PageFile& file : pageFiles()) impl.files.emplace(file.name, std::move(file));
+    impl.server.set_payload_max_length(kMaxBody);
+    // Each answer goes out at once: Nagle's wait on a small body costs a slider tens of milliseconds.
+    impl.server.set_tcp_nodelay(true);
+    impl.server.set_default_headers(
+        {{"Cache-Control", "no-store"},
+         {"X-Content-Type-Options", "nosniff"},
+         {"Referrer-Policy", "no-referrer"},
+         {"Content-Security-Policy", "default-src 'self'; script-src 'self'; style-src 'self'; "
+                                     "img-src 'self' blob: data:; object-src 'none'; base-uri 'none'; "
+                                     "frame-ancestors 'none'; form-action 'none'"}});
+    // Checked before any route, the body unread: without the token and a loopback Host,
+    // a request learns nothing and moves nothing.
+    impl.server.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) {
+        const std::string prefix = "/" + impl.token + "/";
+        const bool tokenGiven =
+            req.path.size() >= prefix.size() && sameSecret(req.path.substr(0, prefix.size()), prefix);
+        if (!tokenGiven || !impl.hostAllowed(req)) {
+            refuse(res, 403, "forbidden: this page needs the address lidmorph view printed");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.method != "GET" && req.method != "POST") {
+            refuse(res, 405, "only GET and POST");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const auto handler = [&impl](const httplib::Request& req, httplib::Response& res) { impl.serve(req, res); };
+    impl.server.Get(".*", handler);
+    impl.server.Post(".*", handler);
+
+    if (port == 0) {
+        impl.port = impl.server.bind_to_any_port(kHost);
+        if (impl.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1: no free port");
+    } else {
+        if (!impl.server.bind_to_port(kHost, port)) {
+            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                     " (in use? another --port, or none for a free one)");
+        }
+        impl.port = port;
+    }
+}
+
+ViewServer::~ViewServer() { stop(); }
+
+int ViewServer::port() const { return m_impl->port; }
+const std::string& ViewServer::token() const { return m_impl->token; }
+std::string ViewServer::address() const {
+    return std::string("http://") + kHost + ":" + std::to_string(m_impl->port) + "/" + m_impl->token + "/";
+}
+
+void ViewServer::start() {
+    m_impl->serving = true;
+    // The server's threads (and the workers they start) keep SIGINT and SIGTERM blocked, so
+    // that the command's own thread takes them and stops the server.
+    InterruptionsHeld held;
+    m_impl->thread = std::thread([this] {
+        m_impl->server.listen_after_bind();
+        m_impl->serving = false;
+    });
+}
+
+bool ViewServer::running() const { return m_impl->serving; }
+
+void ViewServer::stop() {
+    if (!m_impl->thread.joinable()) return;
+    // The library's stop() does nothing before its loop has begun: a Ctrl-C at once would
+    // leave the thread serving.
+    while (m_impl->serving && !m_impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_impl->server.stop();
+    m_impl->thread.join();
+}
+
+} // namespace runner
