@@ -1,5 +1,5 @@
 // Data block and handles: views onto a node's stored values, read and written in place.
-#include "ArrayCursor.h"
+#include "ElementList.h"
 #include "Model.h"
 #include "Status.h"
 #include "ValueWriter.h"
@@ -8,7 +8,9 @@
 #include <maya/MDataBlock.h>
 #include <maya/MDataHandle.h>
 
-#include <iterator>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using lidhost::Attribute;
 using lidhost::AttributeKind;
@@ -232,29 +234,23 @@ MDataHandle MDataHandle::child(const MPlug& plug) {
 
 namespace {
 
-// The element at index, through the cursor while it can be trusted (then it stands on index),
-// else looked up, and the cursor set on what was found.
-lidhost::Elements::iterator standing(Value* array, unsigned int index, void*& cursor, unsigned long& epoch) {
-    const unsigned long now = lidhost::arrayEpoch();
-    if (cursor && epoch == now) return lidhost::iteratorOf(cursor);
-    const lidhost::Elements::iterator it = array->elements.find(index);
-    cursor = it != array->elements.end() ? lidhost::cursorOf(it) : nullptr;
-    epoch = now;
-    return it;
-}
+const unsigned int kAhead = 16; // elements: a walk's reads of a few elements cover the wait
 
-void stand(lidhost::Elements::iterator it, void*& cursor, unsigned long& epoch) {
-    cursor = lidhost::cursorOf(it);
-    epoch = lidhost::arrayEpoch();
+// The element the handle stands on: through its place in the array's list while that holds,
+// else looked up by index (null when it is gone).
+Value* standing(Value* array, unsigned int index, unsigned int position, unsigned long generation) {
+    if (generation != 0 && lidhost::listedGeneration(*array) == generation) return array->table.slots[position].second;
+    const lidhost::Elements::iterator it = array->elements.find(index);
+    return it != array->elements.end() ? &it->second : nullptr;
 }
 
 } // namespace
 
 MArrayDataHandle::MArrayDataHandle()
-    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false), m_cursor(nullptr), m_cursorEpoch(0) {}
+    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false), m_position(0), m_generation(0) {}
 
 MArrayDataHandle::MArrayDataHandle(const MDataHandle& in, MStatus* ReturnStatus)
-    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false), m_cursor(nullptr), m_cursorEpoch(0) {
+    : m_array(nullptr), m_attribute(nullptr), m_index(0), m_onElement(false), m_position(0), m_generation(0) {
     Value* value = ObjectAccess::value(in);
     if (!value || !value->isArray) {
         setStatus(ReturnStatus, MStatus::kInvalidParameter);
@@ -266,15 +262,15 @@ MArrayDataHandle::MArrayDataHandle(const MDataHandle& in, MStatus* ReturnStatus)
 
 MArrayDataHandle::MArrayDataHandle(const MArrayDataHandle& other)
     : m_array(other.m_array), m_attribute(other.m_attribute), m_index(other.m_index), m_onElement(other.m_onElement),
-      m_cursor(other.m_cursor), m_cursorEpoch(other.m_cursorEpoch) {}
+      m_position(other.m_position), m_generation(other.m_generation) {}
 
 MArrayDataHandle& MArrayDataHandle::operator=(const MArrayDataHandle& other) {
     m_array = other.m_array;
     m_attribute = other.m_attribute;
     m_index = other.m_index;
     m_onElement = other.m_onElement;
-    m_cursor = other.m_cursor;
-    m_cursorEpoch = other.m_cursorEpoch;
+    m_position = other.m_position;
+    m_generation = other.m_generation;
     return *this;
 }
 
@@ -285,18 +281,26 @@ unsigned int MArrayDataHandle::elementCount(MStatus* ReturnStatus) {
 
 MStatus MArrayDataHandle::next() {
     if (!m_array || !m_onElement) return MStatus::kFailure;
-    lidhost::Elements::iterator it = standing(m_array, m_index, m_cursor, m_cursorEpoch);
-    // Where the element it stood on is gone, the next is the first after its index.
-    it = it != m_array->elements.end() ? std::next(it) : m_array->elements.upper_bound(m_index);
+    if (m_generation != 0 && lidhost::listedGeneration(*m_array) == m_generation) {
+        if (m_position + 1 >= m_array->table.slots.size()) return MStatus::kFailure;
+        ++m_position;
+        const std::vector<std::pair<unsigned int, Value*>>& slots = m_array->table.slots;
+        m_index = slots[m_position].first;
+        // The list knows where the elements ahead lie: ask for them before they are read.
+        if (m_position + kAhead < slots.size()) __builtin_prefetch(slots[m_position + kAhead].second);
+        return MStatus::kSuccess;
+    }
+    // The list no longer holds: the next is the first element after the index it stood on,
+    // whether that one is still there or not.
+    m_generation = 0;
+    const lidhost::Elements::iterator it = m_array->elements.upper_bound(m_index);
     if (it == m_array->elements.end()) return MStatus::kFailure;
     m_index = it->first;
-    stand(it, m_cursor, m_cursorEpoch);
     return MStatus::kSuccess;
 }
 
 unsigned int MArrayDataHandle::elementIndex(MStatus* ReturnStatus) {
-    const bool ok =
-        m_array && m_onElement && standing(m_array, m_index, m_cursor, m_cursorEpoch) != m_array->elements.end();
+    const bool ok = m_array && m_onElement && standing(m_array, m_index, m_position, m_generation);
     setStatus(ReturnStatus, ok ? MStatus::kSuccess : MStatus::kFailure);
     return m_index;
 }
@@ -304,37 +308,32 @@ unsigned int MArrayDataHandle::elementIndex(MStatus* ReturnStatus) {
 MStatus MArrayDataHandle::jumpToElement(unsigned int index) {
     if (!m_array) return MStatus::kFailure;
     // A failed jump leaves the handle where it stood.
-    const lidhost::Elements::iterator it = m_array->elements.find(index);
-    if (it == m_array->elements.end()) return MStatus::kInvalidParameter;
+    if (m_array->elements.find(index) == m_array->elements.end()) return MStatus::kInvalidParameter;
     m_index = index;
     m_onElement = true;
-    stand(it, m_cursor, m_cursorEpoch);
+    m_generation = lidhost::listElements(*m_array);
+    const std::vector<std::pair<unsigned int, Value*>>& slots = m_array->table.slots;
+    const auto at = std::lower_bound(
+        slots.begin(), slots.end(), index,
+        [](const std::pair<unsigned int, Value*>& slot, unsigned int wanted) { return slot.first < wanted; });
+    m_position = static_cast<unsigned int>(at - slots.begin());
     return MStatus::kSuccess;
 }
 
 MStatus MArrayDataHandle::jumpToArrayElement(unsigned int position) {
     if (!m_array) return MStatus::kFailure;
     if (position >= m_array->elements.size()) return MStatus::kInvalidParameter;
-    auto it = m_array->elements.begin();
-    std::advance(it, position);
-    m_index = it->first;
+    m_generation = lidhost::listElements(*m_array);
+    m_position = position;
+    m_index = m_array->table.slots[position].first;
     m_onElement = true;
-    stand(it, m_cursor, m_cursorEpoch);
     return MStatus::kSuccess;
 }
 
 MDataHandle MArrayDataHandle::inputValue(MStatus* ReturnStatus) {
-    if (!m_array || !m_onElement) {
-        setStatus(ReturnStatus, MStatus::kFailure);
-        return MDataHandle();
-    }
-    const lidhost::Elements::iterator it = standing(m_array, m_index, m_cursor, m_cursorEpoch);
-    if (it == m_array->elements.end()) {
-        setStatus(ReturnStatus, MStatus::kFailure);
-        return MDataHandle();
-    }
-    setStatus(ReturnStatus, MStatus::kSuccess);
-    return ObjectAccess::dataHandle(&it->second, m_attribute);
+    Value* element = m_array && m_onElement ? standing(m_array, m_index, m_position, m_generation) : nullptr;
+    setStatus(ReturnStatus, element ? MStatus::kSuccess : MStatus::kFailure);
+    return element ? ObjectAccess::dataHandle(element, m_attribute) : MDataHandle();
 }
 
 MDataHandle MArrayDataHandle::outputValue(MStatus* ReturnStatus) { return inputValue(ReturnStatus); }

@@ -70,7 +70,10 @@ void restore(PlugChange& change) {
     // An element the change made goes again.
     PlugPath array(owner);
     array.steps.back().index = -1;
-    if (Value* parent = lidhost::resolve(array, false)) parent->elements.erase(static_cast<unsigned int>(index));
+    if (Value* parent = lidhost::resolve(array, false)) {
+        parent->table.forget();
+        parent->elements.erase(static_cast<unsigned int>(index));
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ArrayCursor.h"
+#include "ElementList.h"
 #include "Model.h"
 
 #include <maya/MObject.h>
@@ -69,26 +69,14 @@ MObject ObjectAccess::make(Object* object) {
 
 Node* ObjectAccess::node(const MPxNode& user) { return static_cast<Node*>(user.m_node); }
 
-MDataHandle ObjectAccess::dataHandle(Value* value, Attribute* attribute, int component) {
-    MDataHandle handle;
-    handle.m_value = value;
-    handle.m_attribute = attribute;
-    handle.m_component = component;
-    return handle;
-}
-
 MArrayDataHandle ObjectAccess::arrayHandle(Value* array, Attribute* attribute) {
     MArrayDataHandle handle;
     handle.m_array = array;
     handle.m_attribute = attribute;
     handle.m_onElement = array && !array->elements.empty();
     handle.m_index = handle.m_onElement ? array->elements.begin()->first : 0u;
-    handle.m_cursor = nullptr;
-    handle.m_cursorEpoch = 0;
-    if (handle.m_onElement) {
-        handle.m_cursor = cursorOf(array->elements.begin());
-        handle.m_cursorEpoch = arrayEpoch();
-    }
+    handle.m_position = 0;
+    handle.m_generation = handle.m_onElement ? listElements(*array) : 0u;
     return handle;
 }
 

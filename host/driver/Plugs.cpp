@@ -426,6 +426,7 @@ bool removeElement(Node& node, const std::string& text) {
     array.steps.back().index = -1;
     Value* value = resolve(array, false);
     arraysReshaped();
+    if (value) value->table.forget();
     return value && value->elements.erase(index) > 0;
 }
 

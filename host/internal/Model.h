@@ -2,6 +2,7 @@
 // mesh data and loaded plug-ins. Everything the public classes hand out points in here.
 #pragma once
 
+#include "ElementPool.h"
 #include "Object.h"
 
 #include <maya/MFnData.h>
@@ -14,6 +15,7 @@
 #include <maya/MVector.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -95,18 +97,44 @@ public:
     std::vector<int> ids;
 };
 
+struct Value;
+
+// An array's elements in index order, as a list a walk steps along in memory order (the tree
+// that stores them costs a cache miss per step on a large array). Made on demand by the data
+// handles from the tree, which stays the store: it holds as long as no element went (the host
+// forgets it then) and the tree holds as many elements as it lists (none came since). A copy
+// of a value lists nothing: its tree is another.
+struct LIDHOST_API ElementTable {
+    ElementTable() = default;
+    ElementTable(const ElementTable&) {}
+    ElementTable& operator=(const ElementTable&) {
+        forget();
+        return *this;
+    }
+    void forget() { generation = 0; }
+
+    std::vector<std::pair<unsigned int, Value*>> slots;
+    // Which making of the list it is (0: none, or forgotten): a handle walking it by position
+    // holds the one it took its place at.
+    unsigned long generation = 0;
+};
+
 // One stored value of an attribute: a scalar, a triple, a matrix, a mesh, a compound
 // (children by child index) or a sparse array of elements.
 struct LIDHOST_API Value {
-    bool isArray = false;
-    std::map<unsigned int, Value> elements;
-
+    // The numbers first: in an element they share the cache line of the tree node's links, so
+    // that a walk reading them touches one line per element.
     double d = 0.0;
     float f = 0.0f;
     short s = 0;
     int i = 0;
     bool b = false;
     char c = 0;
+    bool isArray = false;
+    std::map<unsigned int, Value, std::less<unsigned int>, ElementAllocator<std::pair<const unsigned int, Value>>>
+        elements;
+    ElementTable table; // of elements
+
     MVector vec;
     MMatrix matrix;
     Ref<MeshData> mesh;

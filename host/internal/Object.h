@@ -82,7 +82,14 @@ struct LIDHOST_API ObjectAccess {
     static Node* node(const MPxNode& node);
     static void bind(MPxNode& user, Node* node) { user.m_node = reinterpret_cast<Object*>(node); }
 
-    static MDataHandle dataHandle(Value* value, Attribute* attribute, int component = -1);
+    // Inline: an array walk makes one per element.
+    static MDataHandle dataHandle(Value* value, Attribute* attribute, int component = -1) {
+        MDataHandle handle;
+        handle.m_value = value;
+        handle.m_attribute = attribute;
+        handle.m_component = component;
+        return handle;
+    }
     static Value* value(const MDataHandle& handle) { return handle.m_value; }
     static Attribute* attribute(const MDataHandle& handle) { return handle.m_attribute; }
     static int component(const MDataHandle& handle) { return handle.m_component; }

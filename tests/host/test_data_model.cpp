@@ -86,6 +86,43 @@ TEST(DataModel, AWalkSeesElementsAddedAndRemovedUnderIt) {
     EXPECT_EQ(copy.elementIndex(), 3u);
 }
 
+// Where it lands after a jump, and what it walks when the array changes under it but keeps its
+// count (one element gone, another come) or is replaced whole.
+TEST(DataModel, AWalkGoesOnFromJumpsAndThroughChangesThatKeepTheCount) {
+    ScopedNode node;
+    for (unsigned int i : {2u, 4u, 6u, 8u}) driver::setNumber(*node, "blend[" + std::to_string(i) + "]", 0.1 * i);
+    Block block(*node);
+    MArrayDataHandle blend = block->inputArrayValue(attribute("blend"));
+    ASSERT_EQ(blend.jumpToElement(4), MStatus::kSuccess);
+    ASSERT_TRUE(blend.next());
+    EXPECT_EQ(blend.elementIndex(), 6u);
+    ASSERT_EQ(blend.jumpToArrayElement(0), MStatus::kSuccess);
+    EXPECT_EQ(blend.elementIndex(), 2u);
+    EXPECT_TRUE(driver::removeElement(*node, "blend[4]"));
+    driver::setNumber(*node, "blend[5]", 0.5);
+    std::vector<unsigned int> visited;
+    std::vector<double> values;
+    while (blend.next()) {
+        visited.push_back(blend.elementIndex());
+        values.push_back(blend.inputValue().asDouble());
+    }
+    EXPECT_EQ(visited, (std::vector<unsigned int>{5, 6, 8}));
+    EXPECT_EQ(values, (std::vector<double>{0.5, 0.1 * 6, 0.1 * 8}));
+    // The array made anew with as many elements: a handle opened before reads what is there now.
+    MArrayDataHandle held = block->inputArrayValue(attribute("blend"));
+    ASSERT_TRUE(held.next());
+    ASSERT_EQ(held.elementIndex(), 5u);
+    MDataHandle array = block->inputValue(attribute("blend"));
+    ScopedNode other("lidMorph2");
+    for (unsigned int i : {1u, 3u, 5u, 7u}) driver::setNumber(*other, "blend[" + std::to_string(i) + "]", 0.01 * i);
+    Block otherBlock(*other);
+    ASSERT_TRUE(array.copy(otherBlock->inputValue(attribute("blend"))));
+    ASSERT_TRUE(held.next());
+    EXPECT_EQ(held.elementIndex(), 7u);
+    EXPECT_EQ(held.inputValue().asDouble(), 0.01 * 7);
+    EXPECT_FALSE(held.next());
+}
+
 TEST(DataModel, PlugWriteIsSeenByAHandleOpenedEarlier) {
     ScopedNode node;
     Block block(*node);

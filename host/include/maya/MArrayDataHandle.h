@@ -32,10 +32,11 @@ private:
     lidhost::Attribute* m_attribute;
     unsigned int m_index;
     bool m_onElement;
-    // The stand-in's own place on the element at m_index, so that walking an array costs a step
-    // per element rather than a search; taken as it stands only while no array lost an element.
-    void* m_cursor;
-    unsigned long m_cursorEpoch;
+    // The stand-in's own place on the element at m_index: its position in the array's list of
+    // elements, taken as it stands only while that list is the one it was taken in, so that
+    // walking an array costs a step per element rather than a search.
+    unsigned int m_position;
+    unsigned long m_generation;
 };
 
 #endif
