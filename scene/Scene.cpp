@@ -17,11 +17,13 @@
 #include <cerrno>
 #include <cstring>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace runner {
 
@@ -190,6 +192,33 @@ void findPositions(const std::string& text, Positions& positions) {
     // Not kept: the text was read once already.
     [[maybe_unused]] const Json again = Json::parse(first, last, record);
 }
+
+// The key of a setAttr object that named each plug first, by the plug's long path. Elements of
+// an array of numbers (a key per vertex) are kept by array and index, without a string each.
+class KeysByPlug {
+public:
+    explicit KeysByPlug(std::size_t keys) { m_elements.reserve(keys); }
+
+    // The earlier key's number when `key` names a plug named before; otherwise notes it as key
+    // number `number`.
+    std::optional<std::size_t> add(driver::PlugPaths& paths, const std::string& key, std::size_t number) {
+        if (const std::optional<driver::PlugPaths::Element> element = paths.element(key)) {
+            const auto array = m_arrays.try_emplace(*element->array, m_arrays.size()).first;
+            const auto [at, added] =
+                m_elements.try_emplace((std::uint64_t(array->second) << 32) | element->index, number);
+            if (!added) return at->second;
+            return std::nullopt;
+        }
+        const auto [at, added] = m_plugs.try_emplace(paths.longPath(key), number);
+        if (!added) return at->second;
+        return std::nullopt;
+    }
+
+private:
+    std::map<std::string, std::size_t> m_arrays; // a number for each array's long path
+    std::unordered_map<std::uint64_t, std::size_t> m_elements;
+    std::map<std::string, std::size_t> m_plugs;
+};
 
 class SceneReader {
 public:
@@ -399,23 +428,23 @@ private:
     std::vector<PlugAction> readSetAttr(const Json& object, const std::string& where) {
         if (!object.is_object()) fail(where, "must be an object of plug: value");
         std::vector<PlugAction> actions;
-        std::map<std::string, std::string> keyOf; // each plug's key, by its long path
+        actions.reserve(object.size());
+        KeysByPlug keys(object.size());
         for (const auto& item : object.items()) {
             PlugAction action;
             action.plug = item.key();
             action.where = where + " " + quoteInput(action.plug);
             try {
-                const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
+                const driver::PlugInfo info = m_paths.plugInfo(action.plug);
                 // Long and short names are one plug: a second value would silently replace the first.
-                const std::string plug = driver::longPath(m_node, action.plug);
-                const auto [first, added] = keyOf.emplace(plug, action.plug);
-                if (!added) {
-                    fail(action.where, "the same plug as " + quoteInput(first->second) + " (" + printable(plug) +
+                if (const std::optional<std::size_t> first = keys.add(m_paths, action.plug, actions.size())) {
+                    fail(action.where, "the same plug as " + quoteInput(actions[*first].plug) + " (" +
+                                           printable(m_paths.longPath(action.plug)) +
                                            "): a plug takes one value per setAttr");
                 }
                 action.value =
                     readPlugValue(info, item.value(), [&](const Json& mesh) { return this->mesh(mesh, action.where); });
-                applyPlugValue(m_node, action.plug, action.value);
+                applyPlugValue(m_paths, action.plug, action.value);
             } catch (const BadValue& e) {
                 fail(action.where, e.what());
             } catch (const driver::Error& e) {
@@ -492,6 +521,7 @@ private:
     mutable bool m_positionsFound = false;
     fs::path m_directory;
     driver::Node& m_node;
+    driver::PlugPaths m_paths{m_node};
     driver::NodeTypeInfo m_type;
     std::map<std::string, driver::Mesh> m_meshes;
 };
