@@ -179,4 +179,9 @@ void applyPlugValue(driver::PlugPaths& paths, const std::string& plug, const Plu
     applyPlugValue(paths.node(), plug, value);
 }
 
+void checkPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
+    if (value.kind == PlugValue::Kind::Number) return paths.checkNumber(plug, value.number);
+    applyPlugValue(paths.node(), plug, value);
+}
+
 } // namespace runner

@@ -64,6 +64,15 @@ std::string withoutPlugPrefix(const std::string& message, const std::string& plu
     return message.substr(prefix.size(), close + 1 - prefix.size()) + message.substr(close + 2);
 }
 
+// setAttr "blend[0]", as messages name a key: once per key of a scene, which may hold millions.
+std::string whereOf(const std::string& object, const std::string& key) {
+    const std::string shown = printable(key);
+    std::string where;
+    where.reserve(object.size() + shown.size() + 3);
+    where.append(object).append(" \"").append(shown).append("\"");
+    return where;
+}
+
 // Where each key and list element starts in the text, by the name messages give it
 // (geometry[0].mesh, frames[2].setAttr "blend[1]"), so that an error can name its line.
 using Positions = std::map<std::string, std::size_t>;
@@ -433,7 +442,7 @@ private:
         for (const auto& item : object.items()) {
             PlugAction action;
             action.plug = item.key();
-            action.where = where + " " + quoteInput(action.plug);
+            action.where = whereOf(where, action.plug);
             try {
                 const driver::PlugInfo info = m_paths.plugInfo(action.plug);
                 // Long and short names are one plug: a second value would silently replace the first.
@@ -444,7 +453,9 @@ private:
                 }
                 action.value =
                     readPlugValue(info, item.value(), [&](const Json& mesh) { return this->mesh(mesh, action.where); });
-                applyPlugValue(m_paths, action.plug, action.value);
+                // An element of an array of numbers is checked, not stored: nothing reads the check
+                // node's values, and a scene may give a million of them.
+                checkPlugValue(m_paths, action.plug, action.value);
             } catch (const BadValue& e) {
                 fail(action.where, e.what());
             } catch (const driver::Error& e) {

@@ -177,6 +177,9 @@ public:
     PlugInfo plugInfo(const std::string& path);
     std::string longPath(const std::string& path);
     void setNumber(const std::string& path, double value);
+    // Refuses what setNumber refuses, in its words, for a node that only checks values: an
+    // element of a writable array of numbers is left as it is, any other plug is set.
+    void checkNumber(const std::string& path, double value);
 
     // An element of a writable array of numbers, as its long path would name it: the array's
     // long path (valid until the next call) and the element's logical index.

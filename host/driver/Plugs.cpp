@@ -606,4 +606,12 @@ void PlugPaths::setNumber(const std::string& path, double value) {
     if (written != WriteResult::Written) driver::setNumber(m_node, path, value);
 }
 
+void PlugPaths::checkNumber(const std::string& path, double value) {
+    unsigned int index = 0;
+    if (!match(path, index)) return driver::setNumber(m_node, path, value);
+    // What the stored value holds decides nothing: setNumber would refuse the value anywhere.
+    if (lidhost::checkNumber(*m_array->parsed.last, value, WriteRoute::SetAttr) != WriteResult::Written)
+        driver::setNumber(m_node, path, value);
+}
+
 } // namespace lidhost::driver
