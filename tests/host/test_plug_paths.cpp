@@ -100,19 +100,19 @@ TEST(PlugPaths, DoExactlyWhatThePlainCallsDo) {
     // Between sets, elements the array lies in are made afresh or removed.
     const std::vector<std::pair<std::size_t, std::string>> reshapes = {
         {3, "create weightList[0]"}, {5, "remove wl[0].w[7]"}, {11, "remove weightList[0]"}, {38, "create wl[0].w[9]"}};
-    ScopedNode plain("plain"), quick("quick");
-    driver::PlugPaths paths(*quick);
+    ScopedNode plain("plain"), quick("quick"), checking("checking");
+    driver::PlugPaths paths(*quick), checks(*checking);
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const Set& set = sets[s];
         SCOPED_TRACE(set.path);
         for (const auto& [before, reshape] : reshapes) {
             if (before != s) continue;
             const std::string path = reshape.substr(reshape.find(' ') + 1);
-            for (driver::Node* node : {&*plain, &*quick}) {
+            for (driver::Node* node : {&*plain, &*quick, &*checking}) {
                 if (reshape[0] == 'c') {
                     driver::createElement(*node, path);
-                } else {
-                    EXPECT_TRUE(driver::removeElement(*node, path));
+                } else if (!driver::removeElement(*node, path)) {
+                    EXPECT_EQ(node, &*checking) << "no " << path << " to remove";
                 }
             }
         }
@@ -128,6 +128,20 @@ TEST(PlugPaths, DoExactlyWhatThePlainCallsDo) {
                       driver::setNumber(*plain, set.path, set.value);
                       return std::string();
                   }));
+        // A node that only checks refuses the same, and makes no element of an array of numbers.
+        const bool element = checks.element(set.path).has_value();
+        const bool existed = element && driver::exists(*checking, set.path);
+        EXPECT_EQ(outcome([&] {
+                      checks.checkNumber(set.path, set.value);
+                      return std::string();
+                  }),
+                  outcome([&] {
+                      driver::setNumber(*plain, set.path, set.value);
+                      return std::string();
+                  }));
+        if (element) {
+            EXPECT_EQ(driver::exists(*checking, set.path), existed);
+        }
         // An element is named as its long path names it.
         if (const std::optional<driver::PlugPaths::Element> element = paths.element(set.path)) {
             EXPECT_EQ(*element->array + "[" + std::to_string(element->index) + "]", driver::longPath(*plain, set.path));
