@@ -4,6 +4,7 @@
 #include "node/ReadingRules.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
+#include "scene/ElementIndex.h"
 #include "scene/Module.h"
 #include "meshio/NumberFormat.h"
 #include "shaping/Constants.h"
@@ -17,7 +18,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 namespace runner {
 
@@ -133,7 +133,8 @@ public:
     }
     void setElement(const std::string& array, unsigned int index, std::size_t order, const std::string& where) {
         Elements& elements = m_arrays[array];
-        elements.byIndex[index] = Origin{order, &where};
+        bool added = false;
+        elements.byIndex.at(index, added) = Origin{order, &where};
         elements.last = Origin{order, &where};
     }
 
@@ -161,8 +162,7 @@ public:
             const char* end = plug.data() + plug.size() - 1;
             const std::from_chars_result read = std::from_chars(digits, end, index);
             if (array != m_arrays.end() && read.ec == std::errc() && read.ptr == end) {
-                const auto element = array->second.byIndex.find(index);
-                if (element != array->second.byIndex.end()) consider(element->second);
+                if (const Origin* element = array->second.byIndex.find(index)) consider(*element);
             }
         }
         for (auto array = m_arrays.lower_bound(plug); array != m_arrays.end() && startsWith(array->first, plug);
@@ -178,7 +178,7 @@ private:
         const std::string* where = nullptr;
     };
     struct Elements {
-        std::unordered_map<unsigned int, Origin> byIndex;
+        ElementIndex<Origin> byIndex;
         Origin last;
     };
 

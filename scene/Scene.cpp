@@ -5,6 +5,7 @@
 #include "scene/Interruption.h"
 #include "meshio/ObjReader.h"
 #include "meshio/RegularFile.h"
+#include "scene/ElementIndex.h"
 #include "scene/InlineMesh.h"
 #include "scene/JsonLimits.h"
 #include "scene/StrictJson.h"
@@ -17,13 +18,11 @@
 #include <cerrno>
 #include <cstring>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
-#include <unordered_map>
 
 namespace runner {
 
@@ -206,26 +205,25 @@ void findPositions(const std::string& text, Positions& positions) {
 // an array of numbers (a key per vertex) are kept by array and index, without a string each.
 class KeysByPlug {
 public:
-    explicit KeysByPlug(std::size_t keys) { m_elements.reserve(keys); }
-
     // The earlier key's number when `key` names a plug named before; otherwise notes it as key
     // number `number`.
     std::optional<std::size_t> add(driver::PlugPaths& paths, const std::string& key, std::size_t number) {
+        bool added = false;
+        std::size_t* first = nullptr;
         if (const std::optional<driver::PlugPaths::Element> element = paths.element(key)) {
-            const auto array = m_arrays.try_emplace(*element->array, m_arrays.size()).first;
-            const auto [at, added] =
-                m_elements.try_emplace((std::uint64_t(array->second) << 32) | element->index, number);
-            if (!added) return at->second;
-            return std::nullopt;
+            first = &m_arrays[*element->array].at(element->index, added);
+        } else {
+            const auto at = m_plugs.try_emplace(paths.longPath(key));
+            first = &at.first->second;
+            added = at.second;
         }
-        const auto [at, added] = m_plugs.try_emplace(paths.longPath(key), number);
-        if (!added) return at->second;
+        if (!added) return *first;
+        *first = number;
         return std::nullopt;
     }
 
 private:
-    std::map<std::string, std::size_t> m_arrays; // a number for each array's long path
-    std::unordered_map<std::uint64_t, std::size_t> m_elements;
+    std::map<std::string, ElementIndex<std::size_t>> m_arrays; // by the array's long path
     std::map<std::string, std::size_t> m_plugs;
 };
 
@@ -438,7 +436,7 @@ private:
         if (!object.is_object()) fail(where, "must be an object of plug: value");
         std::vector<PlugAction> actions;
         actions.reserve(object.size());
-        KeysByPlug keys(object.size());
+        KeysByPlug keys;
         for (const auto& item : object.items()) {
             PlugAction action;
             action.plug = item.key();

@@ -130,6 +130,8 @@ const std::vector<CheckCase> kCases = {
      {R"(setAttr "bulgeDisplacement[1]": pushes 30 on the cone's axis, more than the lids of geometry[0] measure across (1.414): the lids are thrown off the eye [bulge-out-of-range])"}},
     {"WeightBeyondTheGeometry", rig(R"(, "weightList[0].weights[1]": 0.5, "wl[0].w[4]": 0.5, "wl[0].w[7]": 0.5)"),
      {R"(setAttr "wl[0].w[4]": 2 painted weights lie beyond the 4 vertices of geometry[0] (the first at id 4): no vertex has them, and nothing reads them [weight-beyond-geometry])"}},
+    {"WeightBeyondTheGeometryOutOfOrder", rig(R"(, "wl[0].w[7]": 0.5, "wl[0].w[4]": 0.5, "wl[0].w[1]": 0.5)"),
+     {R"(setAttr "wl[0].w[4]": 2 painted weights lie beyond the 4 vertices of geometry[0] (the first at id 4): no vertex has them, and nothing reads them [weight-beyond-geometry])"}},
     {"WeightsForAGeometryNotDeformed", rig(R"(, "weightList[1].weights[0]": 0.5)"),
      {R"(setAttr "weightList[1].weights[0]": nothing reads it: the scene deforms geometry[0] only [weights-without-geometry])"}},
     {"EveryVisitedWeightZero", rig(R"(, "wl[0].w[1]": 0, "wl[0].w[3]": 0)", R"(, "members": [1, 3])"),
