@@ -159,7 +159,11 @@ void findPositions(const std::string& text, Positions& positions) {
         if (plugs) return parent.where + " " + quoteInput(parent.key);
         return parent.where.empty() ? parent.key : parent.where + "." + parent.key;
     };
-    auto record = [&](int, Json::parse_event_t event, Json& parsed) {
+    // Every member is discarded as its key is read (the ordered object would look each key up
+    // among all before it), so a discarded value's end goes unannounced: the depth each event
+    // comes at closes what lies deeper.
+    auto record = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        while (open.size() > static_cast<std::size_t>(depth)) open.pop_back();
         switch (event) {
         case Json::parse_event_t::object_start:
         case Json::parse_event_t::array_start: {
@@ -171,7 +175,6 @@ void findPositions(const std::string& text, Positions& positions) {
         }
         case Json::parse_event_t::object_end:
         case Json::parse_event_t::array_end:
-            if (!open.empty()) open.pop_back();
             break;
         case Json::parse_event_t::key: {
             const std::string key = parsed.get<std::string>();
@@ -182,7 +185,7 @@ void findPositions(const std::string& text, Positions& positions) {
             if (!object.keys.insert(key).second) {
                 throw InputError("", "duplicate key " + quoteInput(key), positionAt(text, start));
             }
-            break;
+            return false;
         }
         case Json::parse_event_t::value:
             if (!open.empty() && open.back().list) {
