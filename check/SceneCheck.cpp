@@ -4,6 +4,7 @@
 #include "node/ReadingRules.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
+#include "scene/ElementIndex.h"
 #include "scene/Module.h"
 #include "meshio/NumberFormat.h"
 #include "shaping/Constants.h"
@@ -11,6 +12,7 @@
 #include <maya/MTransformationMatrix.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -121,25 +123,76 @@ std::string counted(long long count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Where the scene last set each plug (long names), with the order of the setting.
-using Origins = std::map<std::string, std::pair<std::size_t, std::string>>;
+// Where the scene last set each plug (long names), with the order of the setting. Elements of
+// an array of numbers are kept by array and index, as a scene may give a million of them.
+class Origins {
+public:
+    // `where` is the scene's, which outlives the check.
+    void set(const std::string& plug, std::size_t order, const std::string& where) {
+        m_plugs[plug] = Origin{order, &where};
+    }
+    void setElement(const std::string& array, unsigned int index, std::size_t order, const std::string& where) {
+        Elements& elements = m_arrays[array];
+        bool added = false;
+        elements.byIndex.at(index, added) = Origin{order, &where};
+        elements.last = Origin{order, &where};
+    }
 
-// The last value the scene gave the plug or anything below it, or the array above it as a
-// whole ("weightList[0].weights": [...] for weightList[0].weights[7]).
-std::string whereOf(const Origins& origins, const std::string& plug) {
-    const std::pair<std::size_t, std::string>* last = nullptr;
-    for (std::size_t open = plug.find('['); open != std::string::npos; open = plug.find('[', open + 1)) {
-        const auto whole = origins.find(plug.substr(0, open));
-        if (whole != origins.end() && (!last || whole->second.first > last->first)) last = &whole->second;
+    // The last value the scene gave the plug or anything below it, or the array above it as a
+    // whole ("weightList[0].weights": [...] for weightList[0].weights[7]).
+    std::string whereOf(const std::string& plug) const {
+        const Origin* last = nullptr;
+        const auto consider = [&](const Origin& origin) {
+            if (!last || origin.order > last->order) last = &origin;
+        };
+        for (std::size_t open = plug.find('['); open != std::string::npos; open = plug.find('[', open + 1)) {
+            const auto whole = m_plugs.find(plug.substr(0, open));
+            if (whole != m_plugs.end()) consider(whole->second);
+        }
+        for (auto origin = m_plugs.lower_bound(plug); origin != m_plugs.end() && startsWith(origin->first, plug);
+             ++origin) {
+            if (below(origin->first, plug)) consider(origin->second);
+        }
+        // The element itself, and the arrays at or below the plug, each by its last element set.
+        const std::size_t open = plug.rfind('[');
+        if (open != std::string::npos && plug.back() == ']') {
+            const auto array = m_arrays.find(plug.substr(0, open));
+            unsigned int index = 0;
+            const char* digits = plug.data() + open + 1;
+            const char* end = plug.data() + plug.size() - 1;
+            const std::from_chars_result read = std::from_chars(digits, end, index);
+            if (array != m_arrays.end() && read.ec == std::errc() && read.ptr == end) {
+                if (const Origin* element = array->second.byIndex.find(index)) consider(*element);
+            }
+        }
+        for (auto array = m_arrays.lower_bound(plug); array != m_arrays.end() && startsWith(array->first, plug);
+             ++array) {
+            if (below(array->first, plug)) consider(array->second.last);
+        }
+        return last ? *last->where : quoteInput(plug);
     }
-    for (auto origin = origins.lower_bound(plug);
-         origin != origins.end() && origin->first.compare(0, plug.size(), plug) == 0; ++origin) {
-        const std::string& p = origin->first;
-        const bool below = p.size() == plug.size() || p[plug.size()] == '.' || p[plug.size()] == '[';
-        if (below && (!last || origin->second.first > last->first)) last = &origin->second;
+
+private:
+    struct Origin {
+        std::size_t order = 0;
+        const std::string* where = nullptr;
+    };
+    struct Elements {
+        ElementIndex<Origin> byIndex;
+        Origin last;
+    };
+
+    static bool startsWith(const std::string& path, const std::string& plug) {
+        return path.compare(0, plug.size(), plug) == 0;
     }
-    return last ? last->second : quoteInput(plug);
-}
+    // `path`, which starts with the plug, is the plug or lies below it (not blendBias for blend).
+    static bool below(const std::string& path, const std::string& plug) {
+        return path.size() == plug.size() || path[plug.size()] == '.' || path[plug.size()] == '[';
+    }
+
+    std::map<std::string, Origin> m_plugs;
+    std::map<std::string, Elements> m_arrays; // by the array's long path
+};
 
 // The index of "maxDisplacement[7]"; none for another plug.
 std::optional<unsigned int> maxDisplacementIndex(const std::string& plug) {
@@ -343,7 +396,7 @@ private:
     }
 
     void warn(const std::string& code, const std::string& plug, const std::string& what) {
-        m_warnings.push_back(SceneWarning{code, whereOf(m_origins, plug), plug, what});
+        m_warnings.push_back(SceneWarning{code, m_origins.whereOf(plug), plug, what});
     }
 
     // The frame the pass turns the lids in, and the eye follow reads its angle from.
@@ -618,7 +671,7 @@ private:
 std::vector<SceneWarning> weightTraps(const SceneFacts& facts, const driver::Node& node, const Origins& origins) {
     std::vector<SceneWarning> found;
     const auto warn = [&](const std::string& code, const std::string& plug, const std::string& what) {
-        found.push_back(SceneWarning{code, whereOf(origins, plug), plug, what});
+        found.push_back(SceneWarning{code, origins.whereOf(plug), plug, what});
     };
     const std::size_t geometries = facts.scene.geometry.size();
     for (unsigned int g : driver::elementIndices(node, "weightList")) {
@@ -631,17 +684,16 @@ std::vector<SceneWarning> weightTraps(const SceneFacts& facts, const driver::Nod
             continue;
         }
         const int vertices = facts.scene.geometry[g].mesh.vertexCount();
-        std::map<int, double> weights; // by vertex id, within the geometry
+        std::vector<std::pair<unsigned int, double>> weights; // ascending by vertex id, within the geometry
         long long beyond = 0, nan = 0;
         std::optional<unsigned int> firstBeyond, firstNan;
-        for (unsigned int v : driver::elementIndices(node, plug)) {
+        for (const auto& [v, w] : driver::getElements(node, plug)) {
             if (v >= static_cast<unsigned int>(vertices)) {
                 if (!firstBeyond) firstBeyond = v;
                 ++beyond;
                 continue;
             }
-            const double w = driver::getNumber(node, element(plug, v));
-            weights[static_cast<int>(v)] = w;
+            weights.emplace_back(v, w);
             if (std::isnan(w)) {
                 if (!firstNan) firstNan = v;
                 ++nan;
@@ -661,10 +713,12 @@ std::vector<SceneWarning> weightTraps(const SceneFacts& facts, const driver::Nod
         }
         // 0 at every vertex the pass visits: nothing moves.
         bool allZero = true, anyVisited = false;
+        std::size_t next = 0; // the vertices come ascending
         const auto zeroAt = [&](int v) {
             anyVisited = true;
-            const auto w = weights.find(v);
-            if (w == weights.end() || w->second != 0.0) allZero = false;
+            const unsigned int id = static_cast<unsigned int>(v);
+            while (next < weights.size() && weights[next].first < id) ++next;
+            if (next == weights.size() || weights[next].first != id || weights[next].second != 0.0) allZero = false;
         };
         if (const auto& members = facts.visited[g]) {
             for (int v : *members) zeroAt(v);
@@ -746,11 +800,19 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     std::size_t order = 0;
     StoredDisplacements stored;
     bool weightsChanged = true;
+    driver::PlugPaths paths(node);
     const auto apply = [&](const std::vector<PlugAction>& actions) {
         for (const PlugAction& action : actions) {
-            applyPlugValue(node, action.plug, action.value);
-            const std::string plug = driver::longPath(node, action.plug);
-            origins[plug] = {order++, action.where};
+            applyPlugValue(paths, action.plug, action.value);
+            // A key per vertex sets elements of one array: no long path is made for each.
+            if (const std::optional<driver::PlugPaths::Element> at = paths.element(action.plug)) {
+                origins.setElement(*at->array, at->index, order++, action.where);
+                if (*at->array == "maxDisplacement") stored.set(node, element(*at->array, at->index));
+                if (at->array->rfind("weightList", 0) == 0) weightsChanged = true;
+                continue;
+            }
+            const std::string plug = paths.longPath(action.plug);
+            origins.set(plug, order++, action.where);
             stored.set(node, plug);
             if (plug.rfind("weightList", 0) == 0) weightsChanged = true;
         }
@@ -789,7 +851,7 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
         if (f == 1 || !frame.removes.empty() || !frame.sets.empty()) state = stateOf();
         for (const SceneWarning& warning : state) findings.add(warning, f);
         stored.pass(node, [&](const std::string& plug, const std::string& what) {
-            findings.add(SceneWarning{"stored-displacement-replaced", whereOf(origins, plug), plug, what}, f);
+            findings.add(SceneWarning{"stored-displacement-replaced", origins.whereOf(plug), plug, what}, f);
         });
     }
 

@@ -123,13 +123,22 @@ void writeMap(NodeObject& node, const MapKind& map, long long geometry, py::hand
     if (known && static_cast<long long>(numbers.size()) != *known) {
         throw BadArgument(wrongLength(map, geometry, numbers.size(), *known));
     }
+    std::vector<std::string> removed;
     onMap(node, [&](driver::Node& n) {
         driver::setElements(n, map.plug, elements); // all or nothing
         // The map is the array: what lies beyond it goes.
         for (const unsigned int id : driver::elementIndices(n, map.plug)) {
-            if (id >= numbers.size()) driver::removeElement(n, map.plug + "[" + std::to_string(id) + "]");
+            if (id < numbers.size()) continue;
+            removed.push_back(map.plug + "[" + std::to_string(id) + "]");
+            driver::removeElement(n, removed.back());
         }
     });
+    // Kept as any plug set or removed by hand is, so that a scene's play sets the map again.
+    runner::PlugValue value;
+    value.kind = runner::PlugValue::Kind::Elements;
+    value.elements = std::move(elements);
+    node.noteSet(map.plug, value);
+    for (const std::string& plug : removed) node.noteRemoval(plug);
 }
 
 } // namespace

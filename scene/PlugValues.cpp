@@ -174,4 +174,14 @@ void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue
     }
 }
 
+void applyPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
+    if (value.kind == PlugValue::Kind::Number) return paths.setNumber(plug, value.number);
+    applyPlugValue(paths.node(), plug, value);
+}
+
+void checkPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
+    if (value.kind == PlugValue::Kind::Number) return paths.checkNumber(plug, value.number);
+    applyPlugValue(paths.node(), plug, value);
+}
+
 } // namespace runner

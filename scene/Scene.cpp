@@ -5,6 +5,7 @@
 #include "scene/Interruption.h"
 #include "meshio/ObjReader.h"
 #include "meshio/RegularFile.h"
+#include "scene/ElementIndex.h"
 #include "scene/InlineMesh.h"
 #include "scene/JsonLimits.h"
 #include "scene/StrictJson.h"
@@ -62,6 +63,15 @@ std::string withoutPlugPrefix(const std::string& message, const std::string& plu
     const std::size_t close = message.find("]': ", prefix.size());
     if (message.compare(prefix.size(), 1, "[") != 0 || close == std::string::npos) return message;
     return message.substr(prefix.size(), close + 1 - prefix.size()) + message.substr(close + 2);
+}
+
+// setAttr "blend[0]", as messages name a key: once per key of a scene, which may hold millions.
+std::string whereOf(const std::string& object, const std::string& key) {
+    const std::string shown = printable(key);
+    std::string where;
+    where.reserve(object.size() + shown.size() + 3);
+    where.append(object).append(" \"").append(shown).append("\"");
+    return where;
 }
 
 // Where each key and list element starts in the text, by the name messages give it
@@ -151,7 +161,11 @@ void findPositions(const std::string& text, Positions& positions) {
         if (plugs) return parent.where + " " + quoteInput(parent.key);
         return parent.where.empty() ? parent.key : parent.where + "." + parent.key;
     };
-    auto record = [&](int, Json::parse_event_t event, Json& parsed) {
+    // Every member is discarded as its key is read (the ordered object would look each key up
+    // among all before it), so a discarded value's end goes unannounced: the depth each event
+    // comes at closes what lies deeper.
+    auto record = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        while (open.size() > static_cast<std::size_t>(depth)) open.pop_back();
         switch (event) {
         case Json::parse_event_t::object_start:
         case Json::parse_event_t::array_start: {
@@ -163,7 +177,6 @@ void findPositions(const std::string& text, Positions& positions) {
         }
         case Json::parse_event_t::object_end:
         case Json::parse_event_t::array_end:
-            if (!open.empty()) open.pop_back();
             break;
         case Json::parse_event_t::key: {
             const std::string key = parsed.get<std::string>();
@@ -174,7 +187,7 @@ void findPositions(const std::string& text, Positions& positions) {
             if (!object.keys.insert(key).second) {
                 throw InputError("", "duplicate key " + quoteInput(key), positionAt(text, start));
             }
-            break;
+            return false;
         }
         case Json::parse_event_t::value:
             if (!open.empty() && open.back().list) {
@@ -192,6 +205,32 @@ void findPositions(const std::string& text, Positions& positions) {
     // Not kept: the text was read once already.
     [[maybe_unused]] const Json again = Json::parse(first, last, record);
 }
+
+// The key of a setAttr object that named each plug first, by the plug's long path. Elements of
+// an array of numbers (a key per vertex) are kept by array and index, without a string each.
+class KeysByPlug {
+public:
+    // The earlier key's number when `key` names a plug named before; otherwise notes it as key
+    // number `number`.
+    std::optional<std::size_t> add(driver::PlugPaths& paths, const std::string& key, std::size_t number) {
+        bool added = false;
+        std::size_t* first = nullptr;
+        if (const std::optional<driver::PlugPaths::Element> element = paths.element(key)) {
+            first = &m_arrays[*element->array].at(element->index, added);
+        } else {
+            const auto at = m_plugs.try_emplace(paths.longPath(key));
+            first = &at.first->second;
+            added = at.second;
+        }
+        if (!added) return *first;
+        *first = number;
+        return std::nullopt;
+    }
+
+private:
+    std::map<std::string, ElementIndex<std::size_t>> m_arrays; // by the array's long path
+    std::map<std::string, std::size_t> m_plugs;
+};
 
 class SceneReader {
 public:
@@ -425,23 +464,25 @@ private:
     std::vector<PlugAction> readSetAttr(const Json& object, const std::string& where) {
         if (!object.is_object()) fail(where, "must be an object of plug: value");
         std::vector<PlugAction> actions;
-        std::map<std::string, std::string> keyOf; // each plug's key, by its long path
+        actions.reserve(object.size());
+        KeysByPlug keys;
         for (const auto& item : object.items()) {
             PlugAction action;
             action.plug = item.key();
-            action.where = where + " " + quoteInput(action.plug);
+            action.where = whereOf(where, action.plug);
             try {
-                const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
+                const driver::PlugInfo info = m_paths.plugInfo(action.plug);
                 // Long and short names are one plug: a second value would silently replace the first.
-                const std::string plug = driver::longPath(m_node, action.plug);
-                const auto [first, added] = keyOf.emplace(plug, action.plug);
-                if (!added) {
-                    fail(action.where, "the same plug as " + quoteInput(first->second) + " (" + printable(plug) +
+                if (const std::optional<std::size_t> first = keys.add(m_paths, action.plug, actions.size())) {
+                    fail(action.where, "the same plug as " + quoteInput(actions[*first].plug) + " (" +
+                                           printable(m_paths.longPath(action.plug)) +
                                            "): a plug takes one value per setAttr");
                 }
                 action.value =
                     readPlugValue(info, item.value(), [&](const Json& mesh) { return this->mesh(mesh, action.where); });
-                applyPlugValue(m_node, action.plug, action.value);
+                // An element of an array of numbers is checked, not stored: nothing reads the check
+                // node's values, and a scene may give a million of them.
+                checkPlugValue(m_paths, action.plug, action.value);
             } catch (const BadValue& e) {
                 fail(action.where, e.what());
             } catch (const driver::Error& e) {
@@ -518,6 +559,7 @@ private:
     mutable bool m_positionsFound = false;
     fs::path m_directory;
     driver::Node& m_node;
+    driver::PlugPaths m_paths{m_node};
     driver::NodeTypeInfo m_type;
     std::map<std::string, driver::Mesh> m_meshes;
 };

@@ -71,7 +71,8 @@ struct Scene {
 bool isNodeName(const std::string& name);
 
 // Throws InputError for anything wrong with the scene or a mesh it names. `checkNode` is a
-// fresh node of the type the scene drives; checking leaves it changed.
+// fresh node of the type the scene drives; checking leaves it changed (though not by every
+// value: a number for an element of an array is only checked).
 Scene readScene(const std::string& file, lidhost::driver::Node& checkNode);
 // The same for a scene's text, as if read from `file` (which names it in messages, and
 // whose folder mesh files are found in).

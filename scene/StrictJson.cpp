@@ -173,7 +173,8 @@ Json parseStrictJson(const std::string& text) {
     } catch (const TooDeep&) {
         // The text is JSON up to there, so the scan finds the place the reader stopped at.
         const auto at = tooDeepAt(text);
-        throw TooDeepJson(at ? tooDeepMessage(*at) : "nested more than " + std::to_string(kMostJsonDepth) + " levels deep");
+        throw TooDeepJson(at ? tooDeepMessage(*at)
+                             : "nested more than " + std::to_string(kMostJsonDepth) + " levels deep");
     }
     return root;
 }

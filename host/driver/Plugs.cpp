@@ -318,16 +318,11 @@ void requireKind(const Parsed& parsed, const std::string& text, PlugKind wanted,
         fail(text, std::string("'") + parsed.last->name + "' does not hold " + what);
 }
 
-} // namespace
-
-PlugInfo plugInfo(const Node& node, const std::string& path) {
-    if (!node) throw Error("no node");
-    Parsed parsed = parse(*node.get(), path);
+PlugInfo infoOf(const Attribute& a, bool indexed) {
     PlugInfo info;
-    const Attribute& a = *parsed.last;
-    info.kind = kindOf(a, parsed.lastIndexed);
+    info.kind = kindOf(a, indexed);
     info.attribute = a.name;
-    info.isElement = parsed.lastIndexed;
+    info.isElement = indexed;
     if (a.kind == AttributeKind::Enum) {
         info.numericType = "short";
     } else if (a.kind == AttributeKind::Numeric && !a.isNumericCompound()) {
@@ -339,6 +334,35 @@ PlugInfo plugInfo(const Node& node, const std::string& path) {
     if (a.hasMax) info.max = a.maxValue;
     info.enumFields = a.enumFields;
     return info;
+}
+
+// The element at `index` of an array's stored value, created at its default when missing. A
+// scene gives elements in ascending order, so the end is tried first.
+Value& elementAt(Value& array, const Attribute& attribute, unsigned int index) {
+    auto& elements = array.elements;
+    if (elements.empty() || elements.rbegin()->first < index)
+        return elements.emplace_hint(elements.end(), index, makeValue(attribute, true))->second;
+    auto at = elements.lower_bound(index);
+    if (at == elements.end() || at->first != index) at = elements.emplace_hint(at, index, makeValue(attribute, true));
+    return at->second;
+}
+
+// The plug's long path: long names and plain indices.
+std::string longText(const PlugPath& path) {
+    std::string text;
+    for (const PlugStep& step : path.steps) {
+        text += (text.empty() ? "" : ".") + step.attribute->name;
+        if (step.index >= 0) text += "[" + std::to_string(step.index) + "]";
+    }
+    return text;
+}
+
+} // namespace
+
+PlugInfo plugInfo(const Node& node, const std::string& path) {
+    if (!node) throw Error("no node");
+    const Parsed parsed = parse(*node.get(), path);
+    return infoOf(*parsed.last, parsed.lastIndexed);
 }
 
 void setNumber(Node& node, const std::string& text, double value) {
@@ -405,10 +429,7 @@ void setElements(Node& node, const std::string& text, const ElementValues& eleme
     }
     Value* array = resolve(parsed.path, true);
     for (const auto& [index, value] : elements) {
-        auto at = array->elements.lower_bound(index);
-        if (at == array->elements.end() || at->first != index)
-            at = array->elements.emplace_hint(at, index, makeValue(a, true));
-        Value& element = at->second;
+        Value& element = elementAt(*array, a, index);
         if (value) {
             writeNumber(a, *value, WriteRoute::SetAttr, [&]() { return &element; });
         } else {
@@ -475,13 +496,7 @@ bool hasMesh(const Node& node, const std::string& text) {
 
 std::string longPath(const Node& node, const std::string& text) {
     if (!node) throw Error("no node");
-    const Parsed parsed = parse(*node.get(), text);
-    std::string path;
-    for (const PlugStep& step : parsed.path.steps) {
-        path += (path.empty() ? "" : ".") + step.attribute->name;
-        if (step.index >= 0) path += "[" + std::to_string(step.index) + "]";
-    }
-    return path;
+    return longText(parse(*node.get(), text).path);
 }
 
 std::optional<int> meshVertexCount(const Node& node, const std::string& text) {
@@ -515,6 +530,89 @@ std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const
         for (const auto& [index, element] : array->elements) elements.emplace_back(index, loadNumber(element, a));
     }
     return elements;
+}
+
+// ---- Paths read once for many elements
+
+struct PlugPaths::Array {
+    std::string text;      // the path up to the element's index, as given (wl[0].w)
+    bool elements = false; // a writable array of numbers, whose elements take the quick way
+    Parsed parsed;         // the array's path
+    std::string longPath;
+};
+
+PlugPaths::PlugPaths(Node& node) : m_node(node) {}
+PlugPaths::~PlugPaths() = default;
+
+bool PlugPaths::match(const std::string& path, unsigned int& index) {
+    // name[digits] at the end, with the digits parse() takes for an index.
+    if (path.empty() || path.back() != ']') return false;
+    const std::size_t open = path.rfind('[');
+    if (open == std::string::npos || open == 0) return false;
+    const std::size_t digits = path.size() - open - 2;
+    if (digits == 0 || digits > 9) return false;
+    unsigned int number = 0;
+    for (std::size_t at = open + 1; at + 1 < path.size(); ++at) {
+        const char c = path[at];
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + static_cast<unsigned int>(c - '0');
+    }
+    if (!m_array || m_array->text.size() != open || path.compare(0, open, m_array->text) != 0) {
+        if (!m_node) return false;
+        m_array = std::make_unique<Array>();
+        m_array->text = path.substr(0, open);
+        try {
+            m_array->parsed = parse(*m_node.get(), m_array->text);
+        } catch (const Error&) {
+            return false; // the plain way says what is wrong
+        }
+        const Attribute& a = *m_array->parsed.last;
+        bool writable = true;
+        for (const Attribute* up = &a; up; up = up->parent) writable = writable && up->writable;
+        m_array->elements = a.array && !m_array->parsed.lastIndexed && writable &&
+                            kindOf(a, true) == PlugKind::Number && !(a.parent && a.parent->isNumericCompound());
+        m_array->longPath = longText(m_array->parsed.path);
+    }
+    index = number;
+    return m_array->elements;
+}
+
+std::optional<PlugPaths::Element> PlugPaths::element(const std::string& path) {
+    unsigned int index = 0;
+    if (!match(path, index)) return std::nullopt;
+    return Element{&m_array->longPath, index};
+}
+
+PlugInfo PlugPaths::plugInfo(const std::string& path) {
+    unsigned int index = 0;
+    if (!match(path, index)) return driver::plugInfo(m_node, path);
+    return infoOf(*m_array->parsed.last, true);
+}
+
+std::string PlugPaths::longPath(const std::string& path) {
+    unsigned int index = 0;
+    if (!match(path, index)) return driver::longPath(m_node, path);
+    return m_array->longPath + "[" + std::to_string(index) + "]";
+}
+
+void PlugPaths::setNumber(const std::string& path, double value) {
+    unsigned int index = 0;
+    if (!match(path, index)) return driver::setNumber(m_node, path, value);
+    const Attribute& a = *m_array->parsed.last;
+    const WriteResult written = writeNumber(a, value, WriteRoute::SetAttr, [&]() -> Value* {
+        Value* array = resolve(m_array->parsed.path, true);
+        return array ? &elementAt(*array, a, index) : nullptr;
+    });
+    // The plain way refuses it again, in its own words.
+    if (written != WriteResult::Written) driver::setNumber(m_node, path, value);
+}
+
+void PlugPaths::checkNumber(const std::string& path, double value) {
+    unsigned int index = 0;
+    if (!match(path, index)) return driver::setNumber(m_node, path, value);
+    // What the stored value holds decides nothing: setNumber would refuse the value anywhere.
+    if (lidhost::checkNumber(*m_array->parsed.last, value, WriteRoute::SetAttr) != WriteResult::Written)
+        driver::setNumber(m_node, path, value);
 }
 
 } // namespace lidhost::driver

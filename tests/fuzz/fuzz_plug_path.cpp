@@ -41,5 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     attempt([&] { driver::createElement(node, path); });
     attempt([&] { driver::removeElement(node, path); });
     attempt([&] { driver::getNumber(node, path); });
+    // The same path through paths read once, after an element of an array was read.
+    driver::PlugPaths paths(node);
+    attempt([&] { paths.setNumber("wl[0].w[1]", 0.5); });
+    attempt([&] { paths.plugInfo(path); });
+    attempt([&] { paths.longPath(path); });
+    attempt([&] { paths.setNumber(path, 0.5); });
+    (void)paths.element(path);
     return 0;
 }

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import lidmorph
+from conftest import SOURCE, command_report, points_of
 
 LID = np.array([[-0.5, 0, 1], [0, 0, 1], [0.5, 0, 1], [-0.5, -0.6, 0.8], [0, -0.6, 0.8], [0.5, -0.6, 0.8]])
 TARGET = [[-0.5, 0.6, 0.8], [0, 0.6, 0.8], [0.5, 0.6, 0.8], [-0.5, 0, 1], [0, 0, 1], [0.5, 0, 1]]
@@ -131,3 +132,28 @@ def test_a_scene_gives_the_maps_whole_and_the_node_their_length(tmp_path):
     np.testing.assert_allclose(loaded.node.weights(), np.linspace(0.0, 1.0, 6), rtol=1e-7)
     loaded.node["it[1].tw"] = {2: 0.5, "4": 0.0}
     assert loaded.node["it[1].tw"] == {0: 0.25, 2: 0.5, 3: 0.5, 4: 0.0}
+
+
+def test_maps_set_whole_by_hand_are_kept_by_every_play(tmp_path):
+    # The inline scene with a bulge, where target weights act, and the same with the maps in its setup.
+    base = json.loads((SOURCE / "examples" / "inline" / "scene.json").read_text())
+    base["setAttr"].update({"bulgeDisplacement[1]": 0.2, "bulgeRadius[1]": 60.0})
+    weights = np.linspace(1.0, 0.0, 12)
+    targets = np.linspace(0.0, 1.0, 12)
+    edited = json.loads(json.dumps(base))
+    edited["setAttr"].update({"weightList[0].weights": weights.tolist(), "it[1].tw": targets.tolist()})
+    frames = {}
+    for name, scene in (("plain", base), ("edited", edited)):
+        (tmp_path / f"{name}.json").write_text(json.dumps(scene))
+        frames[name] = [points_of(f)[0] for f in command_report(tmp_path / f"{name}.json", tmp_path / name)["frames"]]
+    assert not np.array_equal(frames["plain"][2], frames["edited"][2])
+
+    scene = lidmorph.load_scene(tmp_path / "plain.json")
+    np.testing.assert_array_equal(scene.play(3)[0], frames["plain"][3])
+    scene.node["wl[0].w[20]"] = 0.5  # beyond the map set next, which removes it
+    scene.node.set_weights(weights)
+    scene.node.set_target_weights(1, targets)
+    for index in (1, 1, 3, 0, 4):  # from the setup with the maps, whatever was played before
+        np.testing.assert_array_equal(scene.play(index)[0], frames["edited"][index])
+    np.testing.assert_array_equal(scene.node.weights(), weights.astype(np.float32))
+    assert "weightList[0].weights[20]" not in scene.node

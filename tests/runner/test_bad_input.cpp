@@ -132,6 +132,9 @@ const std::vector<BadInputCase> kCases = {
      "scene.json", R"(duplicate key "mesh")"},
     {"DuplicateKeyAmongMany", setAttr(R"("wl[0].w[1]": 0.5, "wl[0].w[2]": 0.5, "wl[0].w[3]": 0.5, "wl[0].w[1]": 1)"), {}, {},
      "scene.json", R"(duplicate key "wl[0].w[1]")"},
+    // One element under two names, among keys that come out of order.
+    {"OneElementTwiceOutOfOrder", setAttr(R"("wl[0].w[5]": 0.5, "wl[0].w[2]": 0.5, "wl[0].w[9]": 0.5, "weightList[0].weights[02]": 1)"), {}, {},
+     "scene.json", R"(setAttr "weightList[0].weights[02]": the same plug as "wl[0].w[2]" (weightList[0].weights[2]): a plug takes one value per setAttr)"},
     // Arrays indexed by vertex id take a list or an object of vertex id: number; others do not.
     {"ListForAnArrayNotByVertex", setAttr(R"("blend": [1, 0.5])"), {}, {},
      "scene.json", R"(setAttr "blend": 'blend' is an array: give an element index, as in blend[0])"},

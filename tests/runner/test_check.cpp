@@ -130,11 +130,21 @@ const std::vector<CheckCase> kCases = {
      {R"(setAttr "bulgeDisplacement[1]": pushes 30 on the cone's axis, more than the lids of geometry[0] measure across (1.414): the lids are thrown off the eye [bulge-out-of-range])"}},
     {"WeightBeyondTheGeometry", rig(R"(, "weightList[0].weights[1]": 0.5, "wl[0].w[4]": 0.5, "wl[0].w[7]": 0.5)"),
      {R"(setAttr "wl[0].w[4]": 2 painted weights lie beyond the 4 vertices of geometry[0] (the first at id 4): no vertex has them, and nothing reads them [weight-beyond-geometry])"}},
+    {"WeightBeyondTheGeometryOutOfOrder", rig(R"(, "wl[0].w[7]": 0.5, "wl[0].w[4]": 0.5, "wl[0].w[1]": 0.5)"),
+     {R"(setAttr "wl[0].w[4]": 2 painted weights lie beyond the 4 vertices of geometry[0] (the first at id 4): no vertex has them, and nothing reads them [weight-beyond-geometry])"}},
     {"WeightsForAGeometryNotDeformed", rig(R"(, "weightList[1].weights[0]": 0.5)"),
      {R"(setAttr "weightList[1].weights[0]": nothing reads it: the scene deforms geometry[0] only [weights-without-geometry])"}},
     {"EveryVisitedWeightZero", rig(R"(, "wl[0].w[1]": 0, "wl[0].w[3]": 0)", R"(, "members": [1, 3])"),
      {R"(setAttr "wl[0].w[3]": is 0 at every vertex the pass visits: the node leaves geometry[0] as it is [weights-all-zero])"}},
     {"SomeWeightsZero", rig(R"(, "wl[0].w[1]": 0, "wl[0].w[3]": 0)"), {}},
+    // A value is named by the key that set it last, whether the whole map or one element of it.
+    {"WholeMapThenAKey", rig(R"(, "weightList[0].weights": [0, 0, 0, 0], "wl[0].w[3]": 0)"),
+     {R"(setAttr "wl[0].w[3]": is 0 at every vertex the pass visits: the node leaves geometry[0] as it is [weights-all-zero])"}},
+    {"AKeyThenTheWholeMap", rig(R"(, "wl[0].w[3]": 0, "weightList[0].weights": [0, 0, 0, 0])"),
+     {R"(setAttr "weightList[0].weights": is 0 at every vertex the pass visits: the node leaves geometry[0] as it is [weights-all-zero])"}},
+    {"AKeyBeyondThenTheWholeMap", rig(R"(, "wl[0].w[4]": 0.5, "weightList[0].weights": [1, 1, 1, 1])", "", R"([{}, {"setAttr": {"weightList[0].weights[4]": 1}}])"),
+     {R"(setAttr "weightList[0].weights": 1 painted weight lies beyond the 4 vertices of geometry[0] (the first at id 4): no vertex has it, and nothing reads it (frame 1) [weight-beyond-geometry])",
+      R"(frames[1].setAttr "weightList[0].weights[4]": 1 painted weight lies beyond the 4 vertices of geometry[0] (the first at id 4): no vertex has it, and nothing reads it (frame 2) [weight-beyond-geometry])"}},
 };
 // clang-format on
 

@@ -69,8 +69,9 @@ TEST_F(SceneRun, ListsAndObjectsPlayExactlyAsOneKeyPerVertex) {
     }
 }
 
-// A scene of `keys` painted weights, one key each, on a mesh with as many vertices.
-std::string manyKeys(TempFolder& folder, int keys) {
+// A scene of `keys` painted weights, one key each, on a mesh with as many vertices; `last`
+// (comma first) after them.
+std::string manyKeys(TempFolder& folder, int keys, const std::string& last = "") {
     std::string obj, plugs;
     for (int v = 0; v < keys; ++v) {
         obj += "v " + std::to_string(v) + " 0 1\n";
@@ -78,9 +79,9 @@ std::string manyKeys(TempFolder& folder, int keys) {
     }
     const std::string mesh = "lid" + std::to_string(keys) + ".obj";
     folder.write(mesh, obj);
-    const std::string scene = "scene" + std::to_string(keys) + ".json";
+    const std::string scene = "scene" + std::to_string(keys) + (last.empty() ? "" : "bad") + ".json";
     folder.write(scene, R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": ")" + mesh + R"("}], "setAttr": {)" +
-                            plugs + "}}");
+                            plugs + last + "}}");
     return scene;
 }
 
@@ -93,10 +94,10 @@ double childSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double checkSeconds(const TempFolder& folder, const std::string& scene) {
+double checkSeconds(const TempFolder& folder, const std::string& scene, int status = 0) {
     const double before = childSeconds();
     const ProcessResult checked = lidmorph({"check", scene}, folder.path());
-    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.status, status) << checked.out << checked.err;
     return childSeconds() - before;
 }
 
@@ -110,6 +111,20 @@ TEST(LargeScenes, FourTimesTheKeysTakeAtMostSixTimesTheTime) {
     for (int round = 0; round < 3; ++round) {
         smallTime = std::min(smallTime, checkSeconds(folder, small));
         largeTime = std::min(largeTime, checkSeconds(folder, large));
+    }
+    EXPECT_LE(largeTime, 6.0 * smallTime) << "50000 keys: " << smallTime << " s, 200000 keys: " << largeTime << " s";
+}
+
+// The same for a scene refused at its last key, whose place in the file is looked for by
+// reading the text again.
+TEST(LargeScenes, AnErrorAfterFourTimesTheKeysTakesAtMostSixTimesTheTime) {
+    TempFolder folder;
+    const std::string beyond = R"(, "it[1].tw[0]": 2)";
+    const std::string small = manyKeys(folder, 50000, beyond), large = manyKeys(folder, 200000, beyond);
+    double smallTime = 1e9, largeTime = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        smallTime = std::min(smallTime, checkSeconds(folder, small, 2));
+        largeTime = std::min(largeTime, checkSeconds(folder, large, 2));
     }
     EXPECT_LE(largeTime, 6.0 * smallTime) << "50000 keys: " << smallTime << " s, 200000 keys: " << largeTime << " s";
 }
