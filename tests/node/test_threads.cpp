@@ -375,6 +375,8 @@ TEST(ThreadPool, StartedOnceForTheModulesLifeHoweverManyPasses) {
         const driver::Mesh mesh = driver::Mesh::fromPoints(lid);
         for (int pass = 0; pass < 1000; ++pass) driver::deform(*node, mesh, identity(), std::nullopt, 0);
     }
+    // The first pass measured and said so: not a message for the tests after this one.
+    driver::takeMessages();
     EXPECT_EQ(driver::threadPoolStarts() - startsBefore, 1);
     EXPECT_GE(driver::threadPoolRegions() - regionsBefore, 999);
     driver::unloadModule(loadedModule());
