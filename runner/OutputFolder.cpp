@@ -150,7 +150,11 @@ void flushFiles(const std::vector<fs::path>& files, const std::vector<std::strin
     };
     std::vector<std::thread> threads;
     const std::size_t count = std::min(kFlushThreads, (files.size() + 7) / 8);
-    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    {
+        // The helpers start with signals held, so that only the command's thread takes them.
+        const InterruptionsHeld held;
+        for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+    }
     work();
     for (std::thread& thread : threads) thread.join();
     if (failed) {
@@ -356,8 +360,28 @@ void OutputFolder::rethrowWithFinalNames(std::exception_ptr failure) const {
 // file staged last first, so that no report is left describing frames on their way out), the
 // staged files move in, and only once the journal is gone do the earlier files go.
 void OutputFolder::commit() {
-    const InterruptionsHeld held;
     if (m_staging.empty()) makeStaging();
+    // What the journal says goes in place must be on disk before the journal is.
+    std::vector<fs::path> staged;
+    std::vector<std::string> shown;
+    std::set<fs::path> stagingFolders = {m_staging};
+    for (const std::string& name : m_names) {
+        staged.push_back(m_staging / name);
+        shown.push_back((m_folder / name).string());
+        for (fs::path parent = fs::path(name).parent_path(); !parent.empty(); parent = parent.parent_path())
+            stagingFolders.insert(m_staging / parent);
+    }
+    flushFiles(staged, shown);
+    for (const fs::path& folder : stagingFolders) {
+        if (const int code = syncPath(folder)) {
+            throw std::runtime_error(m_folder.string() +
+                                     ": cannot write the run's files to disk: " + std::strerror(code));
+        }
+    }
+    // Flushing takes a while and moves nothing: a signal until here still leaves the folder as
+    // it was. From the journal on, the commit goes to its end.
+    stopIfInterrupted();
+    const InterruptionsHeld held;
     const std::vector<std::string> existing = existingRunnerFiles();
     std::vector<std::string> leftover;
     for (const std::string& name : existing) {
@@ -380,23 +404,6 @@ void OutputFolder::commit() {
     // Deepest first, so that a folder goes after the folders in it.
     plan.emptied.assign(emptied.rbegin(), emptied.rend());
 
-    // What the journal says goes in place must be on disk before the journal is.
-    std::vector<fs::path> staged;
-    std::vector<std::string> shown;
-    std::set<fs::path> stagingFolders = {m_staging};
-    for (const std::string& name : m_names) {
-        staged.push_back(m_staging / name);
-        shown.push_back((m_folder / name).string());
-        for (fs::path parent = fs::path(name).parent_path(); !parent.empty(); parent = parent.parent_path())
-            stagingFolders.insert(m_staging / parent);
-    }
-    flushFiles(staged, shown);
-    for (const fs::path& folder : stagingFolders) {
-        if (const int code = syncPath(folder)) {
-            throw std::runtime_error(m_folder.string() +
-                                     ": cannot write the run's files to disk: " + std::strerror(code));
-        }
-    }
     try {
         writeJournal(m_folder, plan);
     } catch (...) {
