@@ -7,9 +7,7 @@
 #include "scene/ElementIndex.h"
 #include "scene/Module.h"
 #include "meshio/NumberFormat.h"
-#include "shaping/Constants.h"
-
-#include <maya/MTransformationMatrix.h>
+#include "shaping/EyeRotation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -90,13 +88,9 @@ struct EyeTurn {
 };
 
 EyeTurn eyeTurn(const MMatrix& eye) {
-    MTransformationMatrix tm;
-    tm = eye;
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kZYX;
-    tm.reorderRotation(order);
-    double rotation[3] = {0.0, 0.0, 0.0};
-    if (!tm.getRotation(rotation, order)) return EyeTurn();
-    return EyeTurn{rotation[0] * kRadiansToDegrees, rotation[1] * kRadiansToDegrees, rotation[2] * kRadiansToDegrees};
+    double degrees[3];
+    eyeRotationDegrees(eye, degrees);
+    return EyeTurn{degrees[0], degrees[1], degrees[2]};
 }
 
 // Zero or singular: its axes span (next to) no volume, or it holds what is not a number.

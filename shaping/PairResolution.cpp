@@ -4,6 +4,7 @@
 #include <maya/MTransformationMatrix.h>
 
 #include "shaping/Constants.h"
+#include "shaping/EyeRotation.h"
 #include "shaping/FollowEasing.h"
 
 namespace {
@@ -36,16 +37,9 @@ MVector blinkOffset(const MVector& own, const MVector& even, const MVector& odd,
 } // namespace
 
 double eyeAngleDegrees(const MMatrix& eyeMatrix) {
-    MTransformationMatrix tm;
-    tm = eyeMatrix;
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kZYX;
-    tm.reorderRotation(order);
-    double rotation[3] = {0.0, 0.0, 0.0};
-    MStatus status = tm.getRotation(rotation, order);
-    if (status != MS::kSuccess) {
-        return 0.0;
-    }
-    return rotation[0] * kRadiansToDegrees;
+    double degrees[3];
+    eyeRotationDegrees(eyeMatrix, degrees);
+    return degrees[0];
 }
 
 void resolveLidParameters(bool oddMember, const PairInputs& inputs, double eyeAngle, OffsetKnots& knots,

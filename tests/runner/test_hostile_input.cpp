@@ -147,17 +147,21 @@ TEST(HostileInput, PathsThatAreNotRegularFilesAreRefusedBeforeAnythingIsRead) {
     ::close(sock);
 }
 
-TEST(HostileInput, APreviewOfAPolygonOfTooManyCornersIsRefusedAtOnce) {
-    TempFolder folder;
+// One face of `corners` corners round a circle, as an OBJ file's text.
+static std::string fanObj(int corners) {
     std::string obj;
-    const int corners = 200000;
     for (int c = 0; c < corners; ++c) {
         const double angle = 2 * M_PI * c / corners;
         obj += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 1\n";
     }
     obj += "f";
     for (int c = 1; c <= corners; ++c) obj += " " + std::to_string(c);
-    folder.write("fan.obj", obj + "\n");
+    return obj + "\n";
+}
+
+TEST(HostileInput, APreviewOfAPolygonOfTooManyCornersIsRefusedAtOnce) {
+    TempFolder folder;
+    folder.write("fan.obj", fanObj(200000));
     folder.write("fan.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": "fan.obj"}]})");
     const Refusal c = {"Fan", {}, "--preview: geometry 0 has faces of more than 64 corners with 200000 corners in all"};
     expectRefused(
@@ -171,15 +175,7 @@ TEST(HostileInput, CtrlCWhileThePreviewDrawsStopsAndLeavesTheFolderAsItWas) {
     TempFolder folder;
     // A polygon of as many corners as a preview draws, on a hundred panels: seconds of drawing
     // after frames that take a moment.
-    std::string obj;
-    const int corners = 10000;
-    for (int c = 0; c < corners; ++c) {
-        const double angle = 2 * M_PI * c / corners;
-        obj += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 1\n";
-    }
-    obj += "f";
-    for (int c = 1; c <= corners; ++c) obj += " " + std::to_string(c);
-    folder.write("fan.obj", obj + "\n");
+    folder.write("fan.obj", fanObj(10000));
     std::string frames;
     for (int f = 0; f < 100; ++f) frames += f ? ", {}" : "{}";
     folder.write("fan.json",
