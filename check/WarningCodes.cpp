@@ -38,8 +38,12 @@ const std::vector<WarningCode>& warningCodes() {
          "identity)"},
         {"pair-eye-mismatch", false, "the two members of a pair with different eye angles while they follow"},
         {"eye-turns-sideways", false,
-         "an eye matrix turning about Y or Z while follow is on: follow reads the turn "
-         "about X of a ZYX breakdown"},
+         "an eye matrix turned as a joint whose rotate order applies X first turns, while follow is on: "
+         "follow reads the turn about X of a ZYX breakdown, which a sideways look then changes"},
+        {"singular-eye", false,
+         "an eyeMatrix or eyeParentMatrix that is singular or not finite, where follow or the bulge reads it"},
+        {"pair-same-side", false, "a pair whose two targets close the same lid"},
+        {"pair-swapped", false, "a pair whose lower and upper targets sit in each other's slots"},
         {"blend-out-of-range", false, "a blend far outside what the lids take"},
         {"bulge-out-of-range", false, "a bulgeDisplacement larger than the lids"},
         {"weight-beyond-geometry", true, "painted weights at vertex ids beyond the geometry"},
