@@ -50,7 +50,9 @@ const std::vector<WarningCode>& warningCodes() {
         {"weights-all-zero", false,
          "a weight map that is 0 at every visited vertex: the node leaves the geometry "
          "as it is"},
-        {"weight-nan", false, "painted weights that are NaN"},
+        {"weight-nan", false,
+         "painted weights that are NaN, which only a scene built in code can hold: scene files and Python refuse "
+         "a number that is not finite"},
         {"weights-without-geometry", true, "weightList for a geometry the scene does not deform"},
     };
     return codes;
