@@ -731,7 +731,8 @@ void requireWarningCodes(const std::vector<std::string>& codes, const std::strin
     for (const std::string& code : codes) {
         if (!findWarningCode(code)) {
             throw InputError(source,
-                             quoteInput(code) + " is not a warning code (the codes: " + warningCodeList() + ")");
+                             quoteInput(code) + " is not a warning code (did you mean " +
+                                 quoteInput(nearestWarningCode(code)) + "?)");
         }
     }
 }
@@ -740,8 +741,10 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     requireWarningCodes(ignored, "--ignore");
     for (const SilencedWarning& silenced : scene.silenced) {
         if (!findWarningCode(silenced.code)) {
-            throw InputError(scene.file, silenced.where + ".code: " + quoteInput(silenced.code) +
-                                             " is not a warning code (the codes: " + warningCodeList() + ")");
+            throw InputError(scene.file,
+                             silenced.where + ".code: " + quoteInput(silenced.code) + " is not a warning code (did "
+                                 "you mean " + quoteInput(nearestWarningCode(silenced.code)) + "?)",
+                             scenePosition(scene.file, silenced.where + ".code"));
         }
     }
     const int total = static_cast<int>(scene.frames.size());

@@ -1,5 +1,7 @@
 #include "check/WarningCodes.h"
 
+#include "scene/AttributeNames.h"
+
 namespace runner {
 
 const std::vector<WarningCode>& warningCodes() {
@@ -65,10 +67,17 @@ const WarningCode* findWarningCode(const std::string& code) {
     return nullptr;
 }
 
-std::string warningCodeList() {
-    std::string list;
-    for (const WarningCode& known : warningCodes()) list += (list.empty() ? "" : ", ") + std::string(known.code);
-    return list;
+std::string nearestWarningCode(const std::string& name) {
+    const WarningCode* nearest = nullptr;
+    std::size_t best = 0;
+    for (const WarningCode& known : warningCodes()) {
+        const std::size_t d = nameDistance(name, known.code);
+        if (!nearest || d < best) {
+            nearest = &known;
+            best = d;
+        }
+    }
+    return nearest->code;
 }
 
 } // namespace runner

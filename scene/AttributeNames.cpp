@@ -85,6 +85,8 @@ std::string placed(const std::vector<const AttributeInfo*>& all, const Attribute
 
 } // namespace
 
+std::size_t nameDistance(const std::string& a, const std::string& b) { return editDistance(a, b); }
+
 std::string didYouMean(const lidhost::driver::NodeTypeInfo& type, const std::string& plug) {
     std::vector<const AttributeInfo*> all;
     for (const AttributeInfo& a : type.attributes) all.push_back(&a);

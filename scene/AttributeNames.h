@@ -14,4 +14,7 @@ namespace runner {
 // every name is known, or a misplaced name has no place to show.
 std::string didYouMean(const lidhost::driver::NodeTypeInfo& type, const std::string& plug);
 
+// How far apart two names are for "did you mean": edits of one character, ignoring case.
+std::size_t nameDistance(const std::string& a, const std::string& b);
+
 } // namespace runner

@@ -309,6 +309,9 @@ TEST(CheckCommand, SilencesByCodeFromTheSceneAndTheCommandLine) {
     const ProcessResult unknown = lidmorph({"check", "scene.json", "--ignore", "follow-oneway"}, folder.path());
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("\"follow-oneway\" is not a warning code"), std::string::npos) << unknown.err;
+    // The nearest code, not the list of all.
+    EXPECT_EQ(unknown.err, "lidmorph: error: --ignore: \"follow-oneway\" is not a warning code (did you mean "
+                           "\"follow-one-way\"?)\n");
     folder.write("typo.json", scene.substr(0, scene.size() - 1) + R"(, "checks": {"ignore": [{"code": "blink"}]}})");
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"check", "typo.json"}, {"run", "typo.json", "--out", "out2"}}) {
@@ -353,6 +356,9 @@ TEST(CheckCommand, PrintsBadInputAsJson) {
         {rig("", "", "[{},\n {\"remove\": [\"blend[0]\", \"x[0]\"]}]"), 2, 26,
          "frames[1].remove \"x[0]\": unknown attribute 'x' (did you mean 'blend'?)"},
         {"{\"format\": \"lidmorph-scene/1\", \"format\": 1}", 1, 32, "not valid scene JSON: duplicate key \"format\""},
+        // Found by the check, after the reader: still at its place.
+        {rig("", "", "[{}],\n \"checks\": {\"ignore\": [{\"plug\": \"blend[0]\",\n   \"code\": \"blend-out-of-rang\"}]}"), 3, 4,
+         "checks.ignore[0].code: \"blend-out-of-rang\" is not a warning code (did you mean \"blend-out-of-range\"?)"},
     };
     for (const Bad& bad : cases) {
         SCOPED_TRACE(bad.text);
