@@ -60,10 +60,12 @@ std::string degenerateText(const MMatrix& m, const std::string& named) {
     std::string zero;
     const char* const axes[3] = {"X", "Y", "Z"};
     for (int row = 0; row < 3; ++row) {
-        if (m[row][0] == 0.0 && m[row][1] == 0.0 && m[row][2] == 0.0) zero += (zero.empty() ? "" : " and ") + std::string(axes[row]);
+        if (m[row][0] == 0.0 && m[row][1] == 0.0 && m[row][2] == 0.0)
+            zero += (zero.empty() ? "" : " and ") + std::string(axes[row]);
     }
-    return "is singular" + (zero.empty() ? std::string(" (its axes span no volume)")
-                                         : " (its " + zero + (zero.size() == 1 ? " axis is" : " axes are") + " scaled to 0)");
+    return "is singular" + (zero.empty()
+                                ? std::string(" (its axes span no volume)")
+                                : " (its " + zero + (zero.size() == 1 ? " axis is" : " axes are") + " scaled to 0)");
 }
 
 } // namespace

@@ -22,8 +22,8 @@ std::string sideText(const LidSweep& sweep) {
     const double mean = sweep.sweep / static_cast<double>(sweep.moved);
     const double degrees = std::round(std::abs(mean) * kRadiansToDegrees * 10.0) / 10.0;
     return "closes the " + std::string(mean > 0.0 ? "lower" : "upper") + " lid (it moves " +
-           std::to_string(sweep.moved) + (sweep.moved == 1 ? " vertex " : " vertices ") +
-           (mean > 0.0 ? "up" : "down") + " about its frame's X axis, by " + doubleText(degrees) + "° on average)";
+           std::to_string(sweep.moved) + (sweep.moved == 1 ? " vertex " : " vertices ") + (mean > 0.0 ? "up" : "down") +
+           " about its frame's X axis, by " + doubleText(degrees) + "° on average)";
 }
 
 } // namespace
@@ -102,8 +102,8 @@ void LidSideCheck::meshSet(const std::string& plug, const driver::Mesh& mesh) {
 }
 
 std::optional<LidSweep> LidSideCheck::sweepOf(unsigned int n, const Scene& scene,
-                                               const std::vector<std::optional<std::vector<int>>>& visited,
-                                               const driver::Node& node) {
+                                              const std::vector<std::optional<std::vector<int>>>& visited,
+                                              const driver::Node& node) {
     const std::string it = "inputTarget[" + std::to_string(n) + "]";
     const auto mesh = m_meshes.find(n);
     if (mesh == m_meshes.end() || !driver::hasMesh(node, it + ".inputMesh")) return std::nullopt;

@@ -730,9 +730,8 @@ bool touchesWeights(const driver::Node& node, const std::string& plug) {
 void requireWarningCodes(const std::vector<std::string>& codes, const std::string& source) {
     for (const std::string& code : codes) {
         if (!findWarningCode(code)) {
-            throw InputError(source,
-                             quoteInput(code) + " is not a warning code (did you mean " +
-                                 quoteInput(nearestWarningCode(code)) + "?)");
+            throw InputError(source, quoteInput(code) + " is not a warning code (did you mean " +
+                                         quoteInput(nearestWarningCode(code)) + "?)");
         }
     }
 }
@@ -742,8 +741,10 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     for (const SilencedWarning& silenced : scene.silenced) {
         if (!findWarningCode(silenced.code)) {
             throw InputError(scene.file,
-                             silenced.where + ".code: " + quoteInput(silenced.code) + " is not a warning code (did "
-                                 "you mean " + quoteInput(nearestWarningCode(silenced.code)) + "?)",
+                             silenced.where + ".code: " + quoteInput(silenced.code) +
+                                 " is not a warning code (did "
+                                 "you mean " +
+                                 quoteInput(nearestWarningCode(silenced.code)) + "?)",
                              scenePosition(scene.file, silenced.where + ".code"));
         }
     }

@@ -138,8 +138,8 @@ std::string didYouMean(const lidhost::driver::NodeTypeInfo& type, const std::str
                     closest = d;
                 }
             }
-            const std::string there = child && (!nearest || closest < best) ? placed(all, *child, steps[s], false)
-                                                                             : std::string();
+            const std::string there =
+                child && (!nearest || closest < best) ? placed(all, *child, steps[s], false) : std::string();
             if (!there.empty()) return " (did you mean '" + there + "'?)";
         }
         return nearest ? " (did you mean '" + nearest->name + "'?)" : std::string();

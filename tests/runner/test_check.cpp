@@ -357,7 +357,9 @@ TEST(CheckCommand, PrintsBadInputAsJson) {
          "frames[1].remove \"x[0]\": unknown attribute 'x' (did you mean 'blend'?)"},
         {"{\"format\": \"lidmorph-scene/1\", \"format\": 1}", 1, 32, "not valid scene JSON: duplicate key \"format\""},
         // Found by the check, after the reader: still at its place.
-        {rig("", "", "[{}],\n \"checks\": {\"ignore\": [{\"plug\": \"blend[0]\",\n   \"code\": \"blend-out-of-rang\"}]}"), 3, 4,
+        {rig("", "",
+             "[{}],\n \"checks\": {\"ignore\": [{\"plug\": \"blend[0]\",\n   \"code\": \"blend-out-of-rang\"}]}"),
+         3, 4,
          "checks.ignore[0].code: \"blend-out-of-rang\" is not a warning code (did you mean \"blend-out-of-range\"?)"},
     };
     for (const Bad& bad : cases) {

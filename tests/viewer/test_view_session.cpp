@@ -123,8 +123,7 @@ TEST_F(ViewSessionTest, RefusedValuesLeaveTheSessionAsItWas) {
         {"out of range",
          12,
          {{"blink[1]", 5}},
-         "lidmorph: error: " + file +
-             ": pinned \"blink[1]\": value 5 is beyond the attribute's hard limits"},
+         "lidmorph: error: " + file + ": pinned \"blink[1]\": value 5 is beyond the attribute's hard limits"},
         {"not a number", 12, {{"blink[1]", Json::array({1, 2})}}, "\"blink[1]\" must be a number"},
         {"a mesh plug, which would read a file",
          12,

@@ -170,8 +170,22 @@ const MMatrix kXyzTurn = [] {
                                {0, 0, 0, 1}};
     return MMatrix(rows);
 }();
-const Json kTurnedInXyz = {0.8660254038, 0, -0.5, 0, 0.1710100717, 0.9396926208, 0.2961981327, 0,
-                           0.4698463104, -0.3420201433, 0.8137976813, 0, 0, 0, 0, 1};
+const Json kTurnedInXyz = {0.8660254038,
+                           0,
+                           -0.5,
+                           0,
+                           0.1710100717,
+                           0.9396926208,
+                           0.2961981327,
+                           0,
+                           0.4698463104,
+                           -0.3420201433,
+                           0.8137976813,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1};
 const MMatrix kZyxTurn = [] {
     const double rows[4][4] = {{0.8660254038, 0.1710100717, -0.4698463104, 0},
                                {0, 0.9396926208, 0.3420201433, 0},
@@ -197,7 +211,8 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
     const Json turned = {0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1};
     const Json turnedInXyz = kTurnedInXyz;
     // 20 degrees down with the X axis scaled to 0.
-    const Json flattened = {0, 0, 0, 0, 0, 0.9396926208, 0.3420201433, 0, 0, -0.3420201433, 0.9396926208, 0, 0, 0, 0, 1};
+    const Json flattened = {0, 0, 0, 0, 0, 0.9396926208, 0.3420201433, 0, 0, -0.3420201433, 0.9396926208,
+                            0, 0, 0, 0, 1};
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"values nothing reads", demoWith({{"blink[0]", 0.5},
                                            {"blinkBias[0]", 0.3},
@@ -224,10 +239,11 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
                    {"inputTarget[0].inputMatrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3.2, 151.5, 40, 1}},
                    {"inputTarget[0].eyeMatrix", turnedInXyz},
                    {"inputTarget[1].eyeMatrix", turnedInXyz}})},
-        {"an eye that lost an axis", demoWith({{"inputTarget[0].eyeMatrix", flattened}, {"inputTarget[1].eyeMatrix", flattened}})},
+        {"an eye that lost an axis",
+         demoWith({{"inputTarget[0].eyeMatrix", flattened}, {"inputTarget[1].eyeMatrix", flattened}})},
         {"a pair on one lid", demoWith({{"inputTarget[0].inputMesh", "upper_closed.obj"}})},
-        {"a pair swapped",
-         demoWith({{"inputTarget[0].inputMesh", "upper_closed.obj"}, {"inputTarget[1].inputMesh", "lower_closed.obj"}})},
+        {"a pair swapped", demoWith({{"inputTarget[0].inputMesh", "upper_closed.obj"},
+                                     {"inputTarget[1].inputMesh", "lower_closed.obj"}})},
         {"a short target, a bulge too strong",
          demoWith({{"inputTarget[1].inputMesh", shorterTarget}, {"bulgeDisplacement[1]", 4}})},
         {"the lids given different eyes",
@@ -366,10 +382,9 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
             shown.insert(warning.code);
         }
     }
-    EXPECT_EQ(shown,
-              (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
-                                     "eye-turns-sideways", "pair-eye-mismatch", "short-target", "bulge-out-of-range",
-                                     "singular-eye", "pair-same-side", "pair-swapped"}));
+    EXPECT_EQ(shown, (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
+                                            "eye-turns-sideways", "pair-eye-mismatch", "short-target",
+                                            "bulge-out-of-range", "singular-eye", "pair-same-side", "pair-swapped"}));
 }
 
 // A pair wired to the wrong lids blinks wrong, as the check says: with both targets on the upper
@@ -419,13 +434,13 @@ TEST_F(CheckProof, APairOnTheWrongLidsBlinksWrong) {
     for (const Wiring& wiring : wirings) {
         SCOPED_TRACE(wiring.name);
         // No bulge and no offsets, which move a lid whatever its blend.
-        const Scene scene = sceneOf(demoWith({{"inputTarget[0].inputMesh", wiring.even},
-                                              {"inputTarget[1].inputMesh", wiring.odd},
-                                              {"blink[1]", 1.0},
-                                              {"blinkBias[1]", wiring.bias}},
-                                             {"bulgeDisplacement[1]", "bulgeRadius[1]", "offsetMid[0]", "offsetMid[1]"},
-                                             false),
-                                    kDemoFile);
+        const Scene scene =
+            sceneOf(demoWith({{"inputTarget[0].inputMesh", wiring.even},
+                              {"inputTarget[1].inputMesh", wiring.odd},
+                              {"blink[1]", 1.0},
+                              {"blinkBias[1]", wiring.bias}},
+                             {"bulgeDisplacement[1]", "bulgeRadius[1]", "offsetMid[0]", "offsetMid[1]"}, false),
+                    kDemoFile);
         std::vector<std::string> codes;
         for (const SceneWarning& warning : runner::checkScene(scene)) {
             if (warning.code.rfind("pair-", 0) == 0) codes.push_back(warning.code);
