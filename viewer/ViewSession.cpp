@@ -1,5 +1,6 @@
 #include "viewer/ViewSession.h"
 
+#include "check/ElementReading.h"
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
 
@@ -302,6 +303,14 @@ Json ViewSession::panelValues() {
         }
         for (const std::string& plug : plugs) {
             values[plug] = {{"value", driver::getNumber(node, plug)}, {"exists", driver::exists(node, plug)}};
+            if (!a.array) continue;
+            // What the pass never reads is marked so, with the check's code.
+            const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
+            const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
+            const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
+            const std::optional<std::string> unread =
+                unreadElementCode(a.name, i, mesh(i & ~1u) || mesh(i | 1u), driver::exists(node, target(i)));
+            if (unread) values[plug]["notRead"] = *unread;
         }
     }
     return values;

@@ -102,6 +102,13 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
     }
     EXPECT_EQ(shownWarnings, offeredWarnings);
 
+    // What the pass never reads is marked so, with the check's code.
+    const Json& values = first.state["values"];
+    EXPECT_EQ(values["blink[0]"].value("notRead", ""), "pair-value-at-even-index");
+    EXPECT_EQ(values["bulgeRadius[0]"].value("notRead", ""), "bulge-at-even-index");
+    for (const char* read : {"blink[1]", "blend[0]", "bulgeRadius[1]", "followOpen[1]", "envelope"})
+        EXPECT_FALSE(values[read].contains("notRead")) << read;
+
     const runner::ViewResult unpinned = session.evaluate(17, Json::object());
     ASSERT_TRUE(unpinned.ok) << unpinned.error;
     EXPECT_EQ(unpinned.points, plain[16]);
