@@ -387,6 +387,59 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                                             "bulge-out-of-range", "singular-eye", "pair-same-side", "pair-swapped"}));
 }
 
+// Rig mistakes a rigger makes, planted on the demo rig one at a time: each is caught, by its code,
+// and nothing else is said of it.
+TEST_F(CheckProof, PlantedRigMistakesAreCaughtEachByItsCode) {
+    const Json flattened = {0, 0, 0, 0, 0, 0.9396926208, 0.3420201433, 0, 0, -0.3420201433, 0.9396926208,
+                            0, 0, 0, 0, 1};
+    const Json parentFlat = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3.2, 151.5, 0.8, 1};
+    const Json tilted = {1, 0, 0, 0, 0, 0.9848077530, 0.1736481777, 0, 0, -0.1736481777, 0.9848077530, 0, 0, 0, 0, 1};
+    const Json identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    struct Mistake {
+        const char* name;
+        Json planted;
+        std::vector<std::string> erased;
+        std::set<std::string> codes;
+    };
+    const std::vector<Mistake> mistakes = {
+        {"both targets on the upper lid", {{"inputTarget[0].inputMesh", "upper_closed.obj"}}, {}, {"pair-same-side"}},
+        {"both targets on the lower lid", {{"inputTarget[1].inputMesh", "lower_closed.obj"}}, {}, {"pair-same-side"}},
+        {"the lids swapped",
+         {{"inputTarget[0].inputMesh", "upper_closed.obj"}, {"inputTarget[1].inputMesh", "lower_closed.obj"}},
+         {},
+         {"pair-swapped"}},
+        {"the eye's X axis scaled to 0",
+         {{"inputTarget[0].eyeMatrix", flattened}, {"inputTarget[1].eyeMatrix", flattened}},
+         {},
+         {"singular-eye"}},
+        {"the eye's parent flattened", {{"inputTarget[1].eyeParentMatrix", parentFlat}}, {}, {"singular-eye"}},
+        {"the eye joint ordered xyz",
+         {{"inputTarget[0].eyeMatrix", kTurnedInXyz}, {"inputTarget[1].eyeMatrix", kTurnedInXyz}},
+         {},
+         {"eye-turns-sideways"}},
+        {"blink keyed on the lower lid",
+         {{"blink[0]", 0.5}},
+         {"blink[1]"},
+         {"pair-value-at-even-index", "bias-without-blink"}},
+        {"follow without its angle", {}, {"followMaxAngle[1]"}, {"follow-without-angle"}},
+        {"the lids given different eyes", {{"inputTarget[0].eyeMatrix", tilted}}, {}, {"pair-eye-mismatch"}},
+        {"the frame left unconnected", {{"inputTarget[1].inputMatrix", identity}}, {}, {"far-frame"}},
+        {"a blend left at -1000", {{"blend[1]", nullptr}}, {}, {"element-at-default"}},
+        {"the bulge on the lower lid",
+         {{"bulgeDisplacement[0]", 0.12}, {"bulgeRadius[0]", 50}},
+         {"bulgeDisplacement[1]", "bulgeRadius[1]"},
+         {"bulge-at-even-index", "weights-without-bulge"}}, // the demo's targetWeights, on the upper lid
+    };
+    for (const Mistake& mistake : mistakes) {
+        SCOPED_TRACE(mistake.name);
+        // The frames keep what the rig does otherwise; the planted values hold from the start.
+        const Scene scene = sceneOf(demoWith(mistake.planted, mistake.erased, false), kDemoFile);
+        std::set<std::string> codes;
+        for (const SceneWarning& warning : runner::checkScene(scene)) codes.insert(warning.code);
+        EXPECT_EQ(codes, mistake.codes);
+    }
+}
+
 // A pair wired to the wrong lids blinks wrong, as the check says: with both targets on the upper
 // lid a blink at bias 0.5 leaves the lower lid where it is; swapped, bias 0 keeps the upper lid
 // still and brings the lower one all the way up, where the pair wired right does the opposite.
