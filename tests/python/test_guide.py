@@ -254,7 +254,8 @@ def test_the_worked_eye_matrix_is_the_eye_20_degrees_down():
     assert numbers[6] == pytest.approx(sine) and numbers[9] == pytest.approx(-sine)
     assert numbers[5] == pytest.approx(cosine) and numbers[10] == pytest.approx(cosine)
     assert eye[2, 1] < 0  # the gaze points down
-    says("The cosine of 20°", f"({cosine:.4f})", f"({sine:.4f})", f"(0, {eye[2, 1]:.3f}, {eye[2, 2]:.3f})".replace("-", "−"))
+    gaze = f"(0, {eye[2, 1]:.3f}, {eye[2, 2]:.3f})".replace("-", "−")
+    says("The cosine of 20°", f"({cosine:.4f})", f"({sine:.4f})", gaze)
 
     rig = Rig(GALLERY / "follow.json")
     upper, lower = Margin(rig, 1), Margin(rig, 0)
