@@ -300,6 +300,14 @@ def test_the_guides_own_set_ups_give_no_warning(tmp_path):
     scenes = [DEMO, *sorted(GALLERY.glob("*.json"))]
     scenes.append(scene_with(tmp_path, DEMO, {f"inputTarget[{i}].eyeMatrix": guide_matrix(
         "<!-- example: eye 20 down -->") for i in (0, 1)}))
+    # The frame and the eye's parent turned with the head, as after the skin cluster.
+    demo = json.loads(DEMO.read_text())["setAttr"]
+    turned = {}
+    for i in (0, 1):
+        for plug in ("inputMatrix", "eyeParentMatrix"):
+            key = f"inputTarget[{i}].{plug}"
+            turned[key] = np.array(demo[key], float).reshape(4, 4) @ head_turn(25.0)
+    scenes.append(scene_with(tmp_path, DEMO, turned))
     # The eye joint ordered zyx as the guide wires it, looking every way, tilted too.
     for x in (-30, -20, 0, 20, 30):
         for y in (-45, 0, 30, 60):
