@@ -11,6 +11,7 @@
 // followed for writing or removal.
 #pragma once
 
+#include "runner/CommitPlan.h"
 #include "runner/OutputNames.h"
 
 #include <exception>
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace runner {
-
-// The lock file a run holds in its output folder while it writes (flock), removed when it ends.
-extern const char kOutputLockName[];
-// What a commit moves, on disk from before its first rename until its last one is done.
-extern const char kCommitJournalName[];
 
 class OutputFolder {
 public:
@@ -71,6 +67,7 @@ private:
     void makeStaging();
     void removeDeadStaging();
     std::vector<std::string> existingRunnerFiles() const;
+    [[noreturn]] void undoFailedCommit(const CommitPlan& plan, const AppliedSteps& done, const std::string& failure);
     void release();
     void removeCreated();
 
