@@ -2,6 +2,7 @@
 
 #include "runner/OutputNames.h"
 #include "scene/Errors.h"
+#include "meshio/TextOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,10 +33,14 @@ std::string reason(int code) { return std::strerror(code); }
     throw std::runtime_error(path.string() + ": " + what + ": " + reason(code));
 }
 
+[[noreturn]] void writeFailure(const fs::path& path, int code) {
+    throw FileWriteFailed(path.string() + ": cannot write the file: " + reason(code), code);
+}
+
 // Writes `text` to a new file, flushed before it is closed.
 void writeNewFile(const fs::path& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) systemFailure(path, "cannot write the file", errno);
+    if (fd < 0) writeFailure(path, errno);
     const char* at = text.data();
     std::size_t left = text.size();
     int code = 0;
@@ -51,7 +56,7 @@ void writeNewFile(const fs::path& path, const std::string& text) {
     }
     if (code == 0 && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
-    if (code != 0) systemFailure(path, "cannot write the file", code);
+    if (code != 0) writeFailure(path, code);
 }
 
 // A name as the runner writes them: relative, down only, no hidden part, one line. Only the

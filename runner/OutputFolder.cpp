@@ -253,11 +253,11 @@ void OutputFolder::makeStaging() {
     m_staging = pattern;
     try {
         markStaging(m_staging);
-    } catch (const std::exception& e) {
+    } catch (const FileWriteFailed& e) {
         std::error_code ignored;
         fs::remove_all(m_staging, ignored);
         m_staging.clear();
-        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + finalNames(e.what()));
+        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + std::strerror(e.code()));
     }
 }
 
@@ -279,7 +279,12 @@ void OutputFolder::removeCreated() {
     if (m_lock >= 0 && sameFile(m_lock, lockFile)) fs::remove(lockFile, error);
     const fs::path created = m_created;
     for (fs::path folder = absoluteFolder(m_folder, error); !error; folder = folder.parent_path()) {
-        if (!fs::remove(folder, error) || folder == created || folder == folder.parent_path()) break;
+        // One that was never made (the disk filled as they were made) is passed over; one that
+        // is not empty now holds someone else's, and keeps the folders above it.
+        std::error_code none;
+        const bool there = fs::exists(fs::symlink_status(folder, none));
+        if (there && !fs::remove(folder, error)) break;
+        if (folder == created || folder == folder.parent_path()) break;
     }
 }
 
