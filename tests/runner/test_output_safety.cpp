@@ -67,6 +67,56 @@ std::map<std::string, std::string> runTree(const fs::path& root) {
     return found;
 }
 
+bool hasJournal(const fs::path& out) {
+    struct stat info {};
+    return ::lstat((out / kJournal).c_str(), &info) == 0;
+}
+
+// Kills a command writing into `out` outright after a random part of `time`, the time it takes
+// whole or, `inCommit`, once its journal is down and up to `mostMicroseconds` more, so that the
+// kill lands in its commit's renames.
+ProcessResult killAtRandomMoment(ChildProcess& child, const fs::path& out, std::chrono::steady_clock::duration time,
+                                 bool inCommit, int mostMicroseconds, std::mt19937& random) {
+    if (!inCommit) {
+        std::this_thread::sleep_for(std::uniform_real_distribution<double>(0.0, 1.1)(random) * time);
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + 3 * time + std::chrono::seconds(1);
+        while (!hasJournal(out) && std::chrono::steady_clock::now() < deadline) {
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, mostMicroseconds)(random)));
+    }
+    child.signal(SIGKILL);
+    return child.wait();
+}
+
+// A tmpfs of the given size mounted at `path` for the test's time; `why()` says why not, when
+// it could not be (mounting needs root).
+class SmallDisk {
+public:
+    SmallDisk(fs::path path, const char* options) : m_path(std::move(path)) {
+        fs::create_directories(m_path);
+        if (::geteuid() != 0) {
+            m_why = "a small tmpfs needs root to mount";
+        } else if (::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options) != 0) {
+            m_why = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (m_why.empty()) ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& why() const { return m_why; }
+    operator const fs::path&() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+    std::string m_why;
+};
+
 // Sanitizer builds run the commands several times slower: fewer kills there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kSanitizerSlowdown = 5;
@@ -276,19 +326,8 @@ TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const int next = 1 - holds;
         ChildProcess child({LIDMORPH_RUNNER_PATH, "run", scenes[next].string(), "--out", out.string()});
-        if (kill % 2 == 0) {
-            std::this_thread::sleep_for(std::uniform_real_distribution<double>(0.0, 1.1)(random) * runTime);
-        } else {
-            const auto deadline = std::chrono::steady_clock::now() + 3 * runTime + std::chrono::seconds(1);
-            struct stat info {};
-            while (::lstat((out / kJournal).c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-        }
-        child.signal(SIGKILL);
-        const ProcessResult killed = child.wait();
-        struct stat info {};
-        inRenames += ::lstat((out / kJournal).c_str(), &info) == 0;
+        const ProcessResult killed = killAtRandomMoment(child, out, runTime, kill % 2 == 1, 3000, random);
+        inRenames += hasJournal(out);
 
         int equal = -1;
         for (int s = 0; s < 2; ++s) {
@@ -319,16 +358,9 @@ TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
 // A disk that fills while a run writes: the error names the file where it would have gone and
 // the system's reason, and the earlier run stays whole.
 TEST(OutputSafety, AFullDiskSaysWhyAndLeavesTheEarlierRun) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a small tmpfs needs root to mount";
     TempFolder folder;
-    const fs::path disk = folder / "disk";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const SmallDisk disk(folder / "disk", "size=256k");
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
     const fs::path small = writeFramesScene(folder, "small.json", 3, 0.0);
     const fs::path large = writeFramesScene(folder, "large.json", 600, 0.1);
     const fs::path out = disk / "out";
@@ -482,20 +514,9 @@ TEST(OutputSafety, ADemoAndARunKilledInTurnLeaveOneOfThemWhole) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         Command& command = commands[kill % 2];
         ChildProcess child(command.args);
-        if (kill % 4 < 2) {
-            std::this_thread::sleep_for(std::uniform_real_distribution<double>(0.0, 1.1)(random) * command.time);
-        } else {
-            const auto deadline = std::chrono::steady_clock::now() + 3 * command.time + std::chrono::seconds(1);
-            struct stat info {};
-            while (::lstat((out / kJournal).c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(random)));
-        }
-        child.signal(SIGKILL);
-        const ProcessResult killed = child.wait();
-        struct stat info {};
+        const ProcessResult killed = killAtRandomMoment(child, out, command.time, kill % 4 >= 2, 2000, random);
         ++command.kills;
-        if (::lstat((out / kJournal).c_str(), &info) == 0) {
+        if (hasJournal(out)) {
             ++command.inRenames;
         } else if (killed.status == 0) {
             ++command.finished;
@@ -567,16 +588,9 @@ TEST(OutputSafety, AnOutputLinkToAFolderIsReadOnceAndTheRunGoesWhereItLeads) {
 // one failure, status 1 with the system's reason; it leaves nothing behind, neither a folder
 // made on the way nor a staging folder or its marker, and the earlier run stays whole.
 TEST(OutputSafety, ADiskOutOfInodesAtAnyStepIsOneStatusAndLeavesNothing) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a small tmpfs needs root to mount";
     TempFolder folder;
-    const fs::path disk = folder / "disk";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m,nr_inodes=400") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const SmallDisk disk(folder / "disk", "size=8m,nr_inodes=400");
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
     const fs::path small = writeFramesScene(folder, "small.json", 2, 0.0);
     const fs::path large = writeFramesScene(folder, "large.json", 40, 0.1);
     ASSERT_EQ(runInto(small, disk / "out").status, 0);
