@@ -32,8 +32,8 @@ RunFolder::RunFolder(const std::string& path) : m_shown(path) {
             const auto [at, added] = m_objFrames.emplace(std::make_pair(name->frame, name->geometry), entry.path());
             if (!added) {
                 throw InputError(path, "two OBJ files for geometry " + std::to_string(name->geometry) + " of frame " +
-                                           std::to_string(name->frame) + ": " + at->second.filename().string() + " and " +
-                                           entry.path().filename().string());
+                                           std::to_string(name->frame) + ": " + at->second.filename().string() +
+                                           " and " + entry.path().filename().string());
             }
         }
         if (error) throw InputError(path, "cannot list the folder: " + error.message());

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 

@@ -298,8 +298,7 @@ void finishInterruptedCommit(const fs::path& folder) {
         applyCommitPlan(folder, *plan, done);
         completeCommitPlan(folder, *plan);
     } catch (const CommitStepFailed& e) {
-        if (!e.link().empty())
-            throw InputError(e.link(), std::string(kFollowsNoLink) + "; " + cannot);
+        if (!e.link().empty()) throw InputError(e.link(), std::string(kFollowsNoLink) + "; " + cannot);
         throw std::runtime_error(std::string(e.what()) +
                                  "; the interrupted commit stays to be finished by the next run into the folder");
     }

@@ -454,7 +454,8 @@ void OutputFolder::undoFailedCommit(const CommitPlan& plan, const AppliedSteps& 
     std::error_code ignored;
     fs::remove(m_folder / kCommitJournalName, ignored);
     syncPath(m_folder);
-    if (left.stays.empty() && left.lacks.empty()) throw std::runtime_error(failure + "; the output folder is as it was");
+    if (left.stays.empty() && left.lacks.empty())
+        throw std::runtime_error(failure + "; the output folder is as it was");
     std::vector<std::string> said;
     if (!left.stays.empty()) said.push_back("this run's " + joined(left.stays) + " stayed");
     if (!left.lacks.empty()) {

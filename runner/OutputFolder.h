@@ -25,7 +25,8 @@ namespace runner {
 class OutputFolder {
 public:
     // Creates `folder` (and its parents) when missing, takes its lock, finishes a commit a
-    // crash interrupted and removes the staging folders of runs that died. `writes` are the
+    // crash interrupted and removes the staging folders of runs that died. A `folder` that is a
+    // link to a folder is read once, here: the command works in the folder it leads to. `writes` are the
     // names this command stages, `known` every name of the runner's: what the commit removes
     // when this run does not write it. Throws InputError when the folder cannot be created or
     // locked, another run is writing it, or a link stands where the command makes a folder.
@@ -85,7 +86,8 @@ private:
 // any work.
 void checkOutputPath(const std::filesystem::path& folder);
 
-// For a command that reads a run's folder: finishes a commit there that a crash interrupted,
+// For a command that reads a run's folder (through a link, the folder it leads to): finishes a
+// commit there that a crash interrupted,
 // and waits, up to `seconds`, while a live run puts its files in place. Throws InputError past
 // the wait, or when an interrupted commit cannot be finished here.
 void settleRunFolder(const std::filesystem::path& folder, double seconds);

@@ -12,8 +12,8 @@
 
 namespace runner {
 
-extern const char kReportName[];  // "report.json"
-extern const char kPreviewName[]; // "preview.png"
+extern const char kReportName[];    // "report.json"
+extern const char kPreviewName[];   // "preview.png"
 extern const char kRigFolderName[]; // "rig", where the demo writes its rig
 extern const char kRigSceneName[];  // "rig/scene.json", the demo's rig as a scene
 // The lock file a run holds in its output folder while it writes (flock), removed when it ends.

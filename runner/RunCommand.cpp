@@ -141,8 +141,8 @@ int runCommand(const RunOptions& options) {
         out.rethrowWithFinalNames(std::current_exception());
     }
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
-              << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out
-              << " (" << kReportName << (preview ? std::string(", ") + kPreviewName : std::string())
+              << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out << " ("
+              << kReportName << (preview ? std::string(", ") + kPreviewName : std::string())
               << (frames > 0 ? ", " + frameFileName(0, span.first, scene.frames.size()) + " ..." : "") << ")\n";
     return kExitSuccess;
 }

@@ -493,9 +493,9 @@ TEST(OutputSafety, ADemoAndARunKilledInTurnLeaveOneOfThemWhole) {
         std::chrono::steady_clock::duration time{};
         int kills = 0, beforeJournal = 0, inRenames = 0, finished = 0;
     };
-    Command commands[2] = {{"demo", {LIDMORPH_RUNNER_PATH, "demo", "--out", out.string()}, folder / "copy demo"},
-                           {"run", {LIDMORPH_RUNNER_PATH, "run", scene.string(), "--out", out.string()},
-                            folder / "copy run"}};
+    Command commands[2] = {
+        {"demo", {LIDMORPH_RUNNER_PATH, "demo", "--out", out.string()}, folder / "copy demo"},
+        {"run", {LIDMORPH_RUNNER_PATH, "run", scene.string(), "--out", out.string()}, folder / "copy run"}};
     ASSERT_EQ(lidmorph({"demo", "--out", commands[0].copy.string()}).status, 0);
     ASSERT_EQ(runInto(scene, commands[1].copy).status, 0);
     for (Command& command : commands) {
@@ -613,9 +613,8 @@ TEST(OutputSafety, ADiskOutOfInodesAtAnyStepIsOneStatusAndLeavesNothing) {
                     fs::remove(filled.back());
                     filled.pop_back();
                 }
-                const ProcessResult result = std::string(command) == "run"
-                                                 ? runInto(large, out)
-                                                 : lidmorph({"demo", "--out", out.string()});
+                const ProcessResult result =
+                    std::string(command) == "run" ? runInto(large, out) : lidmorph({"demo", "--out", out.string()});
                 for (const fs::path& file : filled) fs::remove(file);
                 EXPECT_EQ(result.status, 1) << result.err;
                 const std::string reason = std::string(": ") + std::strerror(ENOSPC) + "\n";

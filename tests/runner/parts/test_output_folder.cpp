@@ -209,8 +209,7 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
          throughALink, "out/rig"},
         {"a staged file through a link", "lidmorph-commit/1\nstaging .lidmorph-q1w2e3\nplace rig/scene.json\nend\n",
          throughALink, "out/rig"},
-        {"a staging folder that is not there",
-         "lidmorph-commit/1\nstaging .lidmorph-zz9zz9\nplace report.json\nend\n",
+        {"a staging folder that is not there", "lidmorph-commit/1\nstaging .lidmorph-zz9zz9\nplace report.json\nend\n",
          "names .lidmorph-zz9zz9, which is not there; the interrupted commit cannot be finished"},
     };
     for (const Case& c : cases) {
