@@ -87,9 +87,9 @@ private:
 void checkOutputPath(const std::filesystem::path& folder);
 
 // For a command that reads a run's folder (through a link, the folder it leads to): finishes a
-// commit there that a crash interrupted,
-// and waits, up to `seconds`, while a live run puts its files in place. Throws InputError past
-// the wait, or when an interrupted commit cannot be finished here.
+// commit there that a crash interrupted, and waits, up to `seconds`, while a live run puts its
+// files in place. Throws InputError past the wait, or when an interrupted commit cannot be
+// finished here.
 void settleRunFolder(const std::filesystem::path& folder, double seconds);
 
 } // namespace runner
