@@ -136,11 +136,13 @@ public:
     // no file at its name (a folder there is the user's, and stays).
     void moveAside(const std::string& name, AppliedSteps& done) const {
         const std::string base = baseName(name);
-        const Reached to = reachFolder(m_staging.get(), fs::path(kEarlierFolderName) / parentOf(name), &m_ignored);
+        // Folders made inside the staging folder go with it.
+        std::vector<std::string> madeInStaging;
+        const Reached to = reachFolder(m_staging.get(), fs::path(kEarlierFolderName) / parentOf(name), &madeInStaging);
         if (to.error != 0) stepFailed(name, "cannot move the earlier file aside", to, m_folder / m_plan.staging);
         if (entryAt(to.fd.get(), base) != Entry::None) return;
         const Reached from = reachFolder(m_out.get(), parentOf(name));
-        if (from.error == ENOENT) return;
+        if (from.error == ENOENT || from.error == ENOTDIR) return; // no file at that name
         if (from.error != 0) stepFailed(name, "cannot move the earlier file aside", from, m_folder);
         if (entryAt(from.fd.get(), base) != Entry::FileOrLink) return;
         if (::renameat(from.fd.get(), base.c_str(), to.fd.get(), base.c_str()) != 0)
@@ -214,7 +216,6 @@ private:
     fs::path m_folder;
     const CommitPlan& m_plan;
     Descriptor m_out, m_staging;
-    mutable std::vector<std::string> m_ignored; // folders made inside the staging folder go with it
 };
 
 // The folders a plan writes in: the output folder and those its files go into.
