@@ -253,11 +253,14 @@ void OutputFolder::makeStaging() {
     m_staging = pattern;
     try {
         markStaging(m_staging);
-    } catch (const FileWriteFailed& e) {
+    } catch (const std::exception& e) {
         std::error_code ignored;
         fs::remove_all(m_staging, ignored);
         m_staging.clear();
-        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + std::strerror(e.code()));
+        // The reason alone: the marker's path is in a folder that is gone again.
+        const FileWriteFailed* failed = dynamic_cast<const FileWriteFailed*>(&e);
+        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " +
+                                 (failed ? std::strerror(failed->code()) : e.what()));
     }
 }
 
