@@ -240,7 +240,7 @@ void completeCommitPlan(const fs::path& folder, const CommitPlan& plan) {
         const PlanSteps steps(folder, plan);
         for (const fs::path& written : foldersWritten(plan)) {
             if (const int code = steps.flush(written)) {
-                throw std::runtime_error((folder / written).lexically_normal().string() +
+                throw std::runtime_error((written.empty() ? folder : folder / written).string() +
                                          ": cannot flush the folder to disk: " + std::strerror(code));
             }
         }
