@@ -2,9 +2,13 @@
 #ifndef LIDHOST_MAYA_MFNTYPEDATTRIBUTE_H
 #define LIDHOST_MAYA_MFNTYPEDATTRIBUTE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnAttribute.h>
 #include <maya/MFnData.h>
 #include <maya/MTypeId.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnTypedAttribute : public MFnAttribute {
 public:
@@ -32,5 +36,7 @@ private:
     MFnTypedAttribute(const MFnTypedAttribute&);
     MFnTypedAttribute& operator=(const MFnTypedAttribute&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

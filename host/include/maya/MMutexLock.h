@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MMUTEXLOCK_H
 #define LIDHOST_MAYA_MMUTEXLOCK_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 
 namespace lidhost {
 struct MutexData;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MMutexLock {
 public:
@@ -22,5 +26,7 @@ private:
     MMutexLock& operator=(const MMutexLock&);
     lidhost::MutexData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MPLUG_H
 #define LIDHOST_MAYA_MPLUG_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
@@ -10,6 +12,8 @@
 namespace lidhost {
 struct PlugPath;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPlug {
 public:
@@ -52,5 +56,7 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::PlugPath* m_path;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

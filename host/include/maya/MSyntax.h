@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MSYNTAX_H
 #define LIDHOST_MAYA_MSYNTAX_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 
@@ -9,6 +11,8 @@ namespace lidhost {
 struct SyntaxData;
 struct ObjectAccess;
 } // namespace lidhost
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MSyntax {
 public:
@@ -48,6 +52,8 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::SyntaxData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 typedef MSyntax (*MCreateSyntaxFunction)();
 

@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MTRANSFORMATIONMATRIX_H
 #define LIDHOST_MAYA_MTRANSFORMATIONMATRIX_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MMatrix.h>
 #include <maya/MVector.h>
 #include <maya/MEulerRotation.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MTransformationMatrix {
 public:
@@ -43,5 +47,7 @@ private:
     RotationOrder m_order;
     bool m_decomposed;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif
