@@ -13,8 +13,8 @@ namespace {
 // parameter's type in the namespace of the generation this host is (none before 2018), so a
 // module built for the other generation is refused as the application refuses it.
 #if LIDHOST_GENERATION >= 2018
-constexpr const char* kInitializeSymbol = "_Z16initializePluginN7Autodesk4Maya16OpenMaya202200007MObjectE";
-constexpr const char* kUninitializeSymbol = "_Z18uninitializePluginN7Autodesk4Maya16OpenMaya202200007MObjectE";
+constexpr const char* kInitializeSymbol = "_Z16initializePluginN8Autodesk4Maya16OpenMaya202200007MObjectE";
+constexpr const char* kUninitializeSymbol = "_Z18uninitializePluginN8Autodesk4Maya16OpenMaya202200007MObjectE";
 #else
 constexpr const char* kInitializeSymbol = "_Z16initializePlugin7MObject";
 constexpr const char* kUninitializeSymbol = "_Z18uninitializePlugin7MObject";

@@ -39,7 +39,7 @@ public:
     char& asChar() const;
     short& asShort() const;
     int& asInt() const;
-    int& asLong() const;
+    OPENMAYA_DEPRECATED(2019, "use asInt instead") int& asLong() const;
     float& asFloat() const;
     double& asDouble() const;
     double3& asDouble3() const;

@@ -12,7 +12,7 @@ struct MutexData;
 
 OPENMAYA_MAJOR_NAMESPACE_OPEN
 
-class LIDHOST_API MMutexLock {
+class OPENMAYA_DEPRECATED(2020, "use std::mutex instead") LIDHOST_API MMutexLock {
 public:
     MMutexLock();
     ~MMutexLock();

@@ -61,7 +61,7 @@ public:
     static MStatus attributeAffects(const MObject& whenChanges, const MObject& isAffected);
 
 protected:
-    virtual void setMPSafe(bool flag);
+    OPENMAYA_DEPRECATED(2019, "use schedulingType instead") virtual void setMPSafe(bool flag);
 
 private:
     MPxNode(const MPxNode&);

@@ -44,9 +44,10 @@ public:
     MStatus makeFlagMultiUse(const char* flag);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects = 0);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects, unsigned int maximumObjects);
-    MStatus useSelectionAsDefault(bool useSelectionList);
-    MStatus enableQuery(bool supportsQuery = true);
-    MStatus enableEdit(bool supportsEdit = true);
+    // The platform's setters of the command's modes return nothing.
+    void useSelectionAsDefault(bool useSelectionList);
+    void enableQuery(bool supportsQuery = true);
+    void enableEdit(bool supportsEdit = true);
 
 private:
     friend struct lidhost::ObjectAccess;
