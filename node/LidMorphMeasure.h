@@ -47,6 +47,8 @@ private:
     MString m_nodeName;
     std::vector<unsigned int> m_indices;
     std::vector<double> m_values;
+    // maxDisplacement elements that did not exist before the command.
+    std::vector<unsigned int> m_madeElements;
     MDGModifier m_modifier;
     bool m_measured;
 };

@@ -169,6 +169,51 @@ TEST_F(MeasureCommand, UndoRestoresAndRedoStoresAgain) {
     EXPECT_EQ(driver::accessorMismatches(), 0);
 }
 
+// Undone, a measurement of an element the node never had leaves it to be measured again where
+// "Run" measures it, in "Stored" mode too, whether the undo removes the element or leaves it
+// reading the attribute's default (the platform promises neither): never a left-over 0 taken
+// as the stored maximum.
+TEST_F(MeasureCommand, UndoOfAFreshElementLeavesItMeasuredAgain) {
+    const Rig rig;
+    ScopedNode byRun("byRun");
+    rig.setUp(*byRun);
+    const driver::DeformResult run = rig.pass(*byRun, true);
+    const std::map<unsigned int, double> measuredByRun = maxima(*byRun);
+    ASSERT_GT(measuredByRun.at(1), 0.0);
+
+    struct Reading {
+        const char* name;
+        bool keepsMadeElements;
+    };
+    for (const Reading reading : {Reading{"undo removes the element", false},
+                                  Reading{"undo leaves it at its default", true}}) {
+        SCOPED_TRACE(reading.name);
+        struct Restore {
+            ~Restore() { driver::setUndoKeepsMadeElements(false); }
+        } restore;
+        driver::setUndoKeepsMadeElements(reading.keepsMadeElements);
+        ScopedNode node("lids");
+        rig.setUp(*node);
+        rig.evaluateWithoutMeasuring(*node, true);
+        // "Stored", every element measured but 1, which the next command measures first.
+        driver::executeCommand("lidMorphMeasure", {"-index", "0", "-index", "2", "-index", "4", "lids"});
+        driver::executeCommand("lidMorphMeasure", {"-index", "1", "lids"});
+        ASSERT_EQ(maxima(*node).at(1), measuredByRun.at(1));
+        ASSERT_TRUE(driver::undo());
+        EXPECT_EQ(driver::getNumber(*node, "computeDisplacements"), 1.0);
+        if (driver::exists(*node, "maxDisplacement[1]")) {
+            EXPECT_LT(driver::getNumber(*node, "maxDisplacement[1]"), 0.0) << "left to be measured again";
+        }
+        driver::takeMessages();
+
+        const driver::DeformResult after = rig.pass(*node, true);
+        EXPECT_EQ(maxima(*node), measuredByRun);
+        EXPECT_TRUE(sameBits(after.points, run.points));
+        ASSERT_TRUE(driver::undo()); // the first command
+        EXPECT_FALSE(driver::undo());
+    }
+}
+
 // Every refusal names what is wrong, changes nothing and queues nothing.
 TEST_F(MeasureCommand, RefusalsChangeNothing) {
     const Rig rig;

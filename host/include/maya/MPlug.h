@@ -49,7 +49,11 @@ public:
     bool isNull(MStatus* ReturnStatus = NULL) const;
     bool isArray(MStatus* ReturnStatus = NULL) const;
     bool isElement(MStatus* ReturnStatus = NULL) const;
+    // The elements present. On the platform, only those already evaluated: a caller outside
+    // compute asks evaluateNumElements, which evaluates the array first. The stand-in's arrays
+    // hold no unevaluated element, so both count the same here.
     unsigned int numElements(MStatus* ReturnStatus = NULL) const;
+    unsigned int evaluateNumElements(MStatus* ReturnStatus = NULL) const;
     MString name(MStatus* ReturnStatus = NULL) const;
 
 private:
