@@ -28,6 +28,8 @@ const char* const kIndexFlag = "-i";
 const char* const kIndexFlagLong = "-index";
 const char* const kGeometryFlag = "-g";
 const char* const kGeometryFlagLong = "-geometry";
+const char* const kVectorPathFlag = "-vp";
+const char* const kVectorPathFlagLong = "-vectorPath";
 
 // computeDisplacements' "Stored".
 const short kModeStored = 1;
@@ -76,7 +78,9 @@ MSyntax lidMorphMeasure::newSyntax() {
     syntax.addFlag(kIndexFlag, kIndexFlagLong, MSyntax::kLong);
     syntax.makeFlagMultiUse(kIndexFlag);
     syntax.addFlag(kGeometryFlag, kGeometryFlagLong, MSyntax::kLong);
-    syntax.setObjectType(MSyntax::kSelectionList, 1, 1);
+    syntax.addFlag(kVectorPathFlag, kVectorPathFlagLong);
+    // No node for -vectorPath; a measurement checks that it has one.
+    syntax.setObjectType(MSyntax::kSelectionList, 0, 1);
     syntax.useSelectionAsDefault(true);
     return syntax;
 }
@@ -96,8 +100,16 @@ MStatus lidMorphMeasure::doIt(const MArgList& args) {
     }
     MSelectionList objects;
     parsed.getObjects(objects);
+    if (parsed.isFlagSet(kVectorPathFlag)) {
+        // What the module's passes run on, as it chose when it loaded: a question, not a change.
+        if (objects.length() != 0 || parsed.isFlagSet(kIndexFlag) || parsed.isFlagSet(kGeometryFlag)) {
+            return fail("-vectorPath takes no node and no other flag: it measures nothing");
+        }
+        setResult(MString(vectorPathName(activeLaneKernels().path)));
+        return MStatus::kSuccess;
+    }
     if (objects.length() != 1 || !objects.getDependNode(0, m_node)) {
-        return fail("name one lidMorph node, or select it");
+        return fail("name one lidMorph node, or select it: at least 1 is needed");
     }
     MFnDependencyNode nodeFn(m_node);
     m_nodeName = nodeFn.name();

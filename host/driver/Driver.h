@@ -31,6 +31,10 @@ public:
 
 // ---- Modules
 
+// The generation of the platform's kits this host is built as (2016 or 2022, see
+// <maya/MApiNamespace.h>): it loads modules built for that generation only.
+int hostGeneration();
+
 class Module {
 public:
     ~Module();

@@ -33,6 +33,8 @@ std::string baseName(const std::string& path) {
 }
 } // namespace
 
+int hostGeneration() { return LIDHOST_GENERATION; }
+
 Module::~Module() = default;
 const std::string& Module::path() const { return m_plugin->path; }
 const std::string& Module::apiVersion() const { return m_plugin->apiVersion; }

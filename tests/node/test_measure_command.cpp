@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "shaping/VectorPath.h"
 #include "support/Matrices.h"
 #include "support/Module.h"
 
@@ -212,6 +214,36 @@ TEST_F(MeasureCommand, UndoOfAFreshElementLeavesItMeasuredAgain) {
         ASSERT_TRUE(driver::undo()); // the first command
         EXPECT_FALSE(driver::undo());
     }
+}
+
+// -vectorPath answers with the path the module chose as it loaded, whatever the environment
+// says now, changes nothing and queues nothing; it takes no node and no other flag.
+TEST_F(MeasureCommand, VectorPathIsTheModulesChoiceAtLoad) {
+    struct Reload {
+        const char* simd;
+        std::string expected;
+    };
+    for (const Reload& r : {Reload{"scalar", "scalar"}, Reload{nullptr, vectorPathName(widestVectorPath())}}) {
+        SCOPED_TRACE(r.simd ? r.simd : "LIDMORPH_SIMD unset");
+        reloadModule(r.simd);
+        ::setenv("LIDMORPH_SIMD", "sse2", 1); // after the load: not what the module runs
+        EXPECT_EQ(driver::executeCommand("lidMorphMeasure", {"-vectorPath"}), std::vector<std::string>{r.expected});
+        EXPECT_EQ(driver::executeCommand("lidMorphMeasure", {"-vp"}), std::vector<std::string>{r.expected});
+        ::unsetenv("LIDMORPH_SIMD");
+        EXPECT_FALSE(driver::undo());
+    }
+    const Rig rig;
+    ScopedNode node("lids");
+    rig.setUp(*node);
+    rig.evaluateWithoutMeasuring(*node, false);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-vectorPath", "lids"},
+                                                 std::vector<std::string>{"-vp", "-index", "0"},
+                                                 std::vector<std::string>{"-vp", "-geometry", "0"}}) {
+        EXPECT_THROW(driver::executeCommand("lidMorphMeasure", args), driver::Error);
+        EXPECT_TRUE(maxima(*node).empty());
+    }
+    EXPECT_NE(driver::takeMessages().back().find("-vectorPath takes no node"), std::string::npos);
+    EXPECT_FALSE(driver::undo());
 }
 
 // Every refusal names what is wrong, changes nothing and queues nothing.
