@@ -66,8 +66,8 @@ bool meshOf(const MPlug& plug, MObject& mesh) {
 
 const char* const lidMorphMeasure::kName = "lidMorphMeasure";
 
-lidMorphMeasure::lidMorphMeasure() : m_node(), m_nodeName(), m_indices(), m_values(), m_madeElements(),
-                                     m_measured(false) {}
+lidMorphMeasure::lidMorphMeasure()
+    : m_node(), m_nodeName(), m_indices(), m_values(), m_madeElements(), m_measured(false) {}
 
 lidMorphMeasure::~lidMorphMeasure() {}
 

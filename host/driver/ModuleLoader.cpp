@@ -55,7 +55,8 @@ Module* loadModule(const std::string& given) {
         dlclose(library);
         throw Error("module " + path +
                     " does not export MApiVersion, initializePlugin(MObject) and "
-                    "uninitializePlugin(MObject) as a host of API "  + std::to_string(MAYA_API_VERSION) + " looks them up");
+                    "uninitializePlugin(MObject) as a host of API " +
+                    std::to_string(MAYA_API_VERSION) + " looks them up");
     }
     Ref<Plugin> plugin(new Plugin());
     plugin->path = path;

@@ -187,8 +187,8 @@ TEST_F(MeasureCommand, UndoOfAFreshElementLeavesItMeasuredAgain) {
         const char* name;
         bool keepsMadeElements;
     };
-    for (const Reading reading : {Reading{"undo removes the element", false},
-                                  Reading{"undo leaves it at its default", true}}) {
+    for (const Reading reading :
+         {Reading{"undo removes the element", false}, Reading{"undo leaves it at its default", true}}) {
         SCOPED_TRACE(reading.name);
         struct Restore {
             ~Restore() { driver::setUndoKeepsMadeElements(false); }
@@ -236,9 +236,9 @@ TEST_F(MeasureCommand, VectorPathIsTheModulesChoiceAtLoad) {
     ScopedNode node("lids");
     rig.setUp(*node);
     rig.evaluateWithoutMeasuring(*node, false);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-vectorPath", "lids"},
-                                                 std::vector<std::string>{"-vp", "-index", "0"},
-                                                 std::vector<std::string>{"-vp", "-geometry", "0"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-vectorPath", "lids"}, std::vector<std::string>{"-vp", "-index", "0"},
+          std::vector<std::string>{"-vp", "-geometry", "0"}}) {
         EXPECT_THROW(driver::executeCommand("lidMorphMeasure", args), driver::Error);
         EXPECT_TRUE(maxima(*node).empty());
     }

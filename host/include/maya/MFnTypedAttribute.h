@@ -23,7 +23,8 @@ public:
     MObject create(const MString& fullName, const MString& briefName, const MTypeId& id,
                    MObject defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
     // Obsolete form kept by the platform: no default data.
-    OPENMAYA_DEPRECATED(2019, "give the default data: create(fullName, briefName, type, MObject::kNullObj, ReturnStatus)")
+    OPENMAYA_DEPRECATED(2019,
+                        "give the default data: create(fullName, briefName, type, MObject::kNullObj, ReturnStatus)")
     MObject create(const MString& fullName, const MString& briefName, MFnData::Type type, MStatus* ReturnStatus);
 
     MFnData::Type attrType(MStatus* ReturnStatus = NULL) const;

@@ -47,7 +47,6 @@ private:
 LIDHOST_API bool operator==(const MStatus::MStatusCode code, const MStatus& status);
 LIDHOST_API bool operator!=(const MStatus::MStatusCode code, const MStatus& status);
 
-
 #define CHECK_MSTATUS(_status)                                                                                         \
     do {                                                                                                               \
         MStatus _check_status = (_status);                                                                             \
