@@ -20,6 +20,9 @@ CASES = [
     ("versioned_name", 17, [], False, True,
      "#include <maya/MObject.h>\n"
      "void take(Autodesk::Maya::OpenMaya20220000::MObject& o) { MObject& same = o; (void)same; }\n"),
+    ("c_linkage_entry_point", 17, [], True, False,
+     "#include <maya/MFnPlugin.h>\n"
+     "extern \"C\" PLUGIN_EXPORT MStatus initializePlugin(MObject obj) { (void)obj; return MStatus::kSuccess; }\n"),
     ("mutex_lock", 17, [], True, False,
      "#include <maya/MMutexLock.h>\nvoid run() { MMutexLock lock; lock.lock(); lock.unlock(); }\n"),
     ("mutex_lock_warnings_off", 17, ["-D_OPENMAYA_DEPRECATION_DISABLE_WARNING"], True, True,

@@ -51,4 +51,11 @@ private:
 
 OPENMAYA_NAMESPACE_CLOSE
 
+#if LIDHOST_GENERATION >= 2018
+// The kits from 2018 on declare the entry points themselves, with C++ linkage: a plug-in that
+// defines them otherwise (extern "C") conflicts with these.
+PLUGIN_EXPORT MStatus initializePlugin(MObject obj);
+PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj);
+#endif
+
 #endif
