@@ -85,6 +85,10 @@ std::vector<std::string> executeCommand(const std::string& name, const std::vect
     return registry.commandResult;
 }
 
+void setUndoKeepsMadeElements(bool keeps) {
+    setMadeElementOnUndo(keeps ? MadeElementOnUndo::KeptAtDefault : MadeElementOnUndo::Removed);
+}
+
 bool undo() {
     UndoQueue& queue = undoQueue();
     if (queue.done.empty()) return false;

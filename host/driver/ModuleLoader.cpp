@@ -9,9 +9,16 @@
 namespace lidhost::driver {
 
 namespace {
-// The entry points have C++ linkage: these are their mangled names for MStatus f(MObject).
+// The entry points have C++ linkage: these are their mangled names for MStatus f(MObject), the
+// parameter's type in the namespace of the generation this host is (none before 2018), so a
+// module built for the other generation is refused as the application refuses it.
+#if LIDHOST_GENERATION >= 2018
+constexpr const char* kInitializeSymbol = "_Z16initializePluginN8Autodesk4Maya16OpenMaya202200007MObjectE";
+constexpr const char* kUninitializeSymbol = "_Z18uninitializePluginN8Autodesk4Maya16OpenMaya202200007MObjectE";
+#else
 constexpr const char* kInitializeSymbol = "_Z16initializePlugin7MObject";
 constexpr const char* kUninitializeSymbol = "_Z18uninitializePlugin7MObject";
+#endif
 using EntryPoint = MStatus (*)(MObject);
 
 std::string dlerrorText() {
@@ -25,6 +32,8 @@ std::string baseName(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 } // namespace
+
+int hostGeneration() { return LIDHOST_GENERATION; }
 
 Module::~Module() = default;
 const std::string& Module::path() const { return m_plugin->path; }
@@ -46,7 +55,8 @@ Module* loadModule(const std::string& given) {
         dlclose(library);
         throw Error("module " + path +
                     " does not export MApiVersion, initializePlugin(MObject) and "
-                    "uninitializePlugin(MObject)");
+                    "uninitializePlugin(MObject) as a host of API " +
+                    std::to_string(MAYA_API_VERSION) + " looks them up");
     }
     Ref<Plugin> plugin(new Plugin());
     plugin->path = path;
