@@ -73,6 +73,9 @@ public:
         m_bytes = 0;
     }
     bool buffered() const { return m_at < m_size; }
+    // A read ran past the deadline or the budget, or met the end: the library then answers 400
+    // and would read what follows as the next request.
+    bool readFailed() const { return m_readFailed; }
 
     bool is_readable() const override { return buffered() || ready(m_sock, POLLIN, m_deadline); }
     bool is_writable() const override { return ready(m_sock, POLLOUT, Clock::now() + m_limits.write); }
@@ -103,6 +106,7 @@ public:
 
 private:
     bool fill() {
+        m_readFailed = true;
         if (!ready(m_sock, POLLIN, m_deadline)) return false;
         ssize_t n;
         do {
@@ -111,6 +115,7 @@ private:
         if (n <= 0) return false;
         m_bytes += static_cast<std::size_t>(n);
         if (m_bytes > m_limits.requestBytes) return false;
+        m_readFailed = false;
         m_at = 0;
         m_size = static_cast<std::size_t>(n);
         return true;
@@ -120,6 +125,7 @@ private:
     const ConnectionLimits& m_limits;
     Clock::time_point m_deadline = Clock::now();
     std::size_t m_bytes = 0;
+    bool m_readFailed = false;
     char m_buffer[4096];
     std::size_t m_at = 0, m_size = 0;
 };
@@ -188,6 +194,14 @@ GuardedServer::GuardedServer(const ConnectionLimits& limits) : m_limits(limits) 
 }
 
 GuardedServer::~GuardedServer() = default;
+
+int GuardedServer::listenOn(const std::string& host, int port) {
+    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    // The library listens with a queue of five: a burst of connections would have the kernel drop
+    // the page's, which its client then sends again a second later. Listening again widens it.
+    if (bound > 0) ::listen(svr_sock_, m_limits.backlog);
+    return bound;
+}
 
 void GuardedServer::shutdown() {
     {
@@ -262,11 +276,26 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
         stream.beginRequest();
         bool closed = false;
         const bool answered = process_request(stream, left == 1, closed, nullptr);
-        if (!answered || closed || connection.closeAfter) break;
+        if (!answered || closed || connection.closeAfter || stream.readFailed()) break;
     }
     t_connection = nullptr;
+    if (connection.closeAfter || stream.readFailed()) linger(sock);
     release(connection);
     return true;
+}
+
+void GuardedServer::linger(socket_t sock) {
+    // The client may still be sending the body it was refused: closing with its bytes unread
+    // would reset the connection and lose the answer. So the answer is sent off, and what
+    // comes in is read and dropped for a moment first.
+    ::shutdown(sock, SHUT_WR);
+    const Clock::time_point until = Clock::now() + m_limits.linger;
+    char buffer[4096];
+    for (std::size_t dropped = 0; dropped < 4 * m_limits.requestBytes && ready(sock, POLLIN, until);) {
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+        if (n > 0) dropped += static_cast<std::size_t>(n);
+    }
 }
 
 } // namespace runner

@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <list>
@@ -20,8 +22,10 @@ struct ConnectionLimits {
     std::chrono::milliseconds idle{2000};     // for the first byte of the next request
     std::chrono::milliseconds request{2000};  // from a request's first byte to its last
     std::chrono::milliseconds write{5000};    // for the client to take the next bytes of an answer
+    std::chrono::milliseconds linger{500};    // reading what a refused client still sends
     std::size_t requestBytes = 160 * 1024;    // a request's bytes as sent: header lines, framing, body
     std::size_t requestsPerConnection = 1000; // then the client opens another
+    int backlog = SOMAXCONN;                  // connections the kernel holds before the loop takes them
 };
 
 class GuardedServer : public httplib::Server {
@@ -29,7 +33,9 @@ public:
     explicit GuardedServer(const ConnectionLimits& limits);
     ~GuardedServer() override;
 
-    // Ends the listening loop and every open connection; a handler running finishes its answer.
+    // Listens on host:port (0: a free one), the port's own: the port, or -1 when it cannot.
+    int listenOn(const std::string& host, int port);
+    // Ends the listening loop and every open connection; a handler running finishes, its answer dropped.
     void shutdown();
     std::size_t openConnections();
 
@@ -50,6 +56,7 @@ private:
     bool admit(Connection& connection);
     void release(Connection& connection);
     bool waitForRequest(ConnectionStream& stream);
+    void linger(socket_t sock);
 
     ConnectionLimits m_limits;
     std::mutex m_mutex; // the list, and closing a registered socket: no number is reused meanwhile

@@ -230,15 +230,11 @@ ViewServer::ViewServer(ViewSession& session, int port) : m_impl(std::make_unique
                                [&impl](const httplib::Request& req, httplib::Response& res,
                                        const httplib::ContentReader& read) { impl.post(req, res, read); }));
 
-    if (port == 0) {
-        impl.port = impl.server.bind_to_any_port(kHost);
-        if (impl.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1: no free port");
-    } else {
-        if (!impl.server.bind_to_port(kHost, port)) {
-            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
-                                     " (in use? another --port, or none for a free one)");
-        }
-        impl.port = port;
+    impl.port = impl.server.listenOn(kHost, port);
+    if (impl.port <= 0) {
+        throw std::runtime_error(port == 0 ? std::string("cannot listen on 127.0.0.1: no free port")
+                                           : "cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                                 " (in use? another --port, or none for a free one)");
     }
 }
 
