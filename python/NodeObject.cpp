@@ -83,9 +83,7 @@ bool NodeObject::removed() {
 
 py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatrix, py::handle members,
                                       long long multiIndex) {
-    if (multiIndex < 0 || multiIndex > UINT_MAX) {
-        throw BadArgument("multi_index " + std::to_string(multiIndex) + " is not a geometry index (0 or more)");
-    }
+    requireGeometryIndex(multiIndex, "multi_index");
     const driver::Mesh input = py::isinstance<MeshObject>(geometry)
                                    ? geometry.cast<const MeshObject&>().mesh()
                                    : driver::Mesh::fromPoints(pointsFrom(geometry, true));
@@ -95,7 +93,7 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
 
     driver::DeformResult result;
     {
-        PassAccess access(m_passes);
+        PassAccess access(m_turn);
         driver::Node& node = lockedNode();
         std::optional<std::vector<int>> ids;
         if (given) ids = memberIds(*given, input.vertexCount());
@@ -122,6 +120,14 @@ std::optional<int> NodeObject::largestVertexCount() const {
         if (!largest || count > *largest) largest = count;
     }
     return largest;
+}
+
+void requireGeometryIndex(long long index, const std::string& what) {
+    if (index < 0) throw BadArgument(what + " " + std::to_string(index) + " is not a geometry index (0 or more)");
+    if (index > kMostGeometryIndex) {
+        throw BadArgument(what + " " + std::to_string(index) + " is beyond the largest geometry index, " +
+                          std::to_string(kMostGeometryIndex));
+    }
 }
 
 void bindNode(py::module_& module) {
