@@ -69,6 +69,21 @@ const CLI::Validator kFiniteNonNegative(
     },
     "X");
 
+// CLI11's own messages quote an argument whole ("The following argument was not expected:
+// ..."): every long one becomes the excerpt any quote is.
+std::string argumentsExcerpted(std::string message, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.size() <= lidhost::driver::kPathLimit) continue;
+        const std::string excerpt = lidhost::driver::printable(argument, lidhost::driver::kPathLimit);
+        for (std::size_t at = message.find(argument); at != std::string::npos;
+             at = message.find(argument, at + excerpt.size())) {
+            message.replace(at, argument.size(), excerpt);
+        }
+    }
+    return message;
+}
+
 // Every quote in a message is escaped where it is made; escaping the whole line as well keeps
 // the terminal safe from any text that reached a message some other way.
 int fail(runner::ExitStatus status, const std::string& message) {
@@ -159,7 +174,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e); // --help
-        return fail(runner::kExitBadInput, std::string(e.what()) + " (see lidmorph --help)");
+        return fail(runner::kExitBadInput, argumentsExcerpted(e.what(), argc, argv) + " (see lidmorph --help)");
     }
 
     try {
