@@ -37,7 +37,8 @@ const CLI::Validator kWholeCount(
 void addThreadsOption(CLI::App* command, unsigned int& threads) {
     // More threads than this would only be a typo; the pool would try to start them all.
     command
-        ->add_option("--threads", threads, "Threads of the host's pool the node may use (default 0: every hardware thread)")
+        ->add_option("--threads", threads,
+                     "Threads of the host's pool the node may use (default 0: every hardware thread)")
         ->type_name("N")
         ->check(kWholeCount)
         ->check(CLI::Range(0u, 1024u));

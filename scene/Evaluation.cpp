@@ -31,8 +31,8 @@ void ScenePlayer::start() {
 
 // "scene.json: frame 2, frames[1].command: ...": which scene, which frame, what failed.
 std::string ScenePlayer::sceneFailure(int frame, const std::string& where, const std::string& what) const {
-    return lidhost::driver::printable(m_scene.file, lidhost::driver::kPathLimit) + ": frame " + std::to_string(frame) + ", " + where +
-           ": " + what;
+    return lidhost::driver::printable(m_scene.file, lidhost::driver::kPathLimit) + ": frame " + std::to_string(frame) +
+           ", " + where + ": " + what;
 }
 
 FrameResult ScenePlayer::playNext(bool report,
@@ -62,9 +62,9 @@ FrameResult ScenePlayer::playNext(bool report,
         driver::DeformResult pass =
             driver::deform(m_node, geometry.mesh, geometry.worldMatrix, geometry.members, static_cast<unsigned int>(g));
         if (!pass.status) {
-            throw std::runtime_error(sceneFailure(f, "geometry " + std::to_string(g),
-                                                  std::string("the deform pass failed (") +
-                                                      pass.status.errorString().asChar() + ")"));
+            throw std::runtime_error(
+                sceneFailure(f, "geometry " + std::to_string(g),
+                             std::string("the deform pass failed (") + pass.status.errorString().asChar() + ")"));
         }
         result.points.push_back(std::move(pass.points));
     }

@@ -142,9 +142,9 @@ public:
         auto done = std::make_shared<std::atomic<bool>>(false);
         try {
             m_threads.emplace_back(std::thread([task, done] {
-                (*task)();
-                *done = true;
-            }),
+                                       (*task)();
+                                       *done = true;
+                                   }),
                                    done);
         } catch (const std::system_error&) {
             // No thread to be had: the connection is closed at once rather than served here,

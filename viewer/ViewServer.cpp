@@ -151,8 +151,8 @@ struct ViewServer::Impl {
             return true;
         });
         if (tooLarge || res.status == 413) {
-            return refuseAndClose(res, 413, "the request's body is over " + std::to_string(kMaxBody / 1024) +
-                                                " KiB (as decoded)");
+            return refuseAndClose(
+                res, 413, "the request's body is over " + std::to_string(kMaxBody / 1024) + " KiB (as decoded)");
         }
         if (!whole) return refuseAndClose(res, 400, "the request's body could not be read whole");
         // Copying or printing a value recurses once per level, as the scene reader knows.

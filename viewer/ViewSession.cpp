@@ -194,8 +194,8 @@ PinnedValues ViewSession::pinnedValues(const Json& pins) {
     if (!pins.is_object()) throw InputError(m_file, "the viewer's values: must be an object of plug: value");
     // Each pin is set in every frame and checked with the scene: work for the panel's rows, not more.
     if (pins.size() > m_mostPins) {
-        throw InputError(m_file, "the viewer's values: " + std::to_string(pins.size()) + " values pinned; the panel shows " +
-                                     std::to_string(m_mostPins) + " at most");
+        throw InputError(m_file, "the viewer's values: " + std::to_string(pins.size()) +
+                                     " values pinned; the panel shows " + std::to_string(m_mostPins) + " at most");
     }
     const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
     std::set<std::string> panel;

@@ -173,18 +173,25 @@ TEST(HostileInput, WhatIsTooLargeOrNotDecimalIsSaidInOneShortLine) {
     const std::string huge = (folder / "huge.json").string(), far = (folder / "far.json").string();
     const std::string out = (folder / "out").string();
     const std::vector<Refusal> cases = {
-        {"MeshPastMemory", {"run", huge, "--out", out},
+        {"MeshPastMemory",
+         {"run", huge, "--out", out},
          R"(huge.json: geometry[0].mesh: cannot read mesh file "huge.obj": it holds )"},
-        {"NotAnObjPastItsFirstLine", {"run", (folder / "not-obj.json").string(), "--out", out},
+        {"NotAnObjPastItsFirstLine",
+         {"run", (folder / "not-obj.json").string(), "--out", out},
          R"(not-obj.obj: line 2: '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00...' is not an OBJ record)"},
-        {"IndexPastTheLargest", {"check", far},
+        {"IndexPastTheLargest",
+         {"check", far},
          R"(far.json: setAttr "blend[1000000000]": index 1000000000 is too large for an element of 'blend' (999999999 at most))"},
         {"PortInHexadecimal", {"view", far, "--port", "0x50"}, R"(--port: "0x50" is not a whole number, 0 or more)"},
         {"PortWithASign", {"view", far, "--port", "+80"}, R"(--port: "+80" is not a whole number, 0 or more)"},
-        {"ViewThreadsBelowZero", {"view", far, "--threads", "-1"}, R"(--threads: "-1" is not a whole number, 0 or more)"},
-        {"RunThreadsBelowZero", {"run", far, "--out", out, "--threads", "-1"},
+        {"ViewThreadsBelowZero",
+         {"view", far, "--threads", "-1"},
          R"(--threads: "-1" is not a whole number, 0 or more)"},
-        {"ALongArgumentNotExpected", {"run", far, "--out", out, longArgument},
+        {"RunThreadsBelowZero",
+         {"run", far, "--out", out, "--threads", "-1"},
+         R"(--threads: "-1" is not a whole number, 0 or more)"},
+        {"ALongArgumentNotExpected",
+         {"run", far, "--out", out, longArgument},
          "The following argument was not expected: aaaaaaaa"},
         {"ALongOptionNotKnown", {"check", far, "--" + longArgument}, "was not expected: --aaaaaaaa"},
     };
@@ -204,11 +211,13 @@ TEST(HostileInput, WhatIsTooLargeOrNotDecimalIsSaidInOneShortLine) {
 TEST(HostileInput, AFailingCommandOfASceneNamesTheSceneAndTheFrame) {
     TempFolder folder;
     folder.write("measure.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": {"points": [[0, 0, 1]]}}],
-        "frames": [{}, {"command": ["lidMorphMeasure", ")" + std::string(10 << 20, 'a') + R"("]}]})");
+        "frames": [{}, {"command": ["lidMorphMeasure", ")" +
+                                     std::string(10 << 20, 'a') + R"("]}]})");
     const ProcessResult result = lidmorphWithin(inFolder(folder, {"run", "measure.json", "--out", "out"}));
     EXPECT_EQ(result.status, 1) << result.err.substr(0, 400);
-    const std::string says = (folder / "measure.json").string() +
-                             ": frame 2, frames[1].command: command lidMorphMeasure failed: No object matches name: aaaa";
+    const std::string says =
+        (folder / "measure.json").string() +
+        ": frame 2, frames[1].command: command lidMorphMeasure failed: No object matches name: aaaa";
     EXPECT_EQ(result.err.rfind("lidmorph: error: " + says, 0), 0u) << result.err.substr(0, 400);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 400);
     EXPECT_LT(result.err.size(), 400u + says.size()) << "the argument is quoted as a short excerpt";

@@ -200,7 +200,8 @@ TEST_F(ViewServerTest, HostileRequestsAreRefusedAndTheServerServesOn) {
     const std::string gzip = "Content-Type: application/json\r\nContent-Encoding: gzip\r\n";
     const std::string gzipChunked = gzip + "Transfer-Encoding: chunked\r\n";
     std::string manyPins = "{\"frame\": 1, \"values\": {";
-    for (int i = 0; i < 2500; ++i) manyPins += (i ? ", " : "") + std::string("\"blend[") + std::to_string(i) + "]\": 0.5";
+    for (int i = 0; i < 2500; ++i)
+        manyPins += (i ? ", " : "") + std::string("\"blend[") + std::to_string(i) + "]\": 0.5";
     manyPins += "}}";
     struct Case {
         const char* what;
@@ -215,12 +216,13 @@ TEST_F(ViewServerTest, HostileRequestsAreRefusedAndTheServerServesOn) {
          evaluate(compressed(frame1, std::string(65536, ' '), 1024, 15),
                   "Content-Type: application/json\r\nContent-Encoding: deflate\r\n"),
          413, "over 64 KiB"},
-        {"2 MB chunked", evaluate(chunked(frame1 + std::string(2 << 20, ' ')),
-                                  "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"),
+        {"2 MB chunked",
+         evaluate(chunked(frame1 + std::string(2 << 20, ' ')),
+                  "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n"),
          413, "over 64 KiB"},
         {"a length past the bound", evaluate(std::string(100000, ' ')), 413, ""},
-        {"gzip, chunked, nested 60,000 deep", evaluate(chunked(compressed("", "[", 60000, 31), 512), gzipChunked),
-         400, "nested more than 512 levels deep"},
+        {"gzip, chunked, nested 60,000 deep", evaluate(chunked(compressed("", "[", 60000, 31), 512), gzipChunked), 400,
+         "nested more than 512 levels deep"},
         {"plain, nested 60,000 deep", evaluate(std::string(60000, '[')), 400, "nested more than 512 levels deep"},
         {"text/plain, as a foreign form posts", evaluate(frame1, "Content-Type: text/plain\r\n"), 415,
          "application/json"},
@@ -284,8 +286,8 @@ TEST_F(ViewServerTest, IdleAndSlowClientsDelayNoValidRequest) {
     std::vector<double> behind;
     for (int i = 0; i < 21; ++i) behind.push_back(timed());
     std::cout << "viewer: a valid request answered in " << median(alone) << " ms alone (median of 21), "
-              << median(behind) << " ms behind 100 idle and 20 slow clients (ratio "
-              << median(behind) / median(alone) << ")\n";
+              << median(behind) << " ms behind 100 idle and 20 slow clients (ratio " << median(behind) / median(alone)
+              << ")\n";
 
     EXPECT_EQ(closedByServer(idle, 8s), idle.size()) << "idle connections the server kept open past its timeout";
     EXPECT_EQ(closedByServer(slow, 8s), slow.size()) << "dripping requests the server kept reading past its deadline";
@@ -329,9 +331,9 @@ TEST(ViewCommand, SigtermEndsItWithIdleAndSlowClientsConnected) {
         port = ntohs(address.sin_port);
         ::close(probe);
     }
-    runner_tests::ChildProcess view({LIDMORPH_RUNNER_PATH, "view", "scene.json", "--port", std::to_string(port),
-                                     "--plugin", LIDMORPH_MODULE_PATH},
-                                    folder.path());
+    runner_tests::ChildProcess view(
+        {LIDMORPH_RUNNER_PATH, "view", "scene.json", "--port", std::to_string(port), "--plugin", LIDMORPH_MODULE_PATH},
+        folder.path());
     std::vector<std::unique_ptr<RawClient>> idle, slow;
     for (const Clock::time_point until = Clock::now() + 20s; idle.empty() && Clock::now() < until;) {
         try {
