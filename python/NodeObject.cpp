@@ -155,7 +155,8 @@ void bindNode(py::module_& module) {
              py::arg("members") = py::none(), py::arg("multi_index") = 0,
              "One deform pass on a copy of geometry (a Mesh or an (N, 3) array of points), visiting the members "
              "(every vertex when None) with the geometry's local-to-world matrix (identity when None), as the "
-             "geometry at multi_index. Returns every point of the output as a new (N, 3) float32 array. The GIL "
+             "geometry at multi_index (0 to 65535). Returns every point of the output as a new (N, 3) float32 array. "
+             "The GIL "
              "is released during the pass.")
         .def("weights", &weightMap, py::arg("geometry") = 0, py::arg("count") = py::none(),
              "The painted weights of the geometry at that multi index (weightList[geometry].weights) as a new "
