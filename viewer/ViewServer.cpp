@@ -62,8 +62,8 @@ bool hasBody(const httplib::Request& req) {
            (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
 }
 
-// How the server holds its connections: idle and slow clients are closed long before a second
-// of a valid request's wait, and there are never more than the cap of them.
+// The connections' limits; a request as sent may hold its body twice over in chunk framing,
+// and its header lines.
 ConnectionLimits viewerLimits() {
     ConnectionLimits limits;
     limits.requestBytes = 2 * ViewServer::kMaxBody + 32 * 1024;
