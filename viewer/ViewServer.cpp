@@ -246,6 +246,8 @@ std::string ViewServer::address() const {
     return std::string("http://") + kHost + ":" + std::to_string(m_impl->port) + "/" + m_impl->token + "/";
 }
 
+std::size_t ViewServer::openConnections() const { return m_impl->server.openConnections(); }
+
 void ViewServer::start() {
     m_impl->serving = true;
     // The server's threads (and the workers they start) keep SIGINT and SIGTERM blocked, so

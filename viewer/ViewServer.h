@@ -27,6 +27,8 @@ public:
     const std::string& token() const;
     // The page's address, token included.
     std::string address() const;
+    // Client connections open now (at most the cap).
+    std::size_t openConnections() const;
     // Serves on a thread of its own until stop(); false when that thread has ended.
     void start();
     bool running() const;

@@ -300,9 +300,12 @@ TEST_F(ViewServerTest, IdleAndSlowClientsDelayNoValidRequest) {
 TEST_F(ViewServerTest, AFloodOfConnectionsClosesTheOldestForANewOne) {
     std::vector<std::unique_ptr<RawClient>> flood;
     for (int i = 0; i < 400; ++i) flood.push_back(std::make_unique<RawClient>(port()));
-    const auto [status, body] = ask(scene(), 1s);
+    // Behind 400 connections waiting to be taken, each given its thread in turn: slow under a
+    // sanitizer, but served.
+    const auto [status, body] = ask(scene(), 10s);
     EXPECT_EQ(status, 200);
-    EXPECT_GE(closedByServer(flood, 1s), flood.size() - 128) << "more connections open than the cap";
+    EXPECT_LE(m_server->openConnections(), 128u);
+    EXPECT_GE(closedByServer(flood, 1s), flood.size() - 128) << "connections closed for newer ones, as the client sees";
 }
 
 TEST_F(ViewServerTest, APortInUseIsRefusedEvenToAnotherViewer) {
