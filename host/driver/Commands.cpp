@@ -38,7 +38,8 @@ std::string errorsSince(std::size_t from) {
     for (std::size_t m = from; m < registry.messages.size(); ++m) {
         const std::string& message = registry.messages[m];
         if (message.compare(0, prefix.size(), prefix) == 0) {
-            text += (text.empty() ? "" : "; ") + message.substr(prefix.size());
+            // A command's error may quote its argument whole, megabytes of it: an excerpt here.
+            text += (text.empty() ? "" : "; ") + printable(message.substr(prefix.size()), kPathLimit);
         }
     }
     return text;

@@ -1,6 +1,7 @@
 // Loading plug-in modules the way the application does on Linux.
 #include "Driver.h"
 #include "Model.h"
+#include "Printable.h"
 
 #include <dlfcn.h>
 
@@ -47,13 +48,19 @@ Module* loadModule(const std::string& given) {
         given.empty() ? given : std::filesystem::absolute(given, ignored).lexically_normal().string();
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw Error("cannot load module " + given + ": " + dlerrorText());
+    if (!library) {
+        // The loader's reason starts with the path again: both as excerpts, however long it is.
+        std::string reason = dlerrorText();
+        if (!path.empty() && reason.compare(0, path.size(), path) == 0)
+            reason = printable(path, kPathLimit) + reason.substr(path.size());
+        throw Error("cannot load module " + printable(given, kPathLimit) + ": " + printable(reason, 2 * kPathLimit));
+    }
     const char* version = static_cast<const char*>(dlsym(library, "MApiVersion"));
     auto initialize = reinterpret_cast<EntryPoint>(dlsym(library, kInitializeSymbol));
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(library, kUninitializeSymbol));
     if (!version || !initialize || !uninitialize) {
         dlclose(library);
-        throw Error("module " + path +
+        throw Error("module " + printable(path, kPathLimit) +
                     " does not export MApiVersion, initializePlugin(MObject) and "
                     "uninitializePlugin(MObject) as a host of API " +
                     std::to_string(MAYA_API_VERSION) + " looks them up");
@@ -87,7 +94,7 @@ Module* loadModule(const std::string& given) {
         }
         plugin->commands.clear();
         dlclose(library);
-        throw Error("initializePlugin of " + path + " failed: " + status.errorString().asChar());
+        throw Error("initializePlugin of " + printable(path, kPathLimit) + " failed: " + status.errorString().asChar());
     }
     Module* module = new Module();
     module->m_plugin = plugin.get();
