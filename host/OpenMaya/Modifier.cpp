@@ -1,4 +1,5 @@
 // The graph modifier: plug values set on doIt, and the values before put back on undoIt.
+#include "DirtyPropagation.h"
 #include "Model.h"
 #include "ValueWriter.h"
 
@@ -103,11 +104,16 @@ MStatus MDGModifier::doIt() {
             lidhost::writeNumber(*change.path.steps.back().attribute, change.number, lidhost::WriteRoute::SetAttr,
                                  [&]() -> Value* { return lidhost::resolve(owner, true); });
         if (written != lidhost::WriteResult::Written) return MStatus::kInvalidParameter;
+        lidhost::plugDirtied(change.path);
     }
     return MStatus::kSuccess;
 }
 
 MStatus MDGModifier::undoIt() {
-    while (m_data->done > 0) restore(m_data->changes[--m_data->done]);
+    while (m_data->done > 0) {
+        PlugChange& change = m_data->changes[--m_data->done];
+        restore(change);
+        lidhost::plugDirtied(change.path);
+    }
     return MStatus::kSuccess;
 }

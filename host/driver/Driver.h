@@ -227,6 +227,21 @@ void setInputGeometry(Node& node, const Mesh& input, const MMatrix& worldMatrix,
 DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
                     const std::optional<std::vector<int>>& members, unsigned int multiIndex);
 
+// ---- Evaluation modes
+
+// How the host tells a node that its plugs changed. In the dependency graph's own evaluation
+// (the default) every plug set, element removed or input given dirties the plug and calls the
+// node's setDependentsDirty at once. Under the evaluation manager dirty propagation is off: no
+// setDependentsDirty; the next pass of the node first calls its preEvaluation with every plug
+// dirtied since the node's last pass. Leaving the manager hands each node what it still holds
+// through setDependentsDirty. Not to be changed while a pass runs.
+enum class EvaluationMode { DependencyGraph, EvaluationManager };
+void setEvaluationMode(EvaluationMode mode);
+EvaluationMode evaluationMode();
+// Painted weights arrays (weightList[g].weights) passes opened through a data handle, since the
+// start: what shows whether a pass read its geometry's weights.
+long paintedWeightReads();
+
 // ---- Commands and undo
 
 // Runs a command a module registered, as the script line `name arg ...` would, on the

@@ -1,4 +1,5 @@
 // Deform passes and the script output they leave.
+#include "DirtyPropagation.h"
 #include "Driver.h"
 #include "Model.h"
 
@@ -61,7 +62,16 @@ void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatr
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
-    inputElement.children[1].i = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+    const int groupId = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+    const bool sameGroup = inputElement.children[1].i == groupId;
+    inputElement.children[1].i = groupId;
+    // A connection into the deformer would dirty what changed.
+    if (!sameInput || !sameGroup) {
+        PlugPath element;
+        element.node = Ref<lidhost::Node>(node);
+        element.steps = {PlugStep{inputAttribute, static_cast<long>(multiIndex)}};
+        plugDirtied(element);
+    }
 }
 
 } // namespace
@@ -99,6 +109,7 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
                                    : MItGeometry(geometry, false, &iteratorStatus);
     (void)iteratorStatus;
+    beforeEvaluation(*node);
     setUp.unlock();
 
     MDataBlock* block = ObjectAccess::newDataBlock(node);
@@ -127,5 +138,12 @@ std::vector<std::string> takeMessages() {
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }
 int inputWritesInPasses() { return Registry::instance().inputWritesInPasses; }
+long paintedWeightReads() { return Registry::instance().paintedWeightReads; }
+
+void setEvaluationMode(EvaluationMode mode) { setEvaluationManager(mode == EvaluationMode::EvaluationManager); }
+
+EvaluationMode evaluationMode() {
+    return Registry::instance().evaluationManager ? EvaluationMode::EvaluationManager : EvaluationMode::DependencyGraph;
+}
 
 } // namespace lidhost::driver

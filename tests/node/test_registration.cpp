@@ -7,7 +7,7 @@ using namespace testing_support;
 
 TEST(Registration, LoadingAddsOneDeformerType) {
     driver::Module& m = module();
-    EXPECT_EQ(m.apiVersion(), "201350");
+    EXPECT_EQ(m.apiVersion(), "201600");
     const auto types = driver::moduleNodeTypes(m);
     ASSERT_EQ(types.size(), 1u);
     const driver::NodeTypeInfo& type = types.front();

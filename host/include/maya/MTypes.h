@@ -5,7 +5,7 @@
 #include <cstddef>
 
 // The platform version this stand-in mirrors; a kit's build reads it from here.
-#define MAYA_API_VERSION 201350
+#define MAYA_API_VERSION 201600
 
 #ifndef NULL
 #define NULL 0
