@@ -107,13 +107,20 @@ void PaintedWeights::changedAll() {
 }
 
 KeptWeightMap* PaintedWeights::freshMap(unsigned int multiIndex, int idBound, unsigned int visited,
-                                        unsigned long& changes) {
-    const Slot& slot = m_slots[multiIndex];
+                                        unsigned long& changes, KeptWeightMap*& unused) {
+    Slot& slot = m_slots[multiIndex];
     changes = slot.changes;
     KeptWeightMap* map = slot.map;
     if (map != NULL && map->changesAtRead == slot.changes && map->idBound == idBound && map->visited == visited) {
         ++map->users;
         return map;
+    }
+    // An old map no pass uses lends the new one its storage: a read allocates nothing, and
+    // frees nothing that other threads' memory maps would have to hear of.
+    if (map != NULL && map->users == 0) {
+        slot.map = NULL;
+        map->kept = false;
+        unused = map;
     }
     return NULL;
 }
@@ -145,14 +152,17 @@ PaintedWeights::Use::Use(PaintedWeights& weights, MDataBlock& block, unsigned in
                          unsigned int visited)
     : m_weights(weights), m_map(NULL) {
     unsigned long changes = 0;
+    KeptWeightMap* map = NULL;
     {
         const Locked locked(weights.m_lock);
-        m_map = weights.freshMap(multiIndex, idBound, visited, changes);
+        m_map = weights.freshMap(multiIndex, idBound, visited, changes, map);
     }
     if (m_map != NULL) {
         return;
     }
-    KeptWeightMap* map = new KeptWeightMap();
+    if (map == NULL) {
+        map = new KeptWeightMap();
+    }
     readPaintedWeights(block, multiIndex, idBound, *map);
     map->idBound = idBound;
     map->visited = visited;

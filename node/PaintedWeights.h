@@ -60,8 +60,11 @@ private:
 
     void changed(unsigned int multiIndex);
     void changedAll();
-    // Both with m_lock held.
-    KeptWeightMap* freshMap(unsigned int multiIndex, int idBound, unsigned int visited, unsigned long& changes);
+    // With m_lock held: the slot's map when it holds for this pass (one more user), else NULL,
+    // with the slot's map in `unused` when no pass uses it (taken from the slot).
+    KeptWeightMap* freshMap(unsigned int multiIndex, int idBound, unsigned int visited, unsigned long& changes,
+                            KeptWeightMap*& unused);
+    // With m_lock held.
     void keep(unsigned int multiIndex, KeptWeightMap* map, unsigned long changesAtRead);
     void giveBack(KeptWeightMap* map);
 
