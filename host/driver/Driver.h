@@ -158,7 +158,8 @@ bool removeElement(Node& node, const std::string& path);
 using ElementValues = std::vector<std::pair<unsigned int, std::optional<double>>>;
 // Sets many elements of an array of numbers at once (weightList[0].weights), creating missing
 // ones, as setAttr on a range of elements does. Every value is checked before any is written:
-// a refused one, named as its element's plug, leaves the array as it was.
+// a refused one, named as its element's plug, leaves the array as it was. The node is told of
+// the array plug once, not of each element.
 void setElements(Node& node, const std::string& arrayPath, const ElementValues& elements);
 
 // Plug paths of one node read for a caller that sets many elements of one array in a row, as
