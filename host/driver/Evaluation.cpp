@@ -90,6 +90,14 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     std::vector<int> ids = memberIds(input, members);
     std::unique_lock<std::mutex> setUp(node->evaluationMutex);
     storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+    // Every top-level value the pass may read is made here, under the lock, as the platform's data
+    // block holds one per attribute: a pass never makes one, so two passes at once never make
+    // the same one while the other looks it up.
+    for (const auto* attributes : {&node->type->inherited, &node->type->added}) {
+        for (const Ref<Attribute>& attribute : *attributes) {
+            if (!attribute->parent) node->topValue(attribute.get());
+        }
+    }
 
     // The output lives on the node's outputGeom element, as the application keeps it; the
     // previous pass's output goes first, so that a pass never holds two copies of the mesh.
