@@ -244,8 +244,9 @@ TEST_F(KeptWeights, LeavingTheEvaluationManagerHandsOnWhatItHeld) {
     EXPECT_EQ(lid.pass(*node), freshPass(lid, *node));
 }
 
-// Passes of one node at once after a change each see it, on the same geometry and another.
-TEST_F(KeptWeights, PassesAtOnceAfterAChangeEachSeeIt) {
+// Passes of one node at once after a change each see it, on the same geometry and another (the
+// thread sanitizer runs the tests named for threads).
+TEST_F(KeptWeights, PassesOnThreadsAtOnceAfterAChangeEachSeeIt) {
     Lid lid;
     ScopedNode node;
     lid.setUp(*node);
