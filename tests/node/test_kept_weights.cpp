@@ -250,6 +250,9 @@ TEST_F(KeptWeights, PassesOnThreadsAtOnceAfterAChangeEachSeeIt) {
     Lid lid;
     ScopedNode node;
     lid.setUp(*node);
+    // Measures and stores ("Run" writes the node's own plugs); from here on the passes only read it.
+    lid.pass(*node, 0);
+    lid.pass(*node, 1);
     for (int round = 0; round < 6; ++round) {
         const EvaluationIn mode(round % 2 ? driver::EvaluationMode::EvaluationManager
                                           : driver::EvaluationMode::DependencyGraph);
