@@ -1,5 +1,6 @@
 #include "viewer/ViewSession.h"
 
+#include "check/ElementReading.h"
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
 
@@ -231,16 +232,23 @@ Json ViewSession::sceneJson(const PinnedValues& pins) {
 Scene ViewSession::withPins(const PinnedValues& pins) {
     if (pins.empty()) return m_base;
     // The pinned values are read by the scene reader as the one frame of a scene of their own,
-    // so that no mesh file is read again; a refused one gets the line the whole scene with
-    // them would get, since every frame of it holds them after its own, frames[0] first.
+    // so that no mesh file is read again. Each is named as pinned, in a refusal and in the
+    // check's warnings alike: it is in no frame of the file, and the same in every frame.
     Json set = Json::object();
     for (const auto& pin : pins) set[pin.first] = pin.second;
     const Json point = Json::array({0.0, 0.0, 0.0});
     const Json alone = {{"format", kSceneFormat},
                         {"geometry", Json::array({Json{{"mesh", Json{{"points", Json::array({point})}}}}})},
                         {"frames", Json::array({Json{{"setAttr", set}}})}};
-    const Scene read =
-        readSceneText(alone.dump(-1, ' ', false, Json::error_handler_t::replace), m_file, m_checkNode.get());
+    const std::string inFrame = "frames[0].setAttr ";
+    Scene read;
+    try {
+        read = readSceneText(alone.dump(-1, ' ', false, Json::error_handler_t::replace), m_file, m_checkNode.get());
+    } catch (const InputError& e) {
+        // Its place is in the scene made here, not in the file.
+        const std::string what = e.what();
+        throw InputError(e.source(), what.rfind(inFrame, 0) == 0 ? "pinned " + what.substr(inFrame.size()) : what);
+    }
     std::set<std::string> pinned;
     for (const auto& pin : pins) pinned.insert(pin.first);
     Scene scene = m_base;
@@ -252,7 +260,7 @@ Scene ViewSession::withPins(const PinnedValues& pins) {
                                   }),
                    sets.end());
         for (PlugAction action : read.frames[0].sets) {
-            action.where = "frames[" + std::to_string(f) + "].setAttr " + quoteInput(action.plug);
+            action.where = "pinned " + quoteInput(action.plug);
             sets.push_back(std::move(action));
         }
     }
@@ -295,6 +303,14 @@ Json ViewSession::panelValues() {
         }
         for (const std::string& plug : plugs) {
             values[plug] = {{"value", driver::getNumber(node, plug)}, {"exists", driver::exists(node, plug)}};
+            if (!a.array) continue;
+            // What the pass never reads is marked so, with the check's code.
+            const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
+            const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
+            const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
+            const std::optional<std::string> unread =
+                unreadElementCode(a.name, i, mesh(i & ~1u) || mesh(i | 1u), driver::exists(node, target(i)));
+            if (unread) values[plug]["notRead"] = *unread;
         }
     }
     return values;
