@@ -548,6 +548,7 @@ struct PlugPaths::Array {
     bool elements = false; // a writable array of numbers, whose elements take the quick way
     Parsed parsed;         // the array's path
     std::string longPath;
+    PlugPath element; // an element's path, its index set for each notice
 };
 
 PlugPaths::PlugPaths(Node& node) : m_node(node) {}
@@ -581,6 +582,7 @@ bool PlugPaths::match(const std::string& path, unsigned int& index) {
         m_array->elements = a.array && !m_array->parsed.lastIndexed && writable &&
                             kindOf(a, true) == PlugKind::Number && !(a.parent && a.parent->isNumericCompound());
         m_array->longPath = longText(m_array->parsed.path);
+        m_array->element = m_array->parsed.path;
     }
     index = number;
     return m_array->elements;
@@ -614,9 +616,8 @@ void PlugPaths::setNumber(const std::string& path, double value) {
     });
     // The plain way refuses it again, in its own words.
     if (written != WriteResult::Written) return driver::setNumber(m_node, path, value);
-    PlugPath element = m_array->parsed.path;
-    element.steps.back().index = static_cast<long>(index);
-    plugDirtied(element);
+    m_array->element.steps.back().index = static_cast<long>(index);
+    plugDirtied(m_array->element);
 }
 
 void PlugPaths::checkNumber(const std::string& path, double value) {
