@@ -260,6 +260,15 @@ long threadPoolStarts();
 long threadPoolRegions();
 int threadPoolReferences();
 
+// ---- Geometry
+
+// Steps every geometry iterator took so far (MItGeometry::next): what walking a deformer's
+// members costs a module.
+long iteratorSteps();
+// While withheld, a pass's input carries no group id of the deformer's set (-1), as from a host
+// whose geometry gives no groups; the iterator still visits the set's members.
+void setGroupIdsWithheld(bool withheld);
+
 // ---- Script output
 
 std::vector<std::string> takeMessages();

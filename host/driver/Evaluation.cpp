@@ -39,29 +39,42 @@ std::vector<int> memberIds(const Mesh& input, const std::optional<std::vector<in
     return ids;
 }
 
+// The deformer's set on the geometry: its members, or, for a set that holds the whole mesh,
+// a complete group, as the application gives it.
+ComponentGroup memberGroup(const Mesh& input, bool hasMembers, const std::vector<int>& ids) {
+    return hasMembers ? ComponentGroup(ids) : ComponentGroup::whole(input.vertexCount());
+}
+
+bool holdsMembers(const ComponentGroup& group, const Mesh& input, bool hasMembers, const std::vector<int>& ids) {
+    const VertexComponent& held = *group.component;
+    return hasMembers ? !held.complete && held.ids == ids : held.complete && held.completeCount == input.vertexCount();
+}
+
 // The input lives on the node's input element, as geometry data with its matrix and the
 // deformer's set as a group, where a command can read it outside the pass. Made afresh only
 // when the geometry, its matrix or its set changed, so that replaying a mesh copies nothing.
-// The caller holds the node's evaluation lock.
-void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatrix, bool hasMembers,
+// The caller holds the node's evaluation lock. Returns the set's group as the input holds it.
+ComponentGroup storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatrix, bool hasMembers,
                 const std::vector<int>& ids, unsigned int multiIndex) {
     Attribute* inputAttribute = ObjectAccess::as<Attribute>(MPxDeformerNode::input);
     Value& inputElement = node->topValue(inputAttribute)->elements[multiIndex];
     if (inputElement.children.size() != 2) inputElement = makeValue(*inputAttribute, true);
     Value& inputGeometry = inputElement.children[0];
     const MeshData* stored = inputGeometry.mesh.get();
-    const bool sameInput =
-        stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
-        (hasMembers ? stored->groups.size() == 1 && stored->groups.begin()->second == ids : stored->groups.empty());
+    const bool sameInput = stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
+                           stored->groups.size() == 1 &&
+                           holdsMembers(stored->groups.begin()->second, input, hasMembers, ids);
     if (!sameInput) {
         Ref<MeshData> data(new MeshData(*input.data()));
         data->groups.clear();
-        if (hasMembers) data->groups[kMemberGroupId] = ids;
+        data->groups.emplace(kMemberGroupId, memberGroup(input, hasMembers, ids));
         data->matrix = worldMatrix;
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
-    inputElement.children[1].i = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+    inputElement.children[1].i =
+        Registry::instance().groupIdsWithheld.load() ? -1 : static_cast<int>(kMemberGroupId);
+    return inputGeometry.mesh->groups.begin()->second;
 }
 
 } // namespace
@@ -71,7 +84,7 @@ void setInputGeometry(Node& handle, const Mesh& input, const MMatrix& worldMatri
     lidhost::Node* node = deformerOf(handle);
     const std::vector<int> ids = memberIds(input, members);
     std::lock_guard<std::mutex> lock(node->evaluationMutex);
-    storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+    (void)storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
 }
 
 DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
@@ -79,7 +92,7 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     lidhost::Node* node = deformerOf(handle);
     std::vector<int> ids = memberIds(input, members);
     std::unique_lock<std::mutex> setUp(node->evaluationMutex);
-    storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+    const ComponentGroup group = storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
 
     // The output lives on the node's outputGeom element, as the application keeps it; the
     // previous pass's output goes first, so that a pass never holds two copies of the mesh.
@@ -90,14 +103,14 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
 
     // The output is a copy of the input; the iterator walks the copy.
     Ref<MeshData> output(new MeshData(*input.data()));
+    // The output carries the input's groups, as the base class copies the input geometry.
     output->groups.clear();
-    if (members) output->groups[kMemberGroupId] = std::move(ids);
+    output->groups.emplace(kMemberGroupId, group);
     element.mesh = output;
 
     MDataHandle geometry = ObjectAccess::dataHandle(&element, outputGeom);
     MStatus iteratorStatus;
-    MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
-                                   : MItGeometry(geometry, false, &iteratorStatus);
+    MItGeometry iterator(geometry, kMemberGroupId, false, &iteratorStatus);
     (void)iteratorStatus;
     setUp.unlock();
 
@@ -127,5 +140,7 @@ std::vector<std::string> takeMessages() {
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }
 int inputWritesInPasses() { return Registry::instance().inputWritesInPasses; }
+long iteratorSteps() { return Registry::instance().iteratorSteps.load(); }
+void setGroupIdsWithheld(bool withheld) { Registry::instance().groupIdsWithheld.store(withheld); }
 
 } // namespace lidhost::driver
