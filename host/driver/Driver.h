@@ -254,8 +254,9 @@ void setThreadCount(unsigned int count);
 unsigned int threadCount();
 // While refused, MThreadPool::init fails, as it may on the platform.
 void setThreadPoolRefused(bool refused);
-// How often the pool was started (it stops when its last reference goes), the parallel regions
-// it ran, and the references held now: what a module's use of the pool costs.
+// How often the pool was started (at the first region after none ran, and at each new thread
+// count taken up; the host keeps it when the modules' last reference goes), the parallel
+// regions it ran, and the modules' references held now: what a module's use of the pool costs.
 long threadPoolStarts();
 long threadPoolRegions();
 int threadPoolReferences();

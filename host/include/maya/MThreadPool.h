@@ -20,7 +20,8 @@ typedef void (*MThreadCallbackFunc)(void* data, MThreadRootTask* root);
 
 class LIDHOST_API MThreadPool {
 public:
-    // Takes a reference on the pool, creating it on first use; match each success with release().
+    // Takes a reference on the pool; match each success with release(). Starts no thread: the
+    // first parallel region does (kInsufficientMemory there when it cannot).
     static MStatus init();
     // Calls func(data, root) once, on this thread, and returns when every task queued under
     // root has finished.
@@ -29,6 +30,8 @@ public:
     static MStatus createTask(MThreadFunc func, void* data, MThreadRootTask* root);
     // Runs the tasks queued under root, concurrently and in any order, and waits for them all.
     static MStatus executeAndJoin(MThreadRootTask* root);
+    // Drops the reference init took. The pool is the host's, which keeps a reference of its
+    // own: the last plug-in's release leaves its threads, asleep, for the next user.
     static void release();
 
 private:
