@@ -33,10 +33,12 @@ public:
         void* data;
     };
     std::vector<Task> queued;
-    // The batch being joined: tasks claimed so far (under the pool's lock), tasks not yet
-    // finished, and whether the joining thread sleeps until they are.
-    std::size_t claimed = 0;
+    // The batch being joined: the next task to claim, tasks not yet finished, workers taking
+    // tasks from it now (the root is not reused while one is), and whether the joining thread
+    // sleeps until the tasks have finished.
+    std::atomic<std::size_t> next{0};
     std::atomic<std::uint32_t> unfinished{0};
+    std::atomic<std::uint32_t> attached{0};
     std::atomic<bool> joinerAsleep{false};
 };
 
@@ -134,16 +136,16 @@ public:
     void executeAndJoin(MThreadRootTask& root) {
         if (root.queued.empty()) return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        root.claimed = 0;
+        root.next.store(0);
         root.unfinished.store(static_cast<std::uint32_t>(root.queued.size()));
+        root.attached.store(0);
         root.joinerAsleep.store(false);
         // Without memory to list it, the batch runs on this thread alone.
         try {
             m_open.push_back(&root);
         } catch (const std::bad_alloc&) {
             lock.unlock();
-            for (; root.claimed < root.queued.size(); ++root.claimed) root.queued[root.claimed].func(root.queued[root.claimed].data);
-            root.unfinished.store(0);
+            drain(root);
             root.queued.clear();
             return;
         }
@@ -151,32 +153,42 @@ public:
         lock.unlock();
         // Workers that still look for work see the post; those asleep wake together.
         if (m_asleep.load() > 0) wakeAll(m_posted);
+        drain(root);
         lock.lock();
-        while (root.claimed < root.queued.size()) runOne(lock, root);
+        close(root);
         lock.unlock();
         join(root);
         root.queued.clear();
     }
 
 private:
-    // Claims the next task of root, runs it without the lock, counts it finished and takes the
-    // lock again.
-    void runOne(std::unique_lock<std::mutex>& lock, MThreadRootTask& root) {
-        const MThreadRootTask::Task task = root.queued[root.claimed++];
-        if (root.claimed == root.queued.size()) m_open.erase(std::find(m_open.begin(), m_open.end(), &root));
-        lock.unlock();
-        task.func(task.data);
-        if (root.unfinished.fetch_sub(1) == 1 && root.joinerAsleep.load()) wakeAll(root.unfinished);
-        lock.lock();
+    // Claims root's tasks one by one, without the lock, until none is left.
+    static void drain(MThreadRootTask& root) {
+        const std::size_t count = root.queued.size();
+        for (std::size_t t = root.next.fetch_add(1); t < count; t = root.next.fetch_add(1)) {
+            root.queued[t].func(root.queued[t].data);
+            if (root.unfinished.fetch_sub(1) == 1 && root.joinerAsleep.load()) wakeAll(root.unfinished);
+        }
     }
 
-    // Waits until every task of root has finished: a moment looking, then asleep.
+    // Takes root off the open batches, if it is still there. Caller holds the lock.
+    void close(MThreadRootTask& root) {
+        const auto at = std::find(m_open.begin(), m_open.end(), &root);
+        if (at != m_open.end()) m_open.erase(at);
+    }
+
+    // Waits until every task of root has finished (a moment looking, then asleep), and until no
+    // worker is still attached to it, so that the root can be used again.
     static void join(MThreadRootTask& root) {
         const auto finished = [&root] { return root.unfinished.load(std::memory_order_acquire) == 0; };
-        if (spinUntil(finished, kJoinSpin)) return;
-        root.joinerAsleep.store(true);
-        std::uint32_t left;
-        while ((left = root.unfinished.load(std::memory_order_acquire)) != 0) sleepWhileHolds(root.unfinished, left);
+        if (!spinUntil(finished, kJoinSpin)) {
+            root.joinerAsleep.store(true);
+            std::uint32_t left;
+            while ((left = root.unfinished.load(std::memory_order_acquire)) != 0) sleepWhileHolds(root.unfinished, left);
+        }
+        // An attached worker only has its last claim to fail.
+        const auto detached = [&root] { return root.attached.load(std::memory_order_acquire) == 0; };
+        while (!spinUntil(detached, kJoinSpin)) std::this_thread::yield();
     }
 
     void work() {
@@ -184,7 +196,13 @@ private:
         for (;;) {
             if (m_stopping) return;
             if (!m_open.empty()) {
-                runOne(lock, *m_open.front());
+                MThreadRootTask& root = *m_open.front();
+                root.attached.fetch_add(1);
+                lock.unlock();
+                drain(root);
+                lock.lock();
+                close(root);
+                root.attached.fetch_sub(1, std::memory_order_release);
                 continue;
             }
             // Read under the lock: a batch posted after it changes the word.
