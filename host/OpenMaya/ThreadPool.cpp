@@ -50,7 +50,7 @@ namespace {
 // of a pass on a large mesh, short enough that an idle host is idle a moment after its last
 // region. Each sleeper is woken by one system call that wakes them all.
 const std::chrono::microseconds kWorkerSpin(300);
-const std::chrono::microseconds kJoinSpin(100);
+const std::chrono::microseconds kJoinSpin(300);
 
 inline void relaxCpu() {
 #if defined(__x86_64__) || defined(__i386__)
