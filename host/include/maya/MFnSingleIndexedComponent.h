@@ -5,6 +5,9 @@
 #include <maya/MFnComponent.h>
 #include <maya/MIntArray.h>
 
+// UNSETTLED in the class reference: what getElements gives for a complete component. Taken
+// (Components.cpp): nothing, so that a caller that does not ask isComplete first sees no
+// member at all rather than the right answer by luck.
 class LIDHOST_API MFnSingleIndexedComponent : public MFnComponent {
 public:
     MFnSingleIndexedComponent();

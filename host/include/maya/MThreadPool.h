@@ -18,6 +18,12 @@ class MThreadRootTask;
 typedef MThreadRetVal (*MThreadFunc)(void* data);
 typedef void (*MThreadCallbackFunc)(void* data, MThreadRootTask* root);
 
+// Read against the class reference (2016 to 2022 pages):
+// - init: documented to prepare the pool's creation without creating a thread; the first
+//   parallel region starts them (as many as the host's thread count, the caller among them).
+// - release: documented to drop a reference; whether the pool goes with the last one is
+//   UNSETTLED. Taken: the host keeps a reference of its own, so the pool outlives the plug-ins'
+//   last release (one switch, kHostKeepsItsOwnReference in ThreadPool.cpp).
 class LIDHOST_API MThreadPool {
 public:
     // Takes a reference on the pool; match each success with release(). Starts no thread: the
