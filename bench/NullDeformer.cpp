@@ -89,12 +89,11 @@ void NullDeformer::walkIds(MItGeometry& iter, unsigned int count) {
 // As the lid node takes them: the group's component, every vertex when it is complete.
 bool NullDeformer::idsInOneCall(MDataBlock& block, unsigned int multiIndex, unsigned int count) {
     MArrayDataHandle inputs = block.outputArrayValue(input);
-    MArrayDataHandle outputs = block.outputArrayValue(outputGeom);
-    if (!inputs.jumpToElement(multiIndex) || !outputs.jumpToElement(multiIndex)) return false;
+    if (!inputs.jumpToElement(multiIndex)) return false;
     MDataHandle inputElement = inputs.outputValue();
     const int group = inputElement.child(groupId).asInt();
-    MDataHandle outputElement = outputs.outputValue();
-    MObject geometry = outputElement.data();
+    MDataHandle inputGeometry = inputElement.child(inputGeom);
+    MObject geometry = inputGeometry.data();
     MFnGeometryData geometryFn(geometry);
     if (group < 0 || !geometryFn.hasObjectGroup(static_cast<unsigned int>(group))) return false;
     MObject component = geometryFn.objectGroupComponent(static_cast<unsigned int>(group));

@@ -44,18 +44,18 @@ SetMembers readSetMembers(MObject& geometry, int groupId, MIntArray& listed) {
 
 namespace {
 
-// The geometry the pass deforms and the group id of the deformer's set on it. The base class
-// made both before the pass, so reading them through output handles evaluates nothing.
+// The geometry the pass deforms, as it came in, and the group id of the deformer's set on it:
+// the base class read both before the pass and copied the geometry, its groups with it, to
+// the output the iterator walks; reading them through output handles evaluates nothing.
 bool deformedGeometry(MDataBlock& block, unsigned int multiIndex, MObject& geometry, int& groupId) {
     MArrayDataHandle inputs = block.outputArrayValue(MPxDeformerNode::input);
-    MArrayDataHandle outputs = block.outputArrayValue(MPxDeformerNode::outputGeom);
-    if (!inputs.jumpToElement(multiIndex) || !outputs.jumpToElement(multiIndex)) {
+    if (!inputs.jumpToElement(multiIndex)) {
         return false;
     }
     MDataHandle input = inputs.outputValue();
     groupId = input.child(MPxDeformerNode::groupId).asInt();
-    MDataHandle output = outputs.outputValue();
-    geometry = output.data();
+    MDataHandle inputGeometry = input.child(MPxDeformerNode::inputGeom);
+    geometry = inputGeometry.data();
     return !geometry.isNull();
 }
 

@@ -26,7 +26,7 @@ SetMembers readSetMembers(MObject& geometry, int groupId, MIntArray& listed);
 
 // The vertex id of each of the count items the pass's iterator yields (count: the positions it
 // gave), by iteration order: in one piece from the deformer's set on the geometry being
-// deformed (multiIndex's outputGeom, its group named by input[multiIndex].groupId) where that
+// deformed (input[multiIndex]'s geometry and the group its groupId names) where that
 // names exactly the items the iterator visits (every vertex in order, or ascending ids each
 // once within the mesh), otherwise by walking the iterator, which it leaves reset. listed is
 // scratch kept from pass to pass. Returns the largest id (-1 for none); where consecutive is

@@ -284,6 +284,12 @@ Pool* activePool() {
     return s.references > 0 ? s.pool.get() : nullptr;
 }
 
+bool referenced() {
+    PoolState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.references > 0;
+}
+
 std::unique_ptr<MThreadRootTask> takeRoot() {
     PoolState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -390,7 +396,8 @@ MStatus MThreadPool::newParallelRegion(MThreadCallbackFunc func, void* data) {
 }
 
 MStatus MThreadPool::createTask(MThreadFunc func, void* data, MThreadRootTask* root) {
-    if (!lidhost::activePool()) return MStatus::kFailure;
+    // Without init, nothing may use the pool; with it, the threads may not have started yet.
+    if (!lidhost::referenced()) return MStatus::kFailure;
     if (!func || !root) return MStatus::kInvalidParameter;
     // The API never throws: a task that cannot be queued is refused.
     try {

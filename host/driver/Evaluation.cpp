@@ -72,8 +72,9 @@ ComponentGroup storeInput(lidhost::Node* node, const Mesh& input, const MMatrix&
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
-    inputElement.children[1].i =
-        Registry::instance().groupIdsWithheld.load() ? -1 : static_cast<int>(kMemberGroupId);
+    // Written only when it changes: a pass of the node running beside this one reads it.
+    const int groupId = Registry::instance().groupIdsWithheld.load() ? -1 : static_cast<int>(kMemberGroupId);
+    if (inputElement.children[1].i != groupId) inputElement.children[1].i = groupId;
     return inputGeometry.mesh->groups.begin()->second;
 }
 
