@@ -31,13 +31,13 @@ namespace {
 
 // What a pass does: the floor, or one of its steps alone.
 enum Probe {
-    kFloor = 0,          // positions in, ids walked, every target point looked at, positions out
-    kFloorIdsInOneCall,  // the same with the ids in one call from the deformer's set
-    kPositionsIn,        // allPositions
-    kIdsWalked,          // index() and next() per vertex
-    kIdsInOneCall,       // the set's component from the geometry's group, its elements in one array
-    kPositionsOut,       // setAllPositions (of the points a first pass read)
-    kEmptyRegion         // a parallel region of four empty tasks per thread, as a pass plans them
+    kFloor = 0,         // positions in, ids walked, every target point looked at, positions out
+    kFloorIdsInOneCall, // the same with the ids in one call from the deformer's set
+    kPositionsIn,       // allPositions
+    kIdsWalked,         // index() and next() per vertex
+    kIdsInOneCall,      // the set's component from the geometry's group, its elements in one array
+    kPositionsOut,      // setAllPositions (of the points a first pass read)
+    kEmptyRegion        // a parallel region of four empty tasks per thread, as a pass plans them
 };
 
 class NullDeformer : public MPxDeformerNode {

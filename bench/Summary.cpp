@@ -211,8 +211,8 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         return own(r, "BM_SerialFloorIdsInOneCall/real_time", vertices);
     };
     row(
-        "serial floor, the ids in one call (ms)",
-        [&](const Results& r) { return scale(serialFloorOneCall(r), perMs); }, "%.3f");
+        "serial floor, the ids in one call (ms)", [&](const Results& r) { return scale(serialFloorOneCall(r), perMs); },
+        "%.3f");
     row(
         "  face 8 threads / serial floor, ids in one call",
         [&](const Results& r) { return ratio(face(r, 8), serialFloorOneCall(r)); }, "%.2fx");
@@ -233,7 +233,8 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         "  ids in one call (the set's component)",
         [&](const Results& r) { return scale(step(r, "BM_IdsInOneCall"), perUs); }, "%.0f");
     auto gathering = [&](const Results& r) -> std::optional<double> {
-        const auto pass = time(r, passName("BM_FaceGathering", 1)), driver = time(r, "BM_FaceGatheringDriverOnly/real_time");
+        const auto pass = time(r, passName("BM_FaceGathering", 1)),
+                   driver = time(r, "BM_FaceGatheringDriverOnly/real_time");
         if (!pass || !driver) return std::nullopt;
         return *pass - *driver;
     };
@@ -252,8 +253,8 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         "  an empty region, 32 tasks",
         [&](const Results& r) { return scale(step(r, "BM_EmptyRegion/threads:8"), perUs); }, "%.0f");
     row(
-        "  positions out (setAllPositions)",
-        [&](const Results& r) { return scale(step(r, "BM_PositionsOut"), perUs); }, "%.0f");
+        "  positions out (setAllPositions)", [&](const Results& r) { return scale(step(r, "BM_PositionsOut"), perUs); },
+        "%.0f");
     row(
         "  the driver (taken off the figures above)",
         [&](const Results& r) { return scale(time(r, driverName(vertices)), perUs); }, "%.0f");

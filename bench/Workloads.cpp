@@ -136,8 +136,7 @@ NullRig::NullRig(int vertexCount, bool withTargets, int probe)
     static driver::Module* module = nullptr;
     testing_support::module(); // the lid module first, so that both are loaded side by side
     if (!module) module = driver::loadModule(BENCH_NULL_MODULE_PATH);
-    node = driver::createNode("benchNullDeformer",
-                              (withTargets ? "apiFloor" : "serialFloor") + std::to_string(probe));
+    node = driver::createNode("benchNullDeformer", (withTargets ? "apiFloor" : "serialFloor") + std::to_string(probe));
     driver::setNumber(node, "probe", probe);
     if (withTargets) {
         const std::vector<Points> targets = stillTargets(base);

@@ -28,10 +28,10 @@ std::vector<Points> stillTargets(const Points& base);
 CoordinateArrays byCoordinate(const Points& points);
 
 enum class Workload {
-    Dense,       // one target moving every vertex
-    Still,       // eight targets moving one vertex each
-    Face,        // eight targets moving 5 % each, follow, blink, offsets, bulge on the odd members
-    FacePainted, // the face with a painted weight on every vertex, none of them 0 or 1
+    Dense,         // one target moving every vertex
+    Still,         // eight targets moving one vertex each
+    Face,          // eight targets moving 5 % each, follow, blink, offsets, bulge on the odd members
+    FacePainted,   // the face with a painted weight on every vertex, none of them 0 or 1
     FaceGathering, // the face on a deformer set that holds no vertex: what reading its inputs costs
 };
 

@@ -91,8 +91,8 @@ MStatus MFnSingleIndexedComponent::addElements(MIntArray& elements) {
 
 int MFnSingleIndexedComponent::element(int index, MStatus* ReturnStatus) const {
     const VertexComponent* component = componentOf(m_bound);
-    const bool listed = component && !component->complete && index >= 0 &&
-                        static_cast<std::size_t>(index) < component->ids.size();
+    const bool listed =
+        component && !component->complete && index >= 0 && static_cast<std::size_t>(index) < component->ids.size();
     setStatus(ReturnStatus, listed ? MStatus::kSuccess : MStatus::kInvalidParameter);
     return listed ? component->ids[static_cast<std::size_t>(index)] : 0;
 }

@@ -184,7 +184,8 @@ private:
         if (!spinUntil(finished, kJoinSpin)) {
             root.joinerAsleep.store(true);
             std::uint32_t left;
-            while ((left = root.unfinished.load(std::memory_order_acquire)) != 0) sleepWhileHolds(root.unfinished, left);
+            while ((left = root.unfinished.load(std::memory_order_acquire)) != 0)
+                sleepWhileHolds(root.unfinished, left);
         }
         // An attached worker only has its last claim to fail.
         const auto detached = [&root] { return root.attached.load(std::memory_order_acquire) == 0; };

@@ -55,7 +55,7 @@ bool holdsMembers(const ComponentGroup& group, const Mesh& input, bool hasMember
 // when the geometry, its matrix or its set changed, so that replaying a mesh copies nothing.
 // The caller holds the node's evaluation lock. Returns the set's group as the input holds it.
 ComponentGroup storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatrix, bool hasMembers,
-                const std::vector<int>& ids, unsigned int multiIndex) {
+                          const std::vector<int>& ids, unsigned int multiIndex) {
     Attribute* inputAttribute = ObjectAccess::as<Attribute>(MPxDeformerNode::input);
     Value& inputElement = node->topValue(inputAttribute)->elements[multiIndex];
     if (inputElement.children.size() != 2) inputElement = makeValue(*inputAttribute, true);

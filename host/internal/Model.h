@@ -123,7 +123,6 @@ public:
     MMatrix matrix;
 };
 
-
 struct Value;
 
 // An array's elements in index order, as a list a walk steps along in memory order (the tree
