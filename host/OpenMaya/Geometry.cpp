@@ -69,7 +69,9 @@ MItGeometry::MItGeometry(MDataHandle& dataHandle, bool readOnly, MStatus* Return
     : m_impl(makeIterator(dataHandle, nullptr, readOnly, ReturnStatus)) {}
 
 MItGeometry::~MItGeometry() {
-    if (m_impl->steps != 0) lidhost::Registry::instance().iteratorSteps.fetch_add(m_impl->steps);
+    // Counted from the position at each reset and at the end, so that a step costs no more.
+    const long steps = m_impl->steps + static_cast<long>(m_impl->position);
+    if (steps != 0) lidhost::Registry::instance().iteratorSteps.fetch_add(steps);
     delete m_impl;
 }
 
@@ -81,11 +83,11 @@ bool MItGeometry::isDone(MStatus* ReturnStatus) const {
 MStatus MItGeometry::next() {
     if (m_impl->position >= m_impl->ids.size()) return MStatus::kFailure;
     ++m_impl->position;
-    ++m_impl->steps;
     return MStatus::kSuccess;
 }
 
 MStatus MItGeometry::reset() {
+    m_impl->steps += static_cast<long>(m_impl->position);
     m_impl->position = 0;
     return MStatus::kSuccess;
 }
