@@ -33,13 +33,13 @@ public:
         void* data;
     };
     std::vector<Task> queued;
-    // The batch being joined: the next task to claim, tasks not yet finished, workers taking
-    // tasks from it now (the root is not reused while one is), and whether the joining thread
-    // sleeps until the tasks have finished.
-    std::atomic<std::size_t> next{0};
+    // The batch being joined: its number (high half) and the next task to claim (low half),
+    // claimed together so that a worker late from an earlier batch on this root claims nothing
+    // of a later one; tasks not yet finished; whether the joining thread sleeps until they are.
+    std::atomic<std::uint64_t> claims{0};
     std::atomic<std::uint32_t> unfinished{0};
-    std::atomic<std::uint32_t> attached{0};
     std::atomic<bool> joinerAsleep{false};
+    MThreadRootTask* spare = nullptr; // the next unused root, while this one is unused
 };
 
 namespace lidhost {
@@ -136,16 +136,17 @@ public:
     void executeAndJoin(MThreadRootTask& root) {
         if (root.queued.empty()) return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        root.next.store(0);
-        root.unfinished.store(static_cast<std::uint32_t>(root.queued.size()));
-        root.attached.store(0);
+        const std::uint32_t batch = ++m_batches;
+        const std::size_t count = root.queued.size();
+        root.claims.store(static_cast<std::uint64_t>(batch) << 32);
+        root.unfinished.store(static_cast<std::uint32_t>(count));
         root.joinerAsleep.store(false);
         // Without memory to list it, the batch runs on this thread alone.
         try {
             m_open.push_back(&root);
         } catch (const std::bad_alloc&) {
             lock.unlock();
-            drain(root);
+            drain(root, batch, count);
             root.queued.clear();
             return;
         }
@@ -153,7 +154,7 @@ public:
         lock.unlock();
         // Workers that still look for work see the post; those asleep wake together.
         if (m_asleep.load() > 0) wakeAll(m_posted);
-        drain(root);
+        drain(root, batch, count);
         lock.lock();
         close(root);
         lock.unlock();
@@ -162,12 +163,17 @@ public:
     }
 
 private:
-    // Claims root's tasks one by one, without the lock, until none is left.
-    static void drain(MThreadRootTask& root) {
-        const std::size_t count = root.queued.size();
-        for (std::size_t t = root.next.fetch_add(1); t < count; t = root.next.fetch_add(1)) {
-            root.queued[t].func(root.queued[t].data);
+    // Claims batch's tasks of root one by one, without the lock, until none is left (or root
+    // holds another batch already).
+    static void drain(MThreadRootTask& root, std::uint32_t batch, std::size_t count) {
+        std::uint64_t claims = root.claims.load(std::memory_order_acquire);
+        for (;;) {
+            const std::size_t task = static_cast<std::size_t>(claims & 0xffffffffu);
+            if (static_cast<std::uint32_t>(claims >> 32) != batch || task >= count) return;
+            if (!root.claims.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel)) continue;
+            root.queued[task].func(root.queued[task].data);
             if (root.unfinished.fetch_sub(1) == 1 && root.joinerAsleep.load()) wakeAll(root.unfinished);
+            claims = root.claims.load(std::memory_order_acquire);
         }
     }
 
@@ -177,19 +183,13 @@ private:
         if (at != m_open.end()) m_open.erase(at);
     }
 
-    // Waits until every task of root has finished (a moment looking, then asleep), and until no
-    // worker is still attached to it, so that the root can be used again.
+    // Waits until every task of root has finished: a moment looking, then asleep.
     static void join(MThreadRootTask& root) {
         const auto finished = [&root] { return root.unfinished.load(std::memory_order_acquire) == 0; };
-        if (!spinUntil(finished, kJoinSpin)) {
-            root.joinerAsleep.store(true);
-            std::uint32_t left;
-            while ((left = root.unfinished.load(std::memory_order_acquire)) != 0)
-                sleepWhileHolds(root.unfinished, left);
-        }
-        // An attached worker only has its last claim to fail.
-        const auto detached = [&root] { return root.attached.load(std::memory_order_acquire) == 0; };
-        while (!spinUntil(detached, kJoinSpin)) std::this_thread::yield();
+        if (spinUntil(finished, kJoinSpin)) return;
+        root.joinerAsleep.store(true);
+        std::uint32_t left;
+        while ((left = root.unfinished.load(std::memory_order_acquire)) != 0) sleepWhileHolds(root.unfinished, left);
     }
 
     void work() {
@@ -197,13 +197,14 @@ private:
         for (;;) {
             if (m_stopping) return;
             if (!m_open.empty()) {
+                // The batch and its size as posted: read under the lock that posted them.
                 MThreadRootTask& root = *m_open.front();
-                root.attached.fetch_add(1);
+                const std::uint32_t batch = static_cast<std::uint32_t>(root.claims.load() >> 32);
+                const std::size_t count = root.queued.size();
                 lock.unlock();
-                drain(root);
+                drain(root, batch, count);
                 lock.lock();
                 close(root);
-                root.attached.fetch_sub(1, std::memory_order_release);
                 continue;
             }
             // Read under the lock: a batch posted after it changes the word.
@@ -223,6 +224,7 @@ private:
     std::vector<MThreadRootTask*> m_open; // batches with unclaimed tasks, oldest first
     std::vector<std::thread> m_workers;
     bool m_stopping = false;
+    std::uint32_t m_batches = 0; // batches posted, under the lock
     // Changes with every batch posted (and at the end): what idle workers watch and sleep on.
     std::atomic<std::uint32_t> m_posted{0};
     std::atomic<int> m_asleep{0};
@@ -239,9 +241,18 @@ struct PoolState {
     long starts = 0;
     long regions = 0;
     std::unique_ptr<Pool> pool;
-    // Roots of finished regions, kept with their storage so that a region allocates nothing
-    // once the pool has run a few.
-    std::vector<std::unique_ptr<MThreadRootTask>> spareRoots;
+    // Roots of finished regions, linked through their spare pointers and kept with their
+    // storage, so that a region allocates nothing once the pool has run a few.
+    MThreadRootTask* spareRoots = nullptr;
+
+    // The workers go first, then the roots they may have looked at.
+    ~PoolState() {
+        pool.reset();
+        while (MThreadRootTask* root = spareRoots) {
+            spareRoots = root->spare;
+            delete root;
+        }
+    }
 };
 
 PoolState& state() {
@@ -291,24 +302,24 @@ bool referenced() {
     return s.references > 0;
 }
 
-std::unique_ptr<MThreadRootTask> takeRoot() {
+MThreadRootTask* takeRoot() {
     PoolState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.spareRoots.empty()) return std::unique_ptr<MThreadRootTask>(new (std::nothrow) MThreadRootTask());
-    std::unique_ptr<MThreadRootTask> root = std::move(s.spareRoots.back());
-    s.spareRoots.pop_back();
+    MThreadRootTask* root = s.spareRoots;
+    if (!root) return new (std::nothrow) MThreadRootTask();
+    s.spareRoots = root->spare;
+    root->spare = nullptr;
     return root;
 }
 
-void giveRoot(std::unique_ptr<MThreadRootTask> root) {
+// Kept without allocating: a root is never freed while the pool runs, since a worker late from
+// its last batch may still look at it.
+void giveRoot(MThreadRootTask* root) {
     PoolState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     root->queued.clear();
-    // A root that cannot be kept goes.
-    try {
-        s.spareRoots.push_back(std::move(root));
-    } catch (const std::bad_alloc&) {
-    }
+    root->spare = s.spareRoots;
+    s.spareRoots = root;
 }
 
 } // namespace
@@ -380,16 +391,16 @@ MStatus MThreadPool::newParallelRegion(MThreadCallbackFunc func, void* data) {
         ++s.regions;
         pool = s.pool.get();
     }
-    std::unique_ptr<MThreadRootTask> root = lidhost::takeRoot();
+    MThreadRootTask* root = lidhost::takeRoot();
     if (!root) {
         std::lock_guard<std::mutex> lock(s.mutex);
         --s.activeRegions;
         return MStatus::kInsufficientMemory;
     }
-    func(data, root.get());
+    func(data, root);
     // Tasks queued after the last join still belong to the region.
     pool->executeAndJoin(*root);
-    lidhost::giveRoot(std::move(root));
+    lidhost::giveRoot(root);
     std::lock_guard<std::mutex> lock(s.mutex);
     --s.activeRegions;
     lidhost::stopIfUnreferenced(s);
