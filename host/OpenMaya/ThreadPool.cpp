@@ -52,6 +52,9 @@ namespace {
 const std::chrono::microseconds kWorkerSpin(300);
 const std::chrono::microseconds kJoinSpin(300);
 
+// About 20 microseconds of pauses.
+const unsigned int kSpinsBeforeYielding = 1024;
+
 inline void relaxCpu() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -66,7 +69,12 @@ template <class Done> bool spinUntil(Done done, std::chrono::microseconds bound)
     for (unsigned int i = 1;; ++i) {
         if (done()) return true;
         relaxCpu();
-        if ((i & 63u) == 0 && std::chrono::steady_clock::now() >= deadline) return done();
+        if ((i & 63u) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return done();
+            // Past the first moments, the core goes to whatever else waits for it: on a
+            // machine with more threads than cores the work this one waits for may be that.
+            if (i >= kSpinsBeforeYielding) std::this_thread::yield();
+        }
     }
 }
 
