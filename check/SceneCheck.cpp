@@ -794,18 +794,17 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     std::size_t order = 0;
     StoredDisplacements stored;
     bool weightsChanged = true;
-    driver::PlugPaths paths(node);
     const auto apply = [&](const std::vector<PlugAction>& actions) {
         for (const PlugAction& action : actions) {
-            applyPlugValue(paths, action.plug, action.value);
+            applyPlugValue(node, action.plug, action.value);
             // A key per vertex sets elements of one array: no long path is made for each.
-            if (const std::optional<driver::PlugPaths::Element> at = paths.element(action.plug)) {
+            if (const std::optional<driver::NumberElement> at = driver::numberElement(node, action.plug)) {
                 origins.setElement(*at->array, at->index, order++, action.where);
                 if (*at->array == "maxDisplacement") stored.set(node, element(*at->array, at->index));
                 if (at->array->rfind("weightList", 0) == 0) weightsChanged = true;
                 continue;
             }
-            const std::string plug = paths.longPath(action.plug);
+            const std::string plug = driver::longPath(node, action.plug);
             origins.set(plug, order++, action.where);
             stored.set(node, plug);
             if (plug.rfind("weightList", 0) == 0) weightsChanged = true;

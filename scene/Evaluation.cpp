@@ -8,8 +8,8 @@ namespace driver = lidhost::driver;
 
 namespace {
 
-void apply(driver::PlugPaths& paths, const std::vector<PlugAction>& actions) {
-    for (const PlugAction& action : actions) applyPlugValue(paths, action.plug, action.value);
+void apply(driver::Node& node, const std::vector<PlugAction>& actions) {
+    for (const PlugAction& action : actions) applyPlugValue(node, action.plug, action.value);
 }
 
 } // namespace
@@ -24,7 +24,7 @@ void ScenePlayer::start() {
         driver::setInputGeometry(m_node, geometry.mesh, geometry.worldMatrix, geometry.members,
                                  static_cast<unsigned int>(g));
     }
-    apply(m_paths, m_scene.setup);
+    apply(m_node, m_scene.setup);
 }
 
 FrameResult ScenePlayer::playNext(bool report,
@@ -37,7 +37,7 @@ FrameResult ScenePlayer::playNext(bool report,
             onWarning(removal.where, "no such element; nothing removed");
         }
     }
-    apply(m_paths, frame.sets);
+    apply(m_node, frame.sets);
     if (frame.command) {
         const std::vector<std::string>& words = frame.command->words;
         try {

@@ -36,7 +36,7 @@ struct PlayOptions {
 // interruption, let go of a lock). The first frame applies the setup values first.
 class ScenePlayer {
 public:
-    ScenePlayer(const Scene& scene, lidhost::driver::Node& node) : m_scene(scene), m_node(node), m_paths(node) {}
+    ScenePlayer(const Scene& scene, lidhost::driver::Node& node) : m_scene(scene), m_node(node) {}
     // The frames played so far; the next is played()+1.
     int played() const { return m_played; }
     // Applies the setup values, once; the first playNext does it when this was not called.
@@ -49,7 +49,6 @@ public:
 private:
     const Scene& m_scene;
     lidhost::driver::Node& m_node;
-    lidhost::driver::PlugPaths m_paths; // a key per vertex reads its array's path once
     bool m_started = false;
     int m_played = 0;
 };

@@ -174,14 +174,9 @@ void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue
     }
 }
 
-void applyPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
-    if (value.kind == PlugValue::Kind::Number) return paths.setNumber(plug, value.number);
-    applyPlugValue(paths.node(), plug, value);
-}
-
-void checkPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
-    if (value.kind == PlugValue::Kind::Number) return paths.checkNumber(plug, value.number);
-    applyPlugValue(paths.node(), plug, value);
+void checkPlugValue(driver::Node& node, const std::string& plug, const PlugValue& value) {
+    if (value.kind == PlugValue::Kind::Number) return driver::checkNumber(node, plug, value.number);
+    applyPlugValue(node, plug, value);
 }
 
 } // namespace runner

@@ -39,11 +39,9 @@ PlugValue readPlugValue(const lidhost::driver::PlugInfo& info, const nlohmann::o
 
 // Throws lidhost::driver::Error for what the node refuses (limits, enum values).
 void applyPlugValue(lidhost::driver::Node& node, const std::string& plug, const PlugValue& value);
-// The same through paths read once for many elements of one array.
-void applyPlugValue(lidhost::driver::PlugPaths& paths, const std::string& plug, const PlugValue& value);
 // The same for a node that only checks values: a number for an element of an array of numbers
 // is checked as it would be set, and not set.
-void checkPlugValue(lidhost::driver::PlugPaths& paths, const std::string& plug, const PlugValue& value);
+void checkPlugValue(lidhost::driver::Node& node, const std::string& plug, const PlugValue& value);
 
 // 16 numbers, row by row (translation in the 13th to 15th); throws BadValue.
 MMatrix readMatrix(const nlohmann::ordered_json& value);

@@ -212,13 +212,13 @@ class KeysByPlug {
 public:
     // The earlier key's number when `key` names a plug named before; otherwise notes it as key
     // number `number`.
-    std::optional<std::size_t> add(driver::PlugPaths& paths, const std::string& key, std::size_t number) {
+    std::optional<std::size_t> add(const driver::Node& node, const std::string& key, std::size_t number) {
         bool added = false;
         std::size_t* first = nullptr;
-        if (const std::optional<driver::PlugPaths::Element> element = paths.element(key)) {
+        if (const std::optional<driver::NumberElement> element = driver::numberElement(node, key)) {
             first = &m_arrays[*element->array].at(element->index, added);
         } else {
-            const auto at = m_plugs.try_emplace(paths.longPath(key));
+            const auto at = m_plugs.try_emplace(driver::longPath(node, key));
             first = &at.first->second;
             added = at.second;
         }
@@ -471,18 +471,18 @@ private:
             action.plug = item.key();
             action.where = whereOf(where, action.plug);
             try {
-                const driver::PlugInfo info = m_paths.plugInfo(action.plug);
+                const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
                 // Long and short names are one plug: a second value would silently replace the first.
-                if (const std::optional<std::size_t> first = keys.add(m_paths, action.plug, actions.size())) {
+                if (const std::optional<std::size_t> first = keys.add(m_node, action.plug, actions.size())) {
                     fail(action.where, "the same plug as " + quoteInput(actions[*first].plug) + " (" +
-                                           printable(m_paths.longPath(action.plug)) +
+                                           printable(driver::longPath(m_node, action.plug)) +
                                            "): a plug takes one value per setAttr");
                 }
                 action.value =
                     readPlugValue(info, item.value(), [&](const Json& mesh) { return this->mesh(mesh, action.where); });
                 // An element of an array of numbers is checked, not stored: nothing reads the check
                 // node's values, and a scene may give a million of them.
-                checkPlugValue(m_paths, action.plug, action.value);
+                checkPlugValue(m_node, action.plug, action.value);
             } catch (const BadValue& e) {
                 fail(action.where, e.what());
             } catch (const driver::Error& e) {
@@ -559,7 +559,6 @@ private:
     mutable bool m_positionsFound = false;
     fs::path m_directory;
     driver::Node& m_node;
-    driver::PlugPaths m_paths{m_node};
     driver::NodeTypeInfo m_type;
     std::map<std::string, driver::Mesh> m_meshes;
 };
