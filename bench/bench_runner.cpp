@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
         std::vector<const lidhost::driver::Mesh*> meshes;
         for (const auto& geometry : scene.geometry) meshes.push_back(&geometry.mesh);
         for (const auto& action : scene.setup) {
-            if (action.value.kind == runner::PlugValue::Kind::Mesh) meshes.push_back(&*action.value.mesh);
+            if (action.value.kind == runner::PlugValue::Kind::Mesh) meshes.push_back(&action.value.mesh());
         }
         const double building = median([&] {
             for (const lidhost::driver::Mesh* mesh : meshes) {

@@ -678,26 +678,27 @@ std::vector<SceneWarning> weightTraps(const SceneFacts& facts, const driver::Nod
             continue;
         }
         const int vertices = facts.scene.geometry[g].mesh.vertexCount();
-        std::vector<std::pair<unsigned int, double>> weights; // ascending by vertex id, within the geometry
-        long long beyond = 0, nan = 0;
-        std::optional<unsigned int> firstBeyond, firstNan;
-        for (const auto& [v, w] : driver::getElements(node, plug)) {
-            if (v >= static_cast<unsigned int>(vertices)) {
-                if (!firstBeyond) firstBeyond = v;
-                ++beyond;
-                continue;
-            }
-            weights.emplace_back(v, w);
+        // Ascending by vertex id: those beyond the geometry come last, and go.
+        std::vector<std::pair<unsigned int, double>> weights = driver::getElements(node, plug);
+        const auto within = std::lower_bound(
+            weights.begin(), weights.end(), static_cast<unsigned int>(vertices),
+            [](const std::pair<unsigned int, double>& weight, unsigned int id) { return weight.first < id; });
+        const long long beyond = weights.end() - within;
+        const unsigned int firstBeyond = beyond > 0 ? within->first : 0;
+        weights.erase(within, weights.end());
+        long long nan = 0;
+        std::optional<unsigned int> firstNan;
+        for (const auto& [v, w] : weights) {
             if (std::isnan(w)) {
                 if (!firstNan) firstNan = v;
                 ++nan;
             }
         }
         if (beyond > 0) {
-            warn("weight-beyond-geometry", element(plug, *firstBeyond),
+            warn("weight-beyond-geometry", element(plug, firstBeyond),
                  counted(beyond, "painted weight lies", "painted weights lie") + " beyond the " +
                      counted(vertices, "vertex", "vertices") + " of geometry[" + std::to_string(g) +
-                     "] (the first at id " + std::to_string(*firstBeyond) + "): no vertex has " +
+                     "] (the first at id " + std::to_string(firstBeyond) + "): no vertex has " +
                      (beyond == 1 ? "it" : "them") + ", and nothing reads " + (beyond == 1 ? "it" : "them"));
         }
         if (nan > 0) {

@@ -31,14 +31,14 @@ py::object valueObject(const runner::PlugValue& value) {
     case runner::PlugValue::Kind::Number:
         return py::float_(value.number);
     case runner::PlugValue::Kind::Triple:
-        return py::make_tuple(value.triple.x, value.triple.y, value.triple.z);
+        return py::make_tuple(value.triple().x, value.triple().y, value.triple().z);
     case runner::PlugValue::Kind::Matrix:
-        return matrixArray(value.matrix);
+        return matrixArray(value.matrix());
     case runner::PlugValue::Kind::Mesh:
-        return py::cast(new MeshObject(*value.mesh), py::return_value_policy::take_ownership);
+        return py::cast(new MeshObject(value.mesh()), py::return_value_policy::take_ownership);
     case runner::PlugValue::Kind::Elements: {
         py::dict elements; // by vertex id, as the node reads an array back
-        for (const auto& [id, number] : value.elements) {
+        for (const auto& [id, number] : value.elements()) {
             elements[py::int_(id)] = number ? py::object(py::float_(*number)) : py::object(py::none());
         }
         return std::move(elements);

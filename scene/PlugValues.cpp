@@ -96,6 +96,69 @@ driver::ElementValues vertexValues(const driver::PlugInfo& info, const Json& val
 
 } // namespace
 
+struct PlugValue::Payload {
+    MVector triple;
+    MMatrix matrix;
+    std::optional<driver::Mesh> mesh; // an empty mesh costs an allocation
+    driver::ElementValues elements;
+};
+
+PlugValue PlugValue::ofNumber(double number) {
+    PlugValue value;
+    value.kind = Kind::Number;
+    value.number = number;
+    return value;
+}
+
+PlugValue PlugValue::ofTriple(const MVector& triple) {
+    auto payload = std::make_shared<Payload>();
+    payload->triple = triple;
+    PlugValue value;
+    value.kind = Kind::Triple;
+    value.m_payload = std::move(payload);
+    return value;
+}
+
+PlugValue PlugValue::ofMatrix(const MMatrix& matrix) {
+    auto payload = std::make_shared<Payload>();
+    payload->matrix = matrix;
+    PlugValue value;
+    value.kind = Kind::Matrix;
+    value.m_payload = std::move(payload);
+    return value;
+}
+
+PlugValue PlugValue::ofMesh(const driver::Mesh& mesh) {
+    auto payload = std::make_shared<Payload>();
+    payload->mesh = mesh;
+    PlugValue value;
+    value.kind = Kind::Mesh;
+    value.m_payload = std::move(payload);
+    return value;
+}
+
+PlugValue PlugValue::ofElements(driver::ElementValues elements) {
+    auto payload = std::make_shared<Payload>();
+    payload->elements = std::move(elements);
+    PlugValue value;
+    value.kind = Kind::Elements;
+    value.m_payload = std::move(payload);
+    return value;
+}
+
+const PlugValue::Payload& PlugValue::payload() const {
+    static const Payload empty;
+    return m_payload ? *m_payload : empty;
+}
+
+const MVector& PlugValue::triple() const { return payload().triple; }
+const MMatrix& PlugValue::matrix() const { return payload().matrix; }
+const driver::ElementValues& PlugValue::elements() const { return payload().elements; }
+const driver::Mesh& PlugValue::mesh() const {
+    static const driver::Mesh none;
+    return m_payload && m_payload->mesh ? *m_payload->mesh : none;
+}
+
 MMatrix readMatrix(const Json& value) {
     if (!allNumbers(value, 16)) {
         throw BadValue("a matrix is a list of 16 numbers, row by row, not " + kindWord(value));
@@ -108,31 +171,21 @@ MMatrix readMatrix(const Json& value) {
 }
 
 PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const MeshResolver& meshes) {
-    PlugValue result;
     if (value.is_null()) {
         if (!info.isElement) throw BadValue("null creates an array element, and '" + info.attribute + "' is not one");
-        result.kind = PlugValue::Kind::Element;
-        return result;
+        return PlugValue();
     }
     switch (info.kind) {
     case driver::PlugKind::Number:
-        result.kind = PlugValue::Kind::Number;
-        result.number = readNumber(info, value);
-        break;
+        return PlugValue::ofNumber(readNumber(info, value));
     case driver::PlugKind::Triple:
         if (!allNumbers(value, 3))
             throw BadValue("'" + info.attribute + "' takes three numbers, not " + kindWord(value));
-        result.kind = PlugValue::Kind::Triple;
-        result.triple = MVector(value[0].get<double>(), value[1].get<double>(), value[2].get<double>());
-        break;
+        return PlugValue::ofTriple(MVector(value[0].get<double>(), value[1].get<double>(), value[2].get<double>()));
     case driver::PlugKind::Matrix:
-        result.kind = PlugValue::Kind::Matrix;
-        result.matrix = readMatrix(value);
-        break;
+        return PlugValue::ofMatrix(readMatrix(value));
     case driver::PlugKind::Mesh:
-        result.kind = PlugValue::Kind::Mesh;
-        result.mesh = meshes(value);
-        break;
+        return PlugValue::ofMesh(meshes(value));
     case driver::PlugKind::Compound:
         throw BadValue("'" + info.attribute + "' is a compound: set its children, or give null to create the element");
     case driver::PlugKind::Array:
@@ -144,11 +197,9 @@ PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const M
                            "[0], a list of numbers by vertex id or an object of vertex id: number, not " +
                            kindWord(value));
         }
-        result.kind = PlugValue::Kind::Elements;
-        result.elements = vertexValues(info, value);
-        break;
+        return PlugValue::ofElements(vertexValues(info, value));
     }
-    return result;
+    return PlugValue();
 }
 
 void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue& value) {
@@ -160,16 +211,16 @@ void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue
         driver::setNumber(node, plug, value.number);
         break;
     case PlugValue::Kind::Triple:
-        driver::setTriple(node, plug, value.triple);
+        driver::setTriple(node, plug, value.triple());
         break;
     case PlugValue::Kind::Matrix:
-        driver::setMatrix(node, plug, value.matrix);
+        driver::setMatrix(node, plug, value.matrix());
         break;
     case PlugValue::Kind::Mesh:
-        driver::setMesh(node, plug, *value.mesh);
+        driver::setMesh(node, plug, value.mesh());
         break;
     case PlugValue::Kind::Elements:
-        driver::setElements(node, plug, value.elements);
+        driver::setElements(node, plug, value.elements());
         break;
     }
 }

@@ -89,9 +89,9 @@ ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kN
     };
     auto note = [&](int frame, const std::vector<PlugAction>& actions) {
         for (const PlugAction& action : actions) {
-            if (action.value.kind != PlugValue::Kind::Mesh || !action.value.mesh) continue;
+            if (action.value.kind != PlugValue::Kind::Mesh) continue;
             m_ghostSets.push_back(
-                {frame, driver::longPath(m_checkNode.get(), action.plug), ghostMesh(*action.value.mesh)});
+                {frame, driver::longPath(m_checkNode.get(), action.plug), ghostMesh(action.value.mesh())});
         }
     };
     note(0, m_base.setup);
@@ -372,7 +372,10 @@ ViewResult ViewSession::evaluate(int frame, const Json& pins) {
     Json warnings = Json::array();
     for (const SceneWarning& w : v.warnings) {
         if (w.silenced) continue;
-        warnings.push_back({{"code", w.code}, {"where", w.where}, {"plug", w.plug}, {"what", w.what},
+        warnings.push_back({{"code", w.code},
+                            {"where", w.where},
+                            {"plug", w.plug},
+                            {"what", w.what},
                             {"text", warningText(v.scene, w)}});
     }
     for (const Json& w : v.playWarnings) warnings.push_back(w);

@@ -104,8 +104,7 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
     using Kind = runner::PlugValue::Kind;
     switch (value.kind) {
     case Kind::Element:
-        value.kind = Kind::Number;
-        value.number = 0.25;
+        value = runner::PlugValue::ofNumber(0.25);
         break;
     case Kind::Number: {
         const double up = value.number + 0.25, down = value.number - 0.25;
@@ -113,22 +112,29 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
         break;
     }
     case Kind::Triple:
-        value.triple += MVector(0.1, 0.2, 0.3);
+        value = runner::PlugValue::ofTriple(value.triple() + MVector(0.1, 0.2, 0.3));
         break;
-    case Kind::Matrix:
-        value.matrix.matrix[3][0] += 0.5;
-        value.matrix.matrix[1][2] += 0.1;
-        break;
-    case Kind::Mesh: {
-        // Only what the check says is not read: the points beyond the geometry's.
-        std::vector<float> points = value.mesh->pointArray();
-        for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
-        value.mesh = driver::Mesh::fromArrays(points, value.mesh->faceCounts(), value.mesh->faceVertices());
+    case Kind::Matrix: {
+        MMatrix matrix = value.matrix();
+        matrix.matrix[3][0] += 0.5;
+        matrix.matrix[1][2] += 0.1;
+        value = runner::PlugValue::ofMatrix(matrix);
         break;
     }
-    case Kind::Elements:
-        for (auto& element : value.elements) element.second = element.second.value_or(0.0) + 0.25;
+    case Kind::Mesh: {
+        // Only what the check says is not read: the points beyond the geometry's.
+        std::vector<float> points = value.mesh().pointArray();
+        for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
+        value = runner::PlugValue::ofMesh(
+            driver::Mesh::fromArrays(points, value.mesh().faceCounts(), value.mesh().faceVertices()));
         break;
+    }
+    case Kind::Elements: {
+        lidhost::driver::ElementValues elements = value.elements();
+        for (auto& element : elements) element.second = element.second.value_or(0.0) + 0.25;
+        value = runner::PlugValue::ofElements(std::move(elements));
+        break;
+    }
     }
 }
 
@@ -265,16 +271,17 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
             } else if (warning.code == "singular-frame" || warning.code == "far-frame") {
                 // As it looks: a frame of the eye's, at the lids.
                 replace([](runner::PlugValue& v) {
-                    v.matrix = MMatrix();
-                    v.matrix.matrix[3][0] = 3.2;
-                    v.matrix.matrix[3][1] = 151.5;
-                    v.matrix.matrix[3][2] = 0.8;
+                    MMatrix frame;
+                    frame.matrix[3][0] = 3.2;
+                    frame.matrix[3][1] = 151.5;
+                    frame.matrix[3][2] = 0.8;
+                    v = runner::PlugValue::ofMatrix(frame);
                 });
             } else if (warning.code == "short-target") {
                 // As it looks: the whole target.
                 const driver::Mesh upper =
                     runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
-                replace([&](runner::PlugValue& v) { v.mesh = upper; });
+                replace([&](runner::PlugValue& v) { v = runner::PlugValue::ofMesh(upper); });
             } else if (warning.code == "bulge-out-of-range") {
                 // Thrown off the eye: some vertex moves farther than the lids measure across.
                 const auto& lids = scene.geometry[0].mesh.points();
@@ -302,15 +309,15 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                 // As it looks: both lids follow the one eye (the even element's, which carries no bulge).
                 MMatrix eye;
                 for (const runner::PlugAction& action : scene.setup) {
-                    if (longPath(action.plug) == "inputTarget[0].eyeMatrix") eye = action.value.matrix;
+                    if (longPath(action.plug) == "inputTarget[0].eyeMatrix") eye = action.value.matrix();
                 }
-                replace([&](runner::PlugValue& v) { v.matrix = eye; });
+                replace([&](runner::PlugValue& v) { v = runner::PlugValue::ofMatrix(eye); });
             } else if (warning.code == "eye-turns-sideways") {
                 // The eye turned 30 degrees about Y, which follow does not read: an eye without the turn gives
                 // the same run, and so does one turned about X by what the warning says follow reads (0).
                 Scene still = scene;
                 for (runner::PlugAction& action : still.setup) {
-                    if (longPath(action.plug) == warning.plug) action.value.matrix = MMatrix();
+                    if (longPath(action.plug) == warning.plug) action.value = runner::PlugValue::ofMatrix(MMatrix());
                 }
                 EXPECT_TRUE(play(still) == base);
                 EXPECT_NE(warning.what.find("(here 0°)"), std::string::npos);
@@ -338,8 +345,7 @@ TEST_F(CheckProof, SaysNaNWeights) {
     for (const char* plug : {"weightList[0].weights[7]", "wl[0].w[3]", "wl[0].w[5]"}) {
         runner::PlugAction action;
         action.plug = plug;
-        action.value.kind = runner::PlugValue::Kind::Number;
-        action.value.number = std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan("");
+        action.value = runner::PlugValue::ofNumber(std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan(""));
         action.where = "setAttr \"" + action.plug + "\"";
         scene.setup.push_back(action);
     }
