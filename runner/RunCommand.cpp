@@ -10,6 +10,8 @@
 #include "check/SceneCheck.h"
 #include "preview/ScenePreview.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -22,6 +24,9 @@ namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the C library allocates with pages of their own, and gives back to the system when freed.
+const int kLargeBuffer = 1 << 20;
 
 bool parseFrameNumber(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -119,6 +124,11 @@ OutputNames runOutputNames() {
 }
 
 int runCommand(const RunOptions& options) {
+    // A mesh file's bytes, a frame's points and a pass's output mesh are made and freed again
+    // and again. Past the first such free the C library would serve them from its heap, which
+    // it keeps when they go: at a fixed threshold they stay the system's pages, given back as
+    // each goes.
+    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
     noteInterruptions();
     LoadedModule module(options.plugin);
     checkOutputPath(options.out);

@@ -54,10 +54,19 @@ void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatr
         stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
         (hasMembers ? stored->groups.size() == 1 && stored->groups.begin()->second == ids : stored->groups.empty());
     if (!sameInput) {
-        Ref<MeshData> data(new MeshData(*input.data()));
-        data->groups.clear();
-        if (hasMembers) data->groups[kMemberGroupId] = ids;
-        data->matrix = worldMatrix;
+        // A mesh that already carries the matrix and the set is held as it is, as a mesh plug
+        // holds what it is given; only one that needs another is copied.
+        const MeshData& given = *input.data();
+        const bool fits = given.matrix == worldMatrix &&
+                          (hasMembers ? given.groups.size() == 1 && given.groups.begin()->first == kMemberGroupId &&
+                                            given.groups.begin()->second == ids
+                                      : given.groups.empty());
+        Ref<MeshData> data(fits ? input.data() : new MeshData(given));
+        if (!fits) {
+            data->groups.clear();
+            if (hasMembers) data->groups[kMemberGroupId] = ids;
+            data->matrix = worldMatrix;
+        }
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
