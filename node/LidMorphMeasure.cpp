@@ -20,17 +20,16 @@
 #include "node/LidMorph.h"
 #include "node/ParallelRanges.h"
 #include "node/RangedMeasure.h"
+#include "node/ReadingRules.h"
 #include "shaping/LaneKernels.h"
 
 namespace {
 
-const char* const kIndexFlag = "-i";
-const char* const kIndexFlagLong = "-index";
+// The flag that names elements is the reading contract's, which the rig's check reads too.
+const char* const kIndexFlag = kMeasureIndexFlag;
+const char* const kIndexFlagLong = kMeasureIndexFlagLong;
 const char* const kGeometryFlag = "-g";
 const char* const kGeometryFlagLong = "-geometry";
-
-// computeDisplacements' "Stored".
-const short kModeStored = 1;
 
 // The element of an array plug at a logical index, when it exists: looked up without making it.
 bool existingElement(MPlug& array, unsigned int logicalIndex, MPlug& element) {
@@ -58,7 +57,7 @@ bool meshOf(const MPlug& plug, MObject& mesh) {
 
 } // namespace
 
-const char* const lidMorphMeasure::kName = "lidMorphMeasure";
+const char* const lidMorphMeasure::kName = kMeasureCommand;
 
 lidMorphMeasure::lidMorphMeasure() : m_node(), m_nodeName(), m_indices(), m_values(), m_measured(false) {}
 

@@ -1,5 +1,6 @@
 #include "scene/PlugValues.h"
 
+#include "node/ReadingRules.h"
 #include "scene/Errors.h"
 
 #include <algorithm>
@@ -46,9 +47,7 @@ double readNumber(const driver::PlugInfo& info, const Json& value) {
 
 // The arrays whose logical index is a vertex id of the deformed geometry, which a scene
 // gives whole rather than one key per vertex.
-bool indexedByVertex(const driver::PlugInfo& info) {
-    return info.attribute == "weights" || info.attribute == "targetWeights";
-}
+bool givenByVertex(const driver::PlugInfo& info) { return indexedByVertex(info.attribute.c_str()); }
 
 // The largest index a plug path can name.
 const unsigned long kLastIndex = 999999999;
@@ -189,7 +188,7 @@ PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const M
     case driver::PlugKind::Compound:
         throw BadValue("'" + info.attribute + "' is a compound: set its children, or give null to create the element");
     case driver::PlugKind::Array:
-        if (!indexedByVertex(info))
+        if (!givenByVertex(info))
             throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
                            "[0]");
         if (!value.is_array() && !value.is_object()) {
