@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <set>
 #include <stdexcept>
 
 namespace runner {
@@ -65,7 +64,7 @@ std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCoun
 }
 
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
-                 const std::function<void(const FrameResult&)>& alsoOnFrame, const std::set<std::string>& alreadySaid) {
+                 const std::function<void(const FrameResult&)>& alsoOnFrame) {
     Progress progress;
     int reported = 0;
 
@@ -96,9 +95,6 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
         if (alsoOnFrame) alsoOnFrame(frame);
         writer.write(std::move(frame), std::move(paths));
         ++reported;
-    };
-    play.onWarning = [&](const std::string& where, const std::string& what) {
-        if (!alreadySaid.count(where)) warn(where, what);
     };
     play.onProgress = [&](int done, int total) {
         progress.update(done, total);
@@ -134,10 +130,9 @@ int runCommand(const RunOptions& options) {
     checkOutputPath(options.out);
     const Scene scene = loadScene(options.scene);
     const std::pair<int, int> span = frameSpan(options.frames, scene);
-    // The scene's own "checks" silence what it lists, as for `check`.
-    std::set<std::string> removalsSaid;
+    // The scene's own "checks" silence what it lists, as for `check`; the check says what the
+    // play's steps do that does nothing (a removal of no element), so the play says none of it.
     for (const SceneWarning& warning : checkScene(scene)) {
-        if (warning.code == "remove-missing") removalsSaid.insert(warning.where);
         if (warning.silenced) continue;
         std::cerr << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit) << '\n';
     }
@@ -152,12 +147,9 @@ int runCommand(const RunOptions& options) {
     try {
         // Staged before the frames, so that the report still goes in place last.
         const fs::path previewPath = preview ? out.stage("preview.png") : fs::path();
-        frames = playToFolder(
-            scene, span, options.points, out,
-            [&](const FrameResult& frame) {
-                if (preview) preview->add(frame);
-            },
-            removalsSaid);
+        frames = playToFolder(scene, span, options.points, out, [&](const FrameResult& frame) {
+            if (preview) preview->add(frame);
+        });
         if (preview) preview->draw(previewPath);
         stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
         out.commit();

@@ -63,13 +63,11 @@ struct ViewSession::Variant {
     std::unique_ptr<ScopedNode> node;
     std::unique_ptr<ScenePlayer> player;
     std::optional<FrameResult> last;
-    std::vector<Json> playWarnings; // what playing the frames so far said
 
     void restart() {
         player.reset();
         node.reset();
         last.reset();
-        playWarnings.clear();
         node = std::make_unique<ScopedNode>(kNodeType, scene.name);
         player = std::make_unique<ScenePlayer>(scene, node->get());
     }
@@ -346,18 +344,8 @@ ViewResult ViewSession::evaluate(int frame, const Json& pins) {
             if (!v.player || v.player->played() >= frame) v.restart();
             while (v.player->played() < frame) {
                 const int next = v.player->played() + 1;
-                FrameResult played =
-                    v.player->playNext(next == frame, [&](const std::string& where, const std::string& what) {
-                        // The check names a removal of a missing element already, as for run.
-                        for (const SceneWarning& w : v.warnings) {
-                            if (w.code == "remove-missing" && w.where == where) return;
-                        }
-                        v.playWarnings.push_back(
-                            {{"where", where},
-                             {"plug", ""},
-                             {"what", what},
-                             {"text", driver::printable(v.scene.file + ": " + where + ": " + what, driver::kNoLimit)}});
-                    });
+                // A removal that removes nothing is the check's to say, which it has.
+                FrameResult played = v.player->playNext(next == frame);
                 if (next == frame) v.last = std::move(played);
             }
         }
@@ -378,7 +366,6 @@ ViewResult ViewSession::evaluate(int frame, const Json& pins) {
                             {"what", w.what},
                             {"text", warningText(v.scene, w)}});
     }
-    for (const Json& w : v.playWarnings) warnings.push_back(w);
     result.state["frame"] = frame;
     result.state["values"] = panelValues();
     result.state["warnings"] = warnings;

@@ -97,6 +97,10 @@ def test_a_scenes_traps_are_warnings_with_the_commands_words(tmp_path):
     records = lidmorph.check_scene(path)
     assert [f"{path}: {r.where}: {r.what} [{r.code}]" for r in records] == said
     assert records == [lidmorph.Finding(**w) for w in json.loads(lidmorph_command("check", path, "--json").stdout)["warnings"]]
+    # The frames each holds in, as the JSON's ranges.
+    assert [r.frames for r in records] == [
+        w["frames"] for w in json.loads(lidmorph_command("check", path, "--json").stdout)["warnings"]
+    ]
     for load in (lidmorph.load_scene, lidmorph.run_scene):
         with pytest.warns(lidmorph.SceneWarning) as caught:
             load(path)
