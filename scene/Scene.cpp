@@ -234,9 +234,9 @@ private:
 
 class SceneReader {
 public:
-    SceneReader(const std::string& file, driver::Node& checkNode)
+    SceneReader(const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles)
         : m_file(file), m_directory(fs::path(file).parent_path()), m_node(checkNode),
-          m_type(driver::nodeTypeInfo(checkNode.typeName())) {}
+          m_type(driver::nodeTypeInfo(checkNode.typeName())), m_meshes(meshFiles ? *meshFiles : m_ownMeshes) {}
 
     Scene read(const std::string& text) {
         Scene scene;
@@ -270,7 +270,7 @@ public:
         } else {
             scene.frames.emplace_back();
         }
-        for (const auto& read : m_meshes) scene.meshFiles.push_back(read.first);
+        for (const std::string& named : m_named) scene.meshFiles.push_back(named);
         return scene;
     }
 
@@ -446,6 +446,7 @@ private:
         if (name.find('\0') != std::string::npos)
             fail(where, "mesh file name " + quoteInput(name) + " holds a NUL byte");
         const fs::path path = (m_directory / name).lexically_normal();
+        m_named.insert(path.string());
         const auto cached = m_meshes.find(path.string());
         if (cached != m_meshes.end()) return cached->second;
         std::error_code ignored;
@@ -560,7 +561,9 @@ private:
     fs::path m_directory;
     driver::Node& m_node;
     driver::NodeTypeInfo m_type;
-    std::map<std::string, driver::Mesh> m_meshes;
+    MeshFiles m_ownMeshes;
+    MeshFiles& m_meshes;
+    std::set<std::string> m_named; // the files this scene names, read now or before
 };
 
 } // namespace
@@ -579,7 +582,7 @@ bool isNodeName(const std::string& name) {
     }
 }
 
-Scene readScene(const std::string& file, driver::Node& checkNode) {
+Scene readScene(const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles) {
     std::string text;
     try {
         text = readWholeFile(file, kMostSceneBytes);
@@ -587,11 +590,11 @@ Scene readScene(const std::string& file, driver::Node& checkNode) {
         throw InputError(file, std::string("cannot read the scene: ") + e.what());
     }
     stopIfInterrupted();
-    return readSceneText(text, file, checkNode);
+    return readSceneText(text, file, checkNode, meshFiles);
 }
 
-Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode) {
-    return SceneReader(file, checkNode).read(text);
+Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles) {
+    return SceneReader(file, checkNode, meshFiles).read(text);
 }
 
 } // namespace runner

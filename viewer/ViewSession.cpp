@@ -74,7 +74,7 @@ struct ViewSession::Variant {
 };
 
 ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kNodeType, "lidMorphViewCheck") {
-    m_base = readScene(file, m_checkNode.get());
+    m_base = readScene(file, m_checkNode.get(), &m_meshFiles);
     // Read again only once the reader took it: what it refused it has said.
     m_json = Json::parse(readFile(file));
 
@@ -228,33 +228,10 @@ Json ViewSession::sceneJson(const PinnedValues& pins) {
 
 Scene ViewSession::withPins(const PinnedValues& pins) {
     if (pins.empty()) return m_base;
-    // The pinned values are read by the scene reader as the one frame of a scene of their own,
-    // so that no mesh file is read again; a refused one gets the line the whole scene with
-    // them would get, since every frame of it holds them after its own, frames[0] first.
-    Json set = Json::object();
-    for (const auto& pin : pins) set[pin.first] = pin.second;
-    const Json point = Json::array({0.0, 0.0, 0.0});
-    const Json alone = {{"format", kSceneFormat},
-                        {"geometry", Json::array({Json{{"mesh", Json{{"points", Json::array({point})}}}}})},
-                        {"frames", Json::array({Json{{"setAttr", set}}})}};
-    const Scene read =
-        readSceneText(alone.dump(-1, ' ', false, Json::error_handler_t::replace), m_file, m_checkNode.get());
-    std::set<std::string> pinned;
-    for (const auto& pin : pins) pinned.insert(pin.first);
-    Scene scene = m_base;
-    for (std::size_t f = 0; f < scene.frames.size(); ++f) {
-        std::vector<PlugAction>& sets = scene.frames[f].sets;
-        sets.erase(std::remove_if(sets.begin(), sets.end(),
-                                  [&](const PlugAction& action) {
-                                      return pinned.count(driver::longPath(m_checkNode.get(), action.plug)) > 0;
-                                  }),
-                   sets.end());
-        for (PlugAction action : read.frames[0].sets) {
-            action.where = "frames[" + std::to_string(f) + "].setAttr " + quoteInput(action.plug);
-            sets.push_back(std::move(action));
-        }
-    }
-    return scene;
+    // The scene the page offers, read as run reads it, so that what plays and what the check
+    // and a refusal say are that scene's; its mesh files are those read at the start.
+    return readSceneText(sceneJson(pins).dump(-1, ' ', false, Json::error_handler_t::replace), m_file,
+                         m_checkNode.get(), &m_meshFiles);
 }
 
 std::optional<std::string> ViewSession::prepare(const Json& pins) {
