@@ -1,5 +1,6 @@
 #include "viewer/ViewSession.h"
 
+#include "node/ReadingRules.h"
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
 
@@ -50,6 +51,20 @@ std::string readFile(const std::string& file) {
 }
 
 void putU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+
+const char* readerName(ElementReader reader) {
+    switch (reader) {
+    case kReadByMember:
+        return "member";
+    case kReadByPair:
+        return "pair";
+    case kReadByBulge:
+        return "bulge";
+    case kReadByTarget:
+        return "target";
+    }
+    return "";
+}
 
 // The element of an array plug: "blink[1]" gives "blink".
 std::string attributeOf(const std::string& plug) { return plug.substr(0, plug.find('[')); }
@@ -130,6 +145,10 @@ Json ViewSession::describe() {
                    {"array", a.array},
                    {"keyable", a.keyable},
                    {"channelBox", a.channelBox}};
+        // Where the pass reads the array's elements, for a panel that offers only what it reads:
+        // "member" (every element of a pair with a mesh), "pair" and "bulge" (odd elements only),
+        // "target" (an element whose inputTarget holds a mesh).
+        if (const ReadingRule* rule = findReadingRule(a.name.c_str())) entry["reader"] = readerName(rule->reader);
         if (!a.enumFields.empty()) {
             Json fields = Json::array();
             for (const auto& field : a.enumFields) fields.push_back({{"name", field.first}, {"value", field.second}});

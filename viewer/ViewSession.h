@@ -41,7 +41,8 @@ public:
     ViewSession(const ViewSession&) = delete;
     ViewSession& operator=(const ViewSession&) = delete;
 
-    // What does not change: geometry, frames, the eye, the panel's attributes.
+    // What does not change: geometry, frames, the eye, the panel's attributes (with where the pass
+    // reads each array's elements, as the node's reading contract says).
     nlohmann::ordered_json describe();
     // Rest points and triangles of every mesh the page draws, as the page's binary mesh list.
     std::string meshes();
