@@ -131,7 +131,7 @@ private:
 
     bool bulges(unsigned int n) {
         return carriesBulge(n) && m_targets.count(n) && has("bulgeDisplacement", n) && has("bulgeRadius", n) &&
-               value("bulgeDisplacement", n) != 0.0 && value("bulgeRadius", n) != 0.0;
+               bulgeActive(value("bulgeDisplacement", n), value("bulgeRadius", n));
     }
 
     // The member follows the eye: an angle to reach and a weight, both not 0.

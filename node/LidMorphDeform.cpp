@@ -117,7 +117,7 @@ void lidMorph::gatherBulges(DeformScratch& work, MDataBlock& block, unsigned int
         if (radii.jumpToElement(n)) {
             radius = radii.inputValue().asDouble() * kDegreesToRadians;
         }
-        if (strength == 0.0 || radius == 0.0) {
+        if (!bulgeActive(strength, radius)) {
             continue;
         }
         MDataHandle element = targets.inputValue();

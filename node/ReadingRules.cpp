@@ -6,6 +6,7 @@ bool isOddMember(unsigned int index) { return index % 2 != 0; }
 unsigned int pairEvenIndex(unsigned int index) { return isOddMember(index) ? index - 1 : index; }
 unsigned int pairOddIndex(unsigned int index) { return pairEvenIndex(index) + 1; }
 bool carriesBulge(unsigned int index) { return isOddMember(index); }
+bool bulgeActive(double strength, double radius) { return strength != 0.0 && radius != 0.0; }
 
 // In the order the node declares the attributes.
 const ReadingRule kReadingRules[] = {

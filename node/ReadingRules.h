@@ -17,6 +17,9 @@ unsigned int pairEvenIndex(unsigned int index);
 unsigned int pairOddIndex(unsigned int index);
 // Only odd elements bulge, whether or not they hold a mesh.
 bool carriesBulge(unsigned int index);
+// An element processed by the member blend: its inputMesh holds a mesh. One carrying a bulge
+// bulges when neither its strength (envelope x bulgeDisplacement) nor its radius is 0.
+bool bulgeActive(double strength, double radius);
 
 // ---- The per-target arrays
 
