@@ -109,40 +109,26 @@ PlugValue PlugValue::ofNumber(double number) {
     return value;
 }
 
+PlugValue PlugValue::holding(Kind kind, const std::function<void(Payload&)>& fill) {
+    auto payload = std::make_shared<Payload>();
+    fill(*payload);
+    PlugValue value;
+    value.kind = kind;
+    value.m_payload = std::move(payload);
+    return value;
+}
+
 PlugValue PlugValue::ofTriple(const MVector& triple) {
-    auto payload = std::make_shared<Payload>();
-    payload->triple = triple;
-    PlugValue value;
-    value.kind = Kind::Triple;
-    value.m_payload = std::move(payload);
-    return value;
+    return holding(Kind::Triple, [&](Payload& p) { p.triple = triple; });
 }
-
 PlugValue PlugValue::ofMatrix(const MMatrix& matrix) {
-    auto payload = std::make_shared<Payload>();
-    payload->matrix = matrix;
-    PlugValue value;
-    value.kind = Kind::Matrix;
-    value.m_payload = std::move(payload);
-    return value;
+    return holding(Kind::Matrix, [&](Payload& p) { p.matrix = matrix; });
 }
-
 PlugValue PlugValue::ofMesh(const driver::Mesh& mesh) {
-    auto payload = std::make_shared<Payload>();
-    payload->mesh = mesh;
-    PlugValue value;
-    value.kind = Kind::Mesh;
-    value.m_payload = std::move(payload);
-    return value;
+    return holding(Kind::Mesh, [&](Payload& p) { p.mesh = mesh; });
 }
-
 PlugValue PlugValue::ofElements(driver::ElementValues elements) {
-    auto payload = std::make_shared<Payload>();
-    payload->elements = std::move(elements);
-    PlugValue value;
-    value.kind = Kind::Elements;
-    value.m_payload = std::move(payload);
-    return value;
+    return holding(Kind::Elements, [&](Payload& p) { p.elements = std::move(elements); });
 }
 
 const PlugValue::Payload& PlugValue::payload() const {

@@ -41,6 +41,7 @@ private:
     // What is not a number is held apart and shared by copies, so that a scene of a million
     // numbers (a key per vertex) keeps each in a few words.
     struct Payload;
+    static PlugValue holding(Kind kind, const std::function<void(Payload&)>& fill);
     const Payload& payload() const;
     std::shared_ptr<const Payload> m_payload;
 };
