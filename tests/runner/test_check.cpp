@@ -97,6 +97,11 @@ const std::vector<CheckCase> kCases = {
     {"StoredValueAfterTheFirstPass", rig("", "", R"([{}, {"setAttr": {"maxDisplacement[1]": 0.2}}, {}])"), {}},
     {"StoredValueWithRunAgain", rig("", "", R"([{}, {"setAttr": {"maxDisplacement[1]": 0.2, "computeDisplacements": "Run"}}])"),
      {R"(frames[1].setAttr "maxDisplacement[1]": replaced by the node's measurement: computeDisplacements is Run ("Stored" keeps the value) (frame 2) [stored-displacement-replaced])"}},
+    // A pass that returns at once (envelope 0) leaves the Run the scene set for the next one.
+    {"RunSetWhileTheEnvelopeIsZero",
+     rig("", "", R"([{}, {"setAttr": {"envelope": 0, "computeDisplacements": "Run", "maxDisplacement[1]": 0.2}},
+                    {"setAttr": {"envelope": 1}}])"),
+     {R"(frames[1].setAttr "maxDisplacement[1]": replaced by the node's measurement: computeDisplacements is Run ("Stored" keeps the value) (frame 3) [stored-displacement-replaced])"}},
     {"NoMembers", rig("", R"(, "members": [])"),
      {R"(geometry[0].members: empty: the pass visits no vertex of this geometry [empty-members])"}},
     {"FixedInALaterFrame", rig(R"(, "blink[0]": 0.5)", "", R"([{}, {"setAttr": {"blink[1]": 0.5}}, {}])"),
