@@ -29,6 +29,7 @@ struct TrapFamily {
 };
 const TrapFamily kTrapFamilies[] = {
     {stateTraps, false},
+    {lidSideTraps, false},
     {weightTraps, true},
 };
 
@@ -39,7 +40,7 @@ bool touchesWeights(const std::string& longPath) { return longPath.rfind("weight
 class CheckObserver : public PlayObserver {
 public:
     CheckObserver(const Scene& scene, driver::Node& node)
-        : m_node(node), m_facts(scene, node.typeName()), m_context{scene, m_facts, node, m_origins},
+        : m_node(node), m_facts(scene, node.typeName()), m_context{scene, m_facts, node, m_origins, m_lidSides},
           m_families(std::size(kTrapFamilies)) {}
 
     Findings& findings() { return m_findings; }
@@ -56,6 +57,7 @@ public:
         }
         const std::string plug = driver::longPath(m_node, action.plug);
         m_origins.set(plug, m_order++, action.where);
+        if (action.value.kind == PlugValue::Kind::Mesh) m_lidSides.meshSet(plug, action.value.mesh());
         m_stored.set(m_node, plug);
         if (touchesWeights(plug)) m_weightsChanged = true;
     }
@@ -105,6 +107,7 @@ private:
     driver::Node& m_node;
     CheckFacts m_facts;
     Origins m_origins;
+    LidSideCheck m_lidSides;
     TrapContext m_context;
     StoredDisplacements m_stored;
     Findings m_findings;
@@ -118,8 +121,8 @@ private:
 void requireWarningCodes(const std::vector<std::string>& codes, const std::string& source) {
     for (const std::string& code : codes) {
         if (!findWarningCode(code)) {
-            throw InputError(source,
-                             quoteInput(code) + " is not a warning code (the codes: " + warningCodeList() + ")");
+            throw InputError(source, quoteInput(code) + " is not a warning code (did you mean " +
+                                         quoteInput(nearestWarningCode(code)) + "?)");
         }
     }
 }
@@ -128,8 +131,11 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     requireWarningCodes(ignored, "--ignore");
     for (const SilencedWarning& silenced : scene.silenced) {
         if (!findWarningCode(silenced.code)) {
-            throw InputError(scene.file, silenced.where + ".code: " + quoteInput(silenced.code) +
-                                             " is not a warning code (the codes: " + warningCodeList() + ")");
+            throw InputError(scene.file,
+                             silenced.where + ".code: " + quoteInput(silenced.code) +
+                                 " is not a warning code (did you mean " +
+                                 quoteInput(nearestWarningCode(silenced.code)) + "?)",
+                             scenePosition(scene.file, silenced.where + ".code"));
         }
     }
     const int total = static_cast<int>(scene.frames.size());

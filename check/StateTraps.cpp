@@ -4,6 +4,7 @@
 #include "check/Traps.h"
 
 #include "check/CheckText.h"
+#include "check/EyeMatrixTraps.h"
 #include "meshio/NumberFormat.h"
 #include "node/ReadingRules.h"
 #include "shaping/EyeRotation.h"
@@ -24,9 +25,6 @@ namespace {
 const double kBlendBound = 10.0;
 // A frame origin farther from the lids than this many times their size.
 const double kFarFrame = 3.0;
-// A turn of the eye about Y or Z, in degrees, beyond which follow's reading of X depends on the
-// rotate order.
-const double kSidewaysBound = 5.0;
 
 // The eye's turn as the node breaks it down for follow: Z, then Y, then X; degrees.
 struct EyeTurn {
@@ -51,7 +49,7 @@ bool singular(const MMatrix& m) {
 struct TargetState {
     std::optional<int> mesh, opposite; // vertex counts
     bool weighted = false;             // some targetWeights element exists
-    MMatrix frame, eye;                // inputMatrix, eyeMatrix
+    MMatrix frame, eye, eyeParent;     // inputMatrix, eyeMatrix, eyeParentMatrix
 };
 
 // The traps of one state of the node, as the pass of a frame would see it.
@@ -78,6 +76,7 @@ public:
             target.weighted = !driver::elementIndices(node, it + ".targetWeights").empty();
             target.frame = driver::getMatrix(node, it + ".inputMatrix");
             target.eye = driver::getMatrix(node, it + ".eyeMatrix");
+            target.eyeParent = driver::getMatrix(node, it + ".eyeParentMatrix");
         }
     }
 
@@ -175,19 +174,13 @@ private:
     }
 
     void checkEyes(unsigned int n, const TargetState& target) {
-        if (!target.mesh) return;
         const unsigned int even = pairEvenIndex(n), odd = pairOddIndex(n);
-        if (!follows(even) && !follows(odd)) return;
+        const bool follow = target.mesh && (follows(even) || follows(odd));
+        for (const SceneWarning& trap : eyeMatrixTraps(n, target.eye, target.eyeParent, follow, bulges(n)))
+            warn(trap.code, trap.plug, trap.what);
+        if (!follow) return;
         const std::string plug = element("inputTarget", n) + ".eyeMatrix";
         const EyeTurn turn = eyeTurn(target.eye);
-        if (std::abs(turn.y) > kSidewaysBound || std::abs(turn.z) > kSidewaysBound) {
-            warn("eye-turns-sideways", plug,
-                 "turns " + degreesText(turn.y) + " about Y and " + degreesText(turn.z) +
-                     " about Z while the pair follows: follow reads the eye's angle as the turn about X of a Z, Y, "
-                     "X breakdown (here " +
-                     degreesText(turn.x) +
-                     "), which is the eye's own turn about X only when its rotate order applies X last");
-        }
         // Each member reads the pair's follow with its own element's eye matrix.
         if (n == odd && hasMesh(even)) {
             const EyeTurn other = eyeTurn(m_targets[even].eye);

@@ -9,4 +9,11 @@ SceneWarning TrapContext::warning(const std::string& code, const std::string& pl
     return found;
 }
 
+std::vector<SceneWarning> lidSideTraps(const TrapContext& context) {
+    std::vector<SceneWarning> found;
+    for (const SceneWarning& side : context.lidSides.warnings(context.scene, context.facts.visited, context.node))
+        found.push_back(context.warning(side.code, side.plug, side.what));
+    return found;
+}
+
 } // namespace runner

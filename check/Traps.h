@@ -5,6 +5,7 @@
 #pragma once
 
 #include "check/CheckFacts.h"
+#include "check/LidSideTraps.h"
 #include "check/Origins.h"
 #include "check/SceneCheck.h"
 
@@ -20,6 +21,7 @@ struct TrapContext {
     const CheckFacts& facts;
     const lidhost::driver::Node& node;
     const Origins& origins;
+    LidSideCheck& lidSides; // the target meshes as the scene set them, and their sweeps kept
 
     // The warning of `code` on `plug`, named where the scene set it.
     SceneWarning warning(const std::string& code, const std::string& plug, const std::string& what,
@@ -30,6 +32,8 @@ using TrapFinder = std::vector<SceneWarning> (*)(const TrapContext&);
 
 // Targets, frames, eyes and the per-target arrays (check/StateTraps.cpp).
 std::vector<SceneWarning> stateTraps(const TrapContext& context);
+// Which lid each target of a pair closes (check/LidSideTraps.cpp).
+std::vector<SceneWarning> lidSideTraps(const TrapContext& context);
 // The deformer's painted weights (check/WeightTraps.cpp); read again only when they changed.
 std::vector<SceneWarning> weightTraps(const TrapContext& context);
 

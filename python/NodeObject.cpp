@@ -7,6 +7,7 @@
 #include "scene/Module.h"
 #include "python/PlugAccess.h"
 #include "python/PythonErrors.h"
+#include "python/SceneGeometry.h"
 #include "python/VertexWeights.h"
 #include "scene/Scene.h"
 
@@ -82,7 +83,24 @@ bool NodeObject::removed() {
 }
 
 py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatrix, py::handle members,
-                                      long long multiIndex) {
+                                      py::handle multiIndexGiven) {
+    // A scene's geometry brings what the scene deforms it with; what the caller gives wins.
+    long long multiIndex = 0;
+    if (py::isinstance<GeometryObject>(geometry)) {
+        const GeometryObject& scene = geometry.cast<const GeometryObject&>();
+        if (worldMatrix.is_none()) worldMatrix = scene.worldMatrix;
+        if (members.is_none()) members = scene.members;
+        multiIndex = scene.index;
+        geometry = scene.mesh;
+    }
+    if (!multiIndexGiven.is_none()) {
+        try {
+            multiIndex = multiIndexGiven.cast<long long>();
+        } catch (const py::cast_error&) {
+            throw py::type_error("multi_index is an int or None, not " +
+                                 py::str(py::type::of(multiIndexGiven).attr("__name__")).cast<std::string>());
+        }
+    }
     if (multiIndex < 0 || multiIndex > UINT_MAX) {
         throw BadArgument("multi_index " + std::to_string(multiIndex) + " is not a geometry index (0 or more)");
     }
@@ -146,11 +164,13 @@ void bindNode(py::module_& module) {
              "attribute's default (-1000 for most).")
         .def("indices", &plugIndices, py::arg("plug"), "The logical indices of an array plug's elements.")
         .def("deform", &NodeObject::deform, py::arg("geometry"), py::arg("world_matrix") = py::none(),
-             py::arg("members") = py::none(), py::arg("multi_index") = 0,
-             "One deform pass on a copy of geometry (a Mesh or an (N, 3) array of points), visiting the members "
-             "(every vertex when None) with the geometry's local-to-world matrix (identity when None), as the "
-             "geometry at multi_index. Returns every point of the output as a new (N, 3) float32 array. The GIL "
-             "is released during the pass.")
+             py::arg("members") = py::none(), py::arg("multi_index") = py::none(),
+             "One deform pass on a copy of geometry, visiting the members with the geometry's local-to-world "
+             "matrix, as the geometry at multi_index. A scene's SceneGeometry (scene.geometry[g]) is deformed as "
+             "the scene deforms it: its mesh, its world_matrix, its members and multi index g, unless given here. "
+             "A Mesh or an (N, 3) array of points is bare: every vertex when members is None, the identity when "
+             "world_matrix is None, multi index 0 when multi_index is None. Returns every point of the output as a "
+             "new (N, 3) float32 array. The GIL is released during the pass.")
         .def("weights", &weightMap, py::arg("geometry") = 0, py::arg("count") = py::none(),
              "The painted weights of the geometry at that multi index (weightList[geometry].weights) as a new "
              "float32 array by vertex id, 1.0 where unpainted. Its length is count, or else the vertex count of the "

@@ -34,9 +34,10 @@ public:
     // A fresh node of the same name in place of this one, for a caller holding the driver lock.
     void renew();
 
-    // One pass on a copy of `geometry` (a Mesh or points); every vertex of the output, in id order.
+    // One pass on a copy of `geometry` (a scene's geometry, a Mesh or points); every vertex of the
+    // output, in id order.
     pybind11::array_t<float> deform(pybind11::handle geometry, pybind11::handle worldMatrix, pybind11::handle members,
-                                    long long multiIndex);
+                                    pybind11::handle multiIndex);
 
     // A plug set or an element removed through Python, kept so that a scene's node can be given
     // them again after its setup when the scene plays from the start.

@@ -1,5 +1,6 @@
 #include "viewer/ViewSession.h"
 
+#include "check/ElementReading.h"
 #include "node/ReadingRules.h"
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
@@ -247,10 +248,28 @@ Json ViewSession::sceneJson(const PinnedValues& pins) {
 
 Scene ViewSession::withPins(const PinnedValues& pins) {
     if (pins.empty()) return m_base;
-    // The scene the page offers, read as run reads it, so that what plays and what the check
-    // and a refusal say are that scene's; its mesh files are those read at the start.
-    return readSceneText(sceneJson(pins).dump(-1, ' ', false, Json::error_handler_t::replace), m_file,
-                         m_checkNode.get(), &m_meshFiles);
+    // The scene the page offers, read as run reads it, so that what plays is that scene; its
+    // mesh files are those read at the start. Each pinned value is named as pinned, in a refusal
+    // and in the check's warnings alike: it is in no frame of the file, and the same in every
+    // frame. What the reader refuses is a pin, in frames[0] first: the file's own values it took.
+    const std::string inFrame = "frames[0].setAttr ";
+    Scene scene;
+    try {
+        scene = readSceneText(sceneJson(pins).dump(-1, ' ', false, Json::error_handler_t::replace), m_file,
+                              m_checkNode.get(), &m_meshFiles);
+    } catch (const InputError& e) {
+        // Its place is in the scene made here, not in the file.
+        const std::string what = e.what();
+        throw InputError(e.source(), what.rfind(inFrame, 0) == 0 ? "pinned " + what.substr(inFrame.size()) : what);
+    }
+    std::set<std::string> pinned;
+    for (const auto& pin : pins) pinned.insert(pin.first);
+    for (SceneFrame& frame : scene.frames) {
+        for (PlugAction& action : frame.sets) {
+            if (pinned.count(action.plug)) action.where = "pinned " + quoteInput(action.plug);
+        }
+    }
+    return scene;
 }
 
 std::optional<std::string> ViewSession::prepare(const Json& pins) {
@@ -289,6 +308,14 @@ Json ViewSession::panelValues() {
         }
         for (const std::string& plug : plugs) {
             values[plug] = {{"value", driver::getNumber(node, plug)}, {"exists", driver::exists(node, plug)}};
+            if (!a.array) continue;
+            // What the pass never reads is marked so, with the check's code.
+            const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
+            const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
+            const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
+            const std::optional<std::string> unread = unreadElementCode(
+                a.name, i, mesh(pairEvenIndex(i)) || mesh(pairOddIndex(i)), driver::exists(node, target(i)));
+            if (unread) values[plug]["notRead"] = *unread;
         }
     }
     return values;
