@@ -95,10 +95,16 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     Attribute* outputGeom = ObjectAccess::as<Attribute>(MPxDeformerNode::outputGeom);
     Value* outputArray = node->topValue(outputGeom);
     Value& element = outputArray->elements[multiIndex];
+    Ref<MeshData> output = element.mesh;
     element = makeValue(*outputGeom, true);
 
-    // The output is a copy of the input; the iterator walks the copy.
-    Ref<MeshData> output(new MeshData(*input.data()));
+    // The output is a copy of the input; the iterator walks the copy. The previous output's
+    // storage takes it when nothing else holds that, so that a pass each frame makes no new mesh.
+    if (output && output->heldOnce()) {
+        *output = *input.data();
+    } else {
+        output = Ref<MeshData>(new MeshData(*input.data()));
+    }
     output->groups.clear();
     if (members) output->groups[kMemberGroupId] = std::move(ids);
     element.mesh = output;
