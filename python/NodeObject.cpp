@@ -101,9 +101,7 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
                                  py::str(py::type::of(multiIndexGiven).attr("__name__")).cast<std::string>());
         }
     }
-    if (multiIndex < 0 || multiIndex > UINT_MAX) {
-        throw BadArgument("multi_index " + std::to_string(multiIndex) + " is not a geometry index (0 or more)");
-    }
+    requireGeometryIndex(multiIndex, "multi_index");
     const driver::Mesh input = py::isinstance<MeshObject>(geometry)
                                    ? geometry.cast<const MeshObject&>().mesh()
                                    : driver::Mesh::fromPoints(pointsFrom(geometry, true));
@@ -113,7 +111,7 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
 
     driver::DeformResult result;
     {
-        PassAccess access(m_passes);
+        PassAccess access(m_turn);
         driver::Node& node = lockedNode();
         std::optional<std::vector<int>> ids;
         if (given) ids = memberIds(*given, input.vertexCount());
@@ -142,6 +140,14 @@ std::optional<int> NodeObject::largestVertexCount() const {
     return largest;
 }
 
+void requireGeometryIndex(long long index, const std::string& what) {
+    if (index < 0) throw BadArgument(what + " " + std::to_string(index) + " is not a geometry index (0 or more)");
+    if (index > kMostGeometryIndex) {
+        throw BadArgument(what + " " + std::to_string(index) + " is beyond the largest geometry index, " +
+                          std::to_string(kMostGeometryIndex));
+    }
+}
+
 void bindNode(py::module_& module) {
     py::class_<NodeObject>(module, "Node",
                            "A lidMorph node. Plugs are read, set and removed by path, exactly as in scene files: "
@@ -166,7 +172,8 @@ void bindNode(py::module_& module) {
         .def("deform", &NodeObject::deform, py::arg("geometry"), py::arg("world_matrix") = py::none(),
              py::arg("members") = py::none(), py::arg("multi_index") = py::none(),
              "One deform pass on a copy of geometry, visiting the members with the geometry's local-to-world "
-             "matrix, as the geometry at multi_index. A scene's SceneGeometry (scene.geometry[g]) is deformed as "
+             "matrix, as the geometry at multi_index (0 to 65535). A scene's SceneGeometry (scene.geometry[g]) is "
+             "deformed as "
              "the scene deforms it: its mesh, its world_matrix, its members and multi index g, unless given here. "
              "A Mesh or an (N, 3) array of points is bare: every vertex when members is None, the identity when "
              "world_matrix is None, multi index 0 when multi_index is None. Returns every point of the output as a "

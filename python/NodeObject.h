@@ -62,17 +62,27 @@ public:
     // The largest of them: target weights are read by vertex id on every geometry.
     std::optional<int> largestVertexCount() const;
 
+    // One call at a time on this node: a pass, a plug changed, a scene's play.
+    std::mutex& turn() { return m_turn; }
+
 private:
     void note(const Edit& edit);
 
     std::string m_name;
     std::map<unsigned int, int> m_vertexCounts;
     std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
-    std::mutex m_passes;
+    std::mutex m_turn;
     bool m_keepEdits = false;
     std::vector<Edit> m_edits; // the last edit of each plug path, in the order made
     std::atomic<unsigned long> m_changes{0};
 };
+
+// The largest geometry (multi) index taken: the node keeps state per geometry in storage sized
+// by the index, so 2**32 - 1 would wrap it and a billion would ask gigabytes.
+inline constexpr long long kMostGeometryIndex = 65535;
+
+// ValueError unless `index` is a geometry index, from 0 to kMostGeometryIndex; `what` names it.
+void requireGeometryIndex(long long index, const std::string& what);
 
 void bindNode(pybind11::module_& module);
 

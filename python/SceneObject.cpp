@@ -89,6 +89,8 @@ public:
                                           : " is not a frame of the scene (0 to " + std::to_string(total - 1) + ")"));
         }
         NodeObject& node = *m_nodeObject;
+        // Played from several threads, the frames of one would land among another's.
+        NodeTurn turn(node.turn());
         const int wanted = static_cast<int>(index) + 1;
         {
             DriverAccess access;

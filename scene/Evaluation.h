@@ -66,6 +66,7 @@ public:
 
 private:
     void apply(int frame, const std::vector<PlugAction>& actions);
+    std::string sceneFailure(int frame, const std::string& where, const std::string& what) const;
 
     const Scene& m_scene;
     lidhost::driver::Node& m_node;

@@ -1,6 +1,6 @@
 // What a loaded module registers, as `lidmorph info --json` prints it: its path, API version,
-// the host's thread count, the vector path the module runs on and its node types with their
-// attribute tables.
+// the host's generation and thread count, the vector path the module runs on and its node
+// types with their attribute tables.
 #pragma once
 
 #include "Driver.h"
@@ -16,6 +16,10 @@ namespace runner {
 bool hasDefaultValue(const lidhost::driver::AttributeInfo& attribute);
 // array, builder, keyable ... unstorable: what sets the attribute apart from the usual.
 std::vector<std::string> attributeFlags(const lidhost::driver::AttributeInfo& attribute);
+
+// The vector path the module's passes run on, as the module answers (lidMorphMeasure
+// -vectorPath): "unknown" for a module that does not say.
+std::string moduleVectorPath(const lidhost::driver::Module& module);
 
 nlohmann::ordered_json moduleInfoJson(const lidhost::driver::Module& module);
 

@@ -115,6 +115,25 @@ ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kN
         }
         note(static_cast<int>(f + 1), m_base.frames[f].sets);
     }
+
+    std::set<std::string> indices; // as written: the panel's elements are those the scene makes
+    const auto noteIndex = [&](const std::vector<PlugAction>& actions) {
+        for (const PlugAction& action : actions) {
+            const std::size_t open = action.plug.find('[');
+            if (open != std::string::npos) indices.insert(action.plug.substr(open, action.plug.find(']', open) - open));
+        }
+    };
+    noteIndex(m_base.setup);
+    for (const SceneFrame& frame : m_base.frames) {
+        noteIndex(frame.removes);
+        noteIndex(frame.sets);
+    }
+    const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
+    for (const auto* list : {&type.attributes, &type.inherited}) {
+        for (const driver::AttributeInfo& a : *list) {
+            if (onPanel(a)) m_mostPins += a.array ? indices.size() : 1;
+        }
+    }
 }
 
 ViewSession::~ViewSession() = default;
@@ -191,6 +210,11 @@ std::string ViewSession::meshes() {
 
 PinnedValues ViewSession::pinnedValues(const Json& pins) {
     if (!pins.is_object()) throw InputError(m_file, "the viewer's values: must be an object of plug: value");
+    // Each pin is set in every frame and checked with the scene: work for the panel's rows, not more.
+    if (pins.size() > m_mostPins) {
+        throw InputError(m_file, "the viewer's values: " + std::to_string(pins.size()) +
+                                     " values pinned; the panel shows " + std::to_string(m_mostPins) + " at most");
+    }
     const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
     std::set<std::string> panel;
     for (const driver::AttributeInfo& a : type.attributes) {
@@ -342,20 +366,21 @@ Json ViewSession::ghostsAt(int frame) const {
     return list;
 }
 
-ViewResult ViewSession::evaluate(int frame, const Json& pins) {
+ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
     std::lock_guard<std::mutex> lock(m_mutex);
     ViewResult result;
-    result.frame = frame;
     const int count = static_cast<int>(m_base.frames.size());
     if (count == 0) {
         result.error = errorLine(m_file + ": frames: [] plays no frame; the page shows the geometry as it is");
         return result;
     }
-    if (frame < 1 || frame > count) {
-        result.error = errorLine("frame " + std::to_string(frame) +
+    if (asked < 1 || asked > count) {
+        result.error = errorLine("frame " + std::to_string(asked) +
                                  " is not within the scene's frames 1:" + std::to_string(count));
         return result;
     }
+    const int frame = static_cast<int>(asked);
+    result.frame = frame;
     if (const std::optional<std::string> error = prepare(pins)) {
         result.error = *error;
         return result;

@@ -96,6 +96,8 @@ def test_target_weights_set_whole_act_as_set_one_by_one():
         (lambda n: n.set_weights([1.0, float("nan")]), "the weights of geometry 0: [1]: nan is not a finite number"),
         (lambda n: n.set_target_weights(2, [np.inf]), "the weights of inputTarget[2]: [0]: inf is not a finite number"),
         (lambda n: n.set_weights([1.0], geometry=-1), "geometry -1 is not a geometry index (0 or more)"),
+        (lambda n: n.set_weights([1.0], geometry=2**32 - 1), "geometry 4294967295 is beyond the largest geometry index, 65535"),
+        (lambda n: n.weights(geometry=65536), "geometry 65536 is beyond the largest geometry index, 65535"),
         (lambda n: n.target_weights(-2), "index -2 is not an inputTarget index (0 or more)"),
         (lambda n: n.weights(count=-1), "count -1 is not a length"),
     ],

@@ -82,9 +82,11 @@ function decodePng(buffer) {
   return { width, height, channels, pixels };
 }
 
-function request({ port, pathname, host = `127.0.0.1:${port}`, method = 'GET', body, chunked = false }) {
+function request({ port, pathname, host = `127.0.0.1:${port}`, method = 'GET', body, chunked = false,
+  type = method === 'POST' ? 'application/json' : undefined }) {
   const headers = { Host: host };
   if (body && !chunked) headers['Content-Length'] = Buffer.byteLength(body);
+  if (type) headers['Content-Type'] = type;
   return new Promise((resolve, reject) => {
     const req = http.request({ host: '127.0.0.1', port, path: pathname, method, headers }, (res) => {
       res.resume();
@@ -280,6 +282,8 @@ async function main() {
       { pathname: `${base}api/evaluate`, method: 'POST', body: 'x'.repeat(200000), chunked: true }, [400, 413]],
     ['a mesh file named by a request',
       { pathname: `${base}api/evaluate`, method: 'POST', body: JSON.stringify({ frame: 1, values: { 'inputTarget[0].inputMesh': '/etc/passwd' } }) }, 422],
+    ['a foreign form\'s text/plain post',
+      { pathname: `${base}api/evaluate`, method: 'POST', body: JSON.stringify({ frame: 1, values: {} }), type: 'text/plain' }, 415],
   ];
   for (const [what, options, expected] of cases) {
     const status = await request({ port: address.port, ...options });

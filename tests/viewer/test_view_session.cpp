@@ -9,6 +9,7 @@
 #include "meshio/ObjWriter.h"
 #include "meshio/TextOutput.h"
 #include "tests/runner/TempFolder.h"
+#include "tests/viewer/DemoSceneFolder.h"
 #include "tests/support/Module.h"
 #include "viewer/ViewServer.h"
 #include "viewer/ViewSession.h"
@@ -31,16 +32,7 @@ class ViewSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::module();
-        const runner::DemoRig rig = runner::buildDemoRig();
-        std::vector<runner::DemoMesh> meshes = rig.targets;
-        meshes.push_back(rig.lids);
-        for (const runner::DemoMesh& mesh : meshes) {
-            runner::FileOutput out(m_folder / mesh.file);
-            runner::writeObj(out, mesh.file, mesh.points, mesh.faces);
-            out.close();
-        }
-        m_scene = (m_folder / "scene.json").string();
-        runner_tests::writeFile(m_scene, runner::readableJson(rig.scene));
+        m_scene = viewer_tests::writeDemoScene(m_folder);
     }
 
     // Every frame of a scene file as run plays it.
