@@ -1,4 +1,5 @@
 // Nodes, meshes and plugs addressed by path, as the application's setAttr/getAttr do.
+#include "DirtyPropagation.h"
 #include "Driver.h"
 #include "Model.h"
 #include "Printable.h"
@@ -234,6 +235,7 @@ struct LastArray {
     Ref<NodeType> type;
     std::string text; // the path up to the element's index, as given (wl[0].w)
     PlugPath path;    // the array's; a node is set on it only for the time of one use
+    PlugPath element; // an element's path, node and index set for each notice of a write
     std::string longPath;
     bool numbers = false; // a writable array of numbers, not a triple's component
 };
@@ -294,6 +296,7 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
         last.text = text.substr(0, open);
         last.path.steps = parsed.path.steps;
         last.path.steps.back().index = -1;
+        last.element.steps = parsed.path.steps;
         last.longPath = longText(last.path);
         const Attribute& a = *parsed.last;
         bool writable = true;
@@ -456,7 +459,8 @@ std::string longText(const PlugPath& path) {
 }
 
 // An element of the remembered array written as setNumber writes it, through the array's
-// steps read once; false when the value is refused, which the plain way then says.
+// steps read once, and noticed as written; false when the value is refused, which the plain
+// way then says.
 bool writeElement(LastArray& last, lidhost::Node& node, unsigned int index, double value) {
     const Attribute& a = *last.path.steps.back().attribute;
     const WriteResult written = writeNumber(a, value, WriteRoute::SetAttr, [&]() -> Value* {
@@ -465,7 +469,12 @@ bool writeElement(LastArray& last, lidhost::Node& node, unsigned int index, doub
         last.path.node = Ref<lidhost::Node>();
         return array ? &elementAt(*array, a, index) : nullptr;
     });
-    return written == WriteResult::Written;
+    if (written != WriteResult::Written) return false;
+    last.element.node = Ref<lidhost::Node>(&node);
+    last.element.steps.back().index = static_cast<long>(index);
+    plugDirtied(last.element);
+    last.element.node = Ref<lidhost::Node>();
+    return true;
 }
 
 } // namespace
@@ -494,6 +503,7 @@ void setNumber(Node& node, const std::string& text, double value) {
         return splitComponent(parsed, owner, component) ? resolve(owner, true) : resolve(parsed.path, true);
     });
     refuseUnwritten(written, text, a, value);
+    plugDirtied(parsed.path);
 }
 
 void setTriple(Node& node, const std::string& text, const MVector& value) {
@@ -502,7 +512,7 @@ void setTriple(Node& node, const std::string& text, const MVector& value) {
     const Attribute& a = *parsed.last;
     const WriteResult written =
         writeTriple(a, value, WriteRoute::SetAttr, [&]() { return resolve(parsed.path, true); });
-    if (written == WriteResult::Written) return;
+    if (written == WriteResult::Written) return plugDirtied(parsed.path);
     // Name the component the writer refused.
     for (unsigned int c = 0; c < 3; ++c) {
         const Attribute& child = *a.children[c];
@@ -515,12 +525,14 @@ void setMatrix(Node& node, const std::string& text, const MMatrix& value) {
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Matrix, "a matrix");
     resolve(parsed.path, true)->matrix = value;
+    plugDirtied(parsed.path);
 }
 
 void setMesh(Node& node, const std::string& text, const Mesh& mesh) {
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Mesh, "a mesh");
     resolve(parsed.path, true)->mesh = Ref<MeshData>(mesh.data());
+    plugDirtied(parsed.path);
 }
 
 void createElement(Node& node, const std::string& text) {
@@ -531,6 +543,7 @@ void createElement(Node& node, const std::string& text) {
     Value* value = resolve(parsed.path, true);
     arraysReshaped();
     *value = makeValue(*parsed.last, true);
+    plugDirtied(parsed.path);
 }
 
 void setElements(Node& node, const std::string& text, const ElementValues& elements) {
@@ -555,6 +568,8 @@ void setElements(Node& node, const std::string& text, const ElementValues& eleme
             element = makeValue(a, true);
         }
     }
+    // One notice for the array: what a node keeps of it is of the whole array.
+    if (!elements.empty()) plugDirtied(parsed.path);
 }
 
 bool removeElement(Node& node, const std::string& text) {
@@ -567,7 +582,9 @@ bool removeElement(Node& node, const std::string& text) {
     Value* value = resolve(array, false);
     arraysReshaped();
     if (value) value->table.forget();
-    return value && value->elements.erase(index) > 0;
+    const bool removed = value && value->elements.erase(index) > 0;
+    if (removed) plugDirtied(parsed.path);
+    return removed;
 }
 
 bool exists(const Node& node, const std::string& text) {

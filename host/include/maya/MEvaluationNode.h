@@ -1,0 +1,39 @@
+// What the evaluation manager knows of a node it is about to evaluate: which of its plugs are
+// dirty (from API 201600). Only the platform makes one, for the length of a node's
+// preEvaluation.
+#ifndef LIDHOST_MAYA_MEVALUATIONNODE_H
+#define LIDHOST_MAYA_MEVALUATIONNODE_H
+
+#include <maya/MApiNamespace.h>
+
+#include <maya/MTypes.h>
+#include <maya/MEvaluationNodeIterator.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
+#include <maya/MStatus.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
+
+class LIDHOST_API MEvaluationNode {
+public:
+    ~MEvaluationNode();
+
+    MEvaluationNodeIterator iterator(MStatus* ReturnStatus = NULL) const;
+    // Whether a dirty plug is of that attribute or lies under one of its plugs (an element, a
+    // child, an element of a child's array).
+    bool dirtyPlugExists(const MObject& attribute, MStatus* ReturnStatus = NULL) const;
+    // The top-most dirty plug of the attribute (kInvalidParameter and a null plug when none).
+    MPlug dirtyPlug(const MObject& attribute, MStatus* ReturnStatus = NULL) const;
+
+private:
+    MEvaluationNode();
+    MEvaluationNode(const MEvaluationNode&);
+    MEvaluationNode& operator=(const MEvaluationNode&);
+    friend struct lidhost::ObjectAccess;
+    friend class MEvaluationNodeIterator;
+    lidhost::DirtyPlugs* m_plugs;
+};
+
+OPENMAYA_NAMESPACE_CLOSE
+
+#endif
