@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
         std::vector<const lidhost::driver::Mesh*> meshes;
         for (const auto& geometry : scene.geometry) meshes.push_back(&geometry.mesh);
         for (const auto& action : scene.setup) {
-            if (action.value.kind == runner::PlugValue::Kind::Mesh) meshes.push_back(&*action.value.mesh);
+            if (action.value.kind == runner::PlugValue::Kind::Mesh) meshes.push_back(&action.value.mesh());
         }
         const double building = median([&] {
             for (const lidhost::driver::Mesh* mesh : meshes) {
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
             runner::OutputFolder out(work / "floor");
             for (std::size_t f = 0; f < sizes.size(); ++f) {
                 // Named like frames: a staging folder takes only the runner's names.
-                writeWhole(out.stage(runner::frameFileName(0, static_cast<int>(f), sizes.size())), bytes.get(),
+                writeWhole(out.stage(runner::frameFileName(0, static_cast<int>(f) + 1, sizes.size())), bytes.get(),
                            sizes[f]);
             }
         });

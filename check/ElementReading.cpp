@@ -11,10 +11,10 @@ std::optional<std::string> unreadElementCode(const std::string& array, unsigned 
         if (array != rule.attribute) continue;
         switch (rule.reader) {
         case kReadByPair:
-            if (index % 2 == 0) return std::string("pair-value-at-even-index");
+            if (readIndex(kReadByPair, index) != index) return std::string("pair-value-at-even-index");
             return pairHasMesh ? std::nullopt : std::optional<std::string>("no-target-mesh");
         case kReadByBulge:
-            if (index % 2 == 0) return std::string("bulge-at-even-index");
+            if (!carriesBulge(index)) return std::string("bulge-at-even-index");
             return targetExists ? std::nullopt : std::optional<std::string>("bulge-without-element");
         case kReadByMember:
         case kReadByTarget:

@@ -2,6 +2,7 @@
 
 #include "check/EyeMatrixTraps.h"
 #include "meshio/NumberFormat.h"
+#include "node/ReadingRules.h"
 #include "shaping/Constants.h"
 
 #include <cmath>
@@ -129,10 +130,10 @@ std::vector<SceneWarning> LidSideCheck::warnings(const Scene& scene,
     std::vector<SceneWarning> found;
     const std::vector<unsigned int> elements = driver::elementIndices(node, "inputTarget");
     for (unsigned int n : elements) {
-        if (n % 2 != 0) continue;
+        if (isOddMember(n)) continue;
         const std::optional<LidSweep> even = sweepOf(n, scene, visited, node);
         if (!even) continue;
-        const std::optional<LidSweep> odd = sweepOf(n + 1, scene, visited, node);
+        const std::optional<LidSweep> odd = sweepOf(pairOddIndex(n), scene, visited, node);
         if (!odd) continue;
         if (const std::optional<PairSideTrap> trap = pairSideTrap(n, *even, *odd)) {
             found.push_back(SceneWarning{trap->code, "", element(trap->element), trap->what});

@@ -8,6 +8,7 @@
 #include "scene/Scene.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace runner {
@@ -18,10 +19,16 @@ struct SceneWarning {
     std::string plug;      // the plug it concerns, with long names; empty for a geometry's own key
     std::string what;      // what follows from it, with the frames it holds in when not all of them
     bool silenced = false; // by the scene's "checks" or by the caller's codes
+    // What tells two traps of one code and value apart besides the plug (the geometry a target
+    // is short for); not shown.
+    std::string scope = {};
+    // The frames it holds in, as ranges from 1 (first, last); none for a scene without frames.
+    std::vector<std::pair<int, int>> frames = {};
 };
 
-// `node` is a fresh node of the scene's type; the check sets every frame's values on it (no
-// pass runs) and leaves it changed. Each trap is reported once, in the order first met.
+// `node` is a fresh node of the scene's type; the check plays every frame's values on it (no
+// pass runs) and leaves it changed. Each trap of each value is reported once, in the order
+// first met, with the frames it holds in, whatever values the other plugs take meanwhile.
 // `ignored` silences every warning of these codes; the scene's own list silences too. Throws
 // InputError for a code that is none.
 std::vector<SceneWarning> checkScene(const Scene& scene, lidhost::driver::Node& node,

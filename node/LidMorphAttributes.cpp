@@ -1,6 +1,7 @@
 // The node's attribute interface. Defaults of -1000 are what an element reads when it exists
 // without a value; a missing element reads the deform pass's own fallback instead.
 #include "node/LidMorph.h"
+#include "node/ReadingRules.h"
 
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnData.h>
@@ -113,8 +114,8 @@ MStatus lidMorph::initialize() {
     addAttribute(targetWeights);
 
     computeDisplacements = enumeration.create("computeDisplacements", "cs", 0);
-    enumeration.addField("Run", 0);
-    enumeration.addField("Stored", 1);
+    enumeration.addField(kModeRunName, kModeRun);
+    enumeration.addField(kModeStoredName, kModeStored);
     enumeration.setChannelBox(true);
     addAttribute(computeDisplacements);
 

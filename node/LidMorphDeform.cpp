@@ -24,10 +24,6 @@
 
 namespace {
 
-// computeDisplacements values; kModeRequested marks a pass that asked for a measurement.
-const short kModeStored = 1;
-const short kModeRequested = -1;
-
 // The node-level arrays of a pair's inputs, opened once per pass in the order declared.
 struct PairArrays {
     explicit PairArrays(MDataBlock& block)
@@ -74,13 +70,14 @@ MemberInputs readMember(PairArrays& arrays, unsigned int index) {
     return member;
 }
 
-// Both members, and what belongs to the pair: read at its odd index only.
-void readPair(PairArrays& arrays, unsigned int evenIndex, unsigned int oddIndex, PairInputs& pair) {
-    pair.even = readMember(arrays, evenIndex);
-    pair.odd = readMember(arrays, oddIndex);
-    pair.blink = readDouble(arrays.blink, oddIndex);
-    pair.blinkBias = readDouble(arrays.blinkBias, oddIndex);
-    pair.offsetInfluenceAngle = readDouble(arrays.offsetInfluenceAngle, oddIndex) * kDegreesToRadians;
+// Both members, and what belongs to the pair, each where the reading rules read it.
+void readPair(PairArrays& arrays, unsigned int index, PairInputs& pair) {
+    pair.even = readMember(arrays, pairEvenIndex(index));
+    pair.odd = readMember(arrays, pairOddIndex(index));
+    const unsigned int pairIndex = readIndex(kReadByPair, index);
+    pair.blink = readDouble(arrays.blink, pairIndex);
+    pair.blinkBias = readDouble(arrays.blinkBias, pairIndex);
+    pair.offsetInfluenceAngle = readDouble(arrays.offsetInfluenceAngle, pairIndex) * kDegreesToRadians;
 }
 
 // A moving vertex-member pair costs about this many units (still tests) more than a still one:
@@ -108,9 +105,8 @@ void lidMorph::gatherBulges(DeformScratch& work, MDataBlock& block, unsigned int
     work.bulgeWeightStarts.clear();
     MArrayDataHandle targets = block.inputArrayValue(inputTarget);
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
-        // Only odd elements bulge, whether or not they hold a mesh.
         const unsigned int n = targets.elementIndex();
-        if (n % 2 == 0) {
+        if (!carriesBulge(n)) {
             continue;
         }
         double strength = kAbsentElementValue;
@@ -121,7 +117,7 @@ void lidMorph::gatherBulges(DeformScratch& work, MDataBlock& block, unsigned int
         if (radii.jumpToElement(n)) {
             radius = radii.inputValue().asDouble() * kDegreesToRadians;
         }
-        if (strength == 0.0 || radius == 0.0) {
+        if (!bulgeActive(strength, radius)) {
             continue;
         }
         MDataHandle element = targets.inputValue();
@@ -168,9 +164,6 @@ short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBloc
     PairInputs pair;
     for (unsigned int e = 0; e < elementCount; ++e, targets.next()) {
         const unsigned int index = targets.elementIndex();
-        const bool odd = index % 2 != 0;
-        const unsigned int evenIndex = odd ? index - 1 : index;
-        const unsigned int oddIndex = evenIndex + 1;
 
         MDataHandle element = targets.inputValue();
         MDataHandle targetHandle = element.child(inputMesh);
@@ -195,14 +188,15 @@ short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBloc
         F *= inverseWorld;
         const MMatrix Finv = F.inverse();
 
-        readPair(pairArrays, evenIndex, oddIndex, pair);
+        readPair(pairArrays, index, pair);
 
-        // A stored value is used only in "Stored" mode; otherwise the element is reset to -1
+        // A stored value is used as the reading rules say; otherwise the element is reset to -1
         // through its plug and measured. Writing the node's own plug during the pass is how the
         // measurement outlives it; the write's status is deliberately not examined.
         MDataHandle maxHandle;
         bool reachable = true;
-        if (maxDisplacementArray.jumpToElement(index) && mode == kModeStored) {
+        const bool stored = maxDisplacementArray.jumpToElement(index);
+        if (readsStoredDisplacement(mode, stored)) {
             maxHandle = maxDisplacementArray.inputValue();
         } else {
             MPlug plug(thisMObject(), maxDisplacement);
@@ -211,11 +205,11 @@ short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBloc
             if (reachable) {
                 maxHandle = maxDisplacementArray.inputValue();
             }
-            mode = kModeRequested;
         }
+        mode = modeAfterElement(mode, stored);
         // An element the plug write did not make reachable stays unmeasured this pass.
         double maximum = reachable ? maxHandle.asDouble() : kNothingMoves;
-        if (reachable && maximum < 0.0) {
+        if (reachable && measuresDisplacement(maximum)) {
             const unsigned int count = work.points.length();
             maximum = measureInRanges(work.ranges, work.rangeMaxima, kernels, member.target, Finv,
                                       count > 0 ? &work.points[0] : NULL, count > 0 ? &work.ids[0] : NULL, count);
@@ -224,7 +218,7 @@ short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBloc
 
         const double eyeAngle = eyeAngleDegrees(element.child(eyeMatrix).asMatrix());
         LidParameters lid;
-        resolveLidParameters(odd, pair, eyeAngle, knots, lid);
+        resolveLidParameters(isOddMember(index), pair, eyeAngle, knots, lid);
         member.frame = blendFrame(F, Finv, lid, pair.offsetInfluenceAngle, maximum, member.hasOpposite);
         work.members.push_back(member);
     }
@@ -319,7 +313,7 @@ MStatus lidMorph::deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& 
     runPass(work, pass, multiIndex);
 
     if (mode == kModeRequested) {
-        modeHandle.set(kModeStored);
+        modeHandle.set(modeAfterPass(mode));
         MGlobal::displayInfo("[" + name() + "] maxDisplacement values have been stored successfully.");
     }
 

@@ -19,19 +19,18 @@
 #include "node/LidMorph.h"
 #include "node/ParallelRanges.h"
 #include "node/RangedMeasure.h"
+#include "node/ReadingRules.h"
 #include "shaping/LaneKernels.h"
 
 namespace {
 
-const char* const kIndexFlag = "-i";
-const char* const kIndexFlagLong = "-index";
+// The flag that names elements is the reading contract's, which the rig's check reads too.
+const char* const kIndexFlag = kMeasureIndexFlag;
+const char* const kIndexFlagLong = kMeasureIndexFlagLong;
 const char* const kGeometryFlag = "-g";
 const char* const kGeometryFlagLong = "-geometry";
 const char* const kVectorPathFlag = "-vp";
 const char* const kVectorPathFlagLong = "-vectorPath";
-
-// computeDisplacements' "Stored".
-const short kModeStored = 1;
 
 // maxDisplacement's "measure again", which every pass measures before it uses the value.
 const double kMeasureAgain = -1.0;
@@ -63,7 +62,7 @@ bool meshOf(const MPlug& plug, MObject& mesh) {
 
 } // namespace
 
-const char* const lidMorphMeasure::kName = "lidMorphMeasure";
+const char* const lidMorphMeasure::kName = kMeasureCommand;
 
 lidMorphMeasure::lidMorphMeasure()
     : m_node(), m_nodeName(), m_indices(), m_values(), m_madeElements(), m_measured(false) {}

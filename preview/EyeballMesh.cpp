@@ -84,7 +84,7 @@ std::vector<MMatrix> eyeTurns(const Scene& scene) {
             const std::string plug = driver::longPath(paths.get(), action.plug);
             if (const std::optional<unsigned int> n = targetIndex(plug, nullptr)) named.insert(*n);
             const std::optional<unsigned int> n = targetIndex(plug, "eyeMatrix");
-            if (n && action.value.kind == PlugValue::Kind::Matrix) eyes[*n] = action.value.matrix;
+            if (n && action.value.kind == PlugValue::Kind::Matrix) eyes[*n] = action.value.matrix();
         }
     };
     const auto turn = [&]() {

@@ -78,14 +78,14 @@ std::string plugValueCaption(const PlugValue& value) {
     case PlugValue::Kind::Number:
         return significantText(value.number, 6);
     case PlugValue::Kind::Triple:
-        return "(" + significantText(value.triple.x, 6) + ", " + significantText(value.triple.y, 6) + ", " +
-               significantText(value.triple.z, 6) + ")";
+        return "(" + significantText(value.triple().x, 6) + ", " + significantText(value.triple().y, 6) + ", " +
+               significantText(value.triple().z, 6) + ")";
     case PlugValue::Kind::Matrix:
-        return matrixCaption(value.matrix);
+        return matrixCaption(value.matrix());
     case PlugValue::Kind::Mesh:
         return "a mesh";
     case PlugValue::Kind::Elements:
-        return std::to_string(value.elements.size()) + (value.elements.size() == 1 ? " value" : " values");
+        return std::to_string(value.elements().size()) + (value.elements().size() == 1 ? " value" : " values");
     case PlugValue::Kind::Element:
         break;
     }

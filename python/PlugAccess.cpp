@@ -93,20 +93,14 @@ driver::Mesh meshFrom(const driver::PlugInfo& info, py::handle value) {
 }
 
 runner::PlugValue plugValueFrom(const driver::PlugInfo& info, py::handle value) {
-    runner::PlugValue result;
     const bool mesh = py::isinstance<MeshObject>(value);
     if (mesh || (info.kind == driver::PlugKind::Mesh && !value.is_none())) {
         if (info.kind != driver::PlugKind::Mesh)
             throw runner::BadValue("'" + info.attribute + "' does not hold a mesh");
-        result.kind = runner::PlugValue::Kind::Mesh;
-        result.mesh = mesh ? value.cast<const MeshObject&>().mesh() : meshFrom(info, value);
-        return result;
+        return runner::PlugValue::ofMesh(mesh ? value.cast<const MeshObject&>().mesh() : meshFrom(info, value));
     }
-    if (info.kind == driver::PlugKind::Matrix && !value.is_none()) {
-        result.kind = runner::PlugValue::Kind::Matrix;
-        result.matrix = matrixFrom(value);
-        return result;
-    }
+    if (info.kind == driver::PlugKind::Matrix && !value.is_none())
+        return runner::PlugValue::ofMatrix(matrixFrom(value));
     return runner::readPlugValue(info, toJson(value), [](const Json&) -> driver::Mesh {
         throw runner::BadValue("a mesh plug takes a Mesh, points, an inline mesh or an OBJ file name");
     });

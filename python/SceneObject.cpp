@@ -28,14 +28,14 @@ py::object valueObject(const runner::PlugValue& value) {
     case runner::PlugValue::Kind::Number:
         return py::float_(value.number);
     case runner::PlugValue::Kind::Triple:
-        return py::make_tuple(value.triple.x, value.triple.y, value.triple.z);
+        return py::make_tuple(value.triple().x, value.triple().y, value.triple().z);
     case runner::PlugValue::Kind::Matrix:
-        return matrixArray(value.matrix);
+        return matrixArray(value.matrix());
     case runner::PlugValue::Kind::Mesh:
-        return py::cast(new MeshObject(*value.mesh), py::return_value_policy::take_ownership);
+        return py::cast(new MeshObject(value.mesh()), py::return_value_policy::take_ownership);
     case runner::PlugValue::Kind::Elements: {
         py::dict elements; // by vertex id, as the node reads an array back
-        for (const auto& [id, number] : value.elements) {
+        for (const auto& [id, number] : value.elements()) {
             elements[py::int_(id)] = number ? py::object(py::float_(*number)) : py::object(py::none());
         }
         return std::move(elements);
@@ -103,16 +103,14 @@ public:
             }
         }
         runner::FrameResult frame;
-        std::vector<std::string> warnings;
-        const auto onWarning = [&](const std::string& where, const std::string& what) {
-            warnings.push_back(m_scene->file + ": " + where + ": " + what);
-        };
+        std::vector<std::string>& warnings = m_removals.said;
+        warnings.clear();
         while (m_player->played() < wanted) {
             {
                 DriverAccess access;
                 node.lockedNode(); // not deleted meanwhile
                 try {
-                    frame = m_player->playNext(false, onWarning);
+                    frame = m_player->playNext(false);
                 } catch (const driver::Error& e) {
                     raiseDriverError(e, DriverWork::Host, m_scene->file + ": ");
                 }
@@ -131,7 +129,7 @@ private:
     // A player on the node as it is, the setup applied; with the lock held.
     void restart() {
         NodeObject& node = *m_nodeObject;
-        m_player = std::make_unique<runner::ScenePlayer>(*m_scene, node.lockedNode());
+        m_player = std::make_unique<runner::ScenePlayer>(*m_scene, node.lockedNode(), &m_removals);
         stashMessages();
         m_player->start();
     }
@@ -153,7 +151,23 @@ private:
         }
     }
 
+    // A removal that removes nothing is the check's to say, which load_scene did for the scene as
+    // it is; one on a node changed by hand since, which the check did not see, the play says.
+    class RemovalsAfterEdits : public runner::PlayObserver {
+    public:
+        explicit RemovalsAfterEdits(const SceneObject& scene) : m_scene(scene) {}
+        void removed(int, const runner::PlugAction& removal, bool existed) override {
+            if (!existed && !m_scene.m_nodeObject->edits().empty())
+                said.push_back(m_scene.m_scene->file + ": " + removal.where + ": no such element; nothing removed");
+        }
+        std::vector<std::string> said;
+
+    private:
+        const SceneObject& m_scene;
+    };
+
     std::shared_ptr<const runner::Scene> m_scene;
+    RemovalsAfterEdits m_removals{*this};
     py::object m_node;
     NodeObject* m_nodeObject = nullptr; // m_node's, for calls without the GIL
     py::list m_geometry, m_frames;

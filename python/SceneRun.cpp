@@ -10,6 +10,7 @@
 #include "scene/Report.h"
 #include "check/SceneCheck.h"
 
+#include <pybind11/eval.h>
 #include <pybind11/stl.h>
 
 #include <set>
@@ -57,18 +58,10 @@ py::dict runScene(py::handle path) {
     const runner::Scene& scene = *checked.scene;
     warnAll(checked.warnings);
     std::vector<runner::FrameResult> frames;
-    std::vector<std::string> warnings;
-    // A removal the check warned of (or silenced) is not said again as the frame plays it.
-    std::set<std::string> removalsSaid;
-    for (const runner::SceneWarning& record : checked.records) {
-        if (record.code == "remove-missing") removalsSaid.insert(record.where);
-    }
     {
+        // A removal that removes nothing is the check's to say, which it has.
         CallNode node(scene.name);
         runner::ScenePlayer player(scene, node.get());
-        const auto onWarning = [&](const std::string& where, const std::string& what) {
-            if (!removalsSaid.count(where)) warnings.push_back(scene.file + ": " + where + ": " + what);
-        };
         {
             DriverAccess access;
             player.start();
@@ -77,7 +70,7 @@ py::dict runScene(py::handle path) {
             {
                 DriverAccess access;
                 try {
-                    frames.push_back(player.playNext(true, onWarning));
+                    frames.push_back(player.playNext(true));
                 } catch (const driver::Error& e) {
                     raiseDriverError(e, DriverWork::Host, scene.file + ": ");
                 }
@@ -85,7 +78,6 @@ py::dict runScene(py::handle path) {
             stopOnSignals();
         }
     }
-    warnAll(warnings);
     runner::StringOutput text;
     runner::ReportWriter report(text, false);
     for (const runner::FrameResult& frame : frames) report.add(frame);
@@ -114,8 +106,15 @@ py::dict runScene(py::handle path) {
 py::list checkScene(py::handle path) {
     py::list records;
     for (const runner::SceneWarning& record : readCheckedScene(pathFrom(path)).records) {
+        py::list frames; // as the JSON gives them: [first, last] per range
+        for (const auto& [first, last] : record.frames) {
+            py::list range;
+            range.append(first);
+            range.append(last);
+            frames.append(range);
+        }
         records.append(py::reinterpret_borrow<py::object>(g_finding)(record.code, record.where, record.plug,
-                                                                     record.what, record.silenced));
+                                                                     record.what, record.silenced, frames));
     }
     return records;
 }
@@ -130,18 +129,36 @@ void bindSceneRun(py::module_& module) {
                "Plays a scene file as `lidmorph run --points` does and returns its report as a dict, each "
                "geometry's points an (N, 3) float32 array and maxDisplacement by int index. Writes nothing. "
                "KeyboardInterrupt stops it between frames.");
-    // A named tuple: compared, unpacked and printed as one, and each field by name.
-    py::object finding = py::module_::import("collections")
-                             .attr("namedtuple")("Finding", py::make_tuple("code", "where", "plug", "what", "silenced"),
-                                                 py::arg("module") = "lidmorph");
+    // A named tuple: compared, unpacked and printed as one, and each field by name; the frames
+    // ride along as an attribute, so that a Finding still unpacks into its five fields.
+    py::dict scope;
+    scope["namedtuple"] = py::module_::import("collections").attr("namedtuple");
+    py::exec(R"(
+class Finding(namedtuple("Finding", ("code", "where", "plug", "what", "silenced"), module="lidmorph")):
+    __doc__ = None
+
+    def __new__(cls, code, where, plug, what, silenced, frames=()):
+        self = super().__new__(cls, code, where, plug, what, silenced)
+        self.__dict__["_frames"] = [list(range_) for range_ in frames]
+        return self
+
+    @property
+    def frames(self):
+        """The frames it holds in, as [first, last] ranges (from 1; none for a scene without frames)."""
+        return self.__dict__.get("_frames", [])
+)",
+             scope);
+    py::object finding = scope["Finding"];
+    finding.attr("__module__") = "lidmorph";
     finding.attr("__doc__") = "One trap `lidmorph check` found: its code, where the scene gives the value, the plug "
                               "(long names; empty for a geometry's own key), what follows, and whether the scene or "
-                              "the caller silenced it.";
+                              "the caller silenced it; .frames, the frames it holds in as [first, last] ranges.";
     g_finding = finding.release().ptr();
     module.add_object("Finding", py::handle(g_finding));
-    module.def("check_scene", &checkScene, py::arg("path"),
-               "What `lidmorph check --json` finds in a scene file: one Finding (code, where, plug, what, silenced) "
-               "per trap, silenced ones included.");
+    module.def(
+        "check_scene", &checkScene, py::arg("path"),
+        "What `lidmorph check --json` finds in a scene file: one Finding (code, where, plug, what, silenced, frames) "
+        "per trap, silenced ones included.");
 }
 
 } // namespace lidmorph_python

@@ -133,10 +133,7 @@ void writeMap(NodeObject& node, const MapKind& map, long long geometry, py::hand
         }
     });
     // Kept as any plug set or removed by hand is, so that a scene's play sets the map again.
-    runner::PlugValue value;
-    value.kind = runner::PlugValue::Kind::Elements;
-    value.elements = std::move(elements);
-    node.noteSet(map.plug, value);
+    node.noteSet(map.plug, runner::PlugValue::ofElements(std::move(elements)));
     for (const std::string& plug : removed) node.noteRemoval(plug);
 }
 

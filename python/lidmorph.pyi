@@ -74,6 +74,8 @@ class Finding(NamedTuple):
     plug: str  # the plug, with long names; empty for a geometry's own key
     what: str  # what the pass makes of it
     silenced: bool  # by the scene's "checks" list
+    @property
+    def frames(self) -> List[List[int]]: ...  # the frames it holds in, as [first, last] ranges
 
 class SceneGeometry:
     """One geometry of a scene, as the scene file gives it."""

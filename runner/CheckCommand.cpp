@@ -68,11 +68,14 @@ int checkCommand(const CheckOptions& options) {
         report["scene"] = scene.file;
         report["warnings"] = Json::array();
         for (const SceneWarning& warning : warnings) {
+            Json frames = Json::array(); // as ranges, first and last
+            for (const auto& [first, last] : warning.frames) frames.push_back({first, last});
             report["warnings"].push_back({{"code", warning.code},
                                           {"where", warning.where},
                                           {"plug", warning.plug},
                                           {"what", warning.what},
-                                          {"silenced", warning.silenced}});
+                                          {"silenced", warning.silenced},
+                                          {"frames", frames}});
         }
         report["summary"] = {{"warnings", said}, {"silenced", silenced}};
         printJson(report);

@@ -10,10 +10,11 @@
 #include "check/SceneCheck.h"
 #include "preview/ScenePreview.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <set>
 #include <stdexcept>
 
 namespace runner {
@@ -22,6 +23,9 @@ namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the C library allocates with pages of their own, and gives back to the system when freed.
+const int kLargeBuffer = 1 << 20;
 
 bool parseFrameNumber(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -53,7 +57,7 @@ std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scen
 }
 
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
-                 const std::function<void(const FrameResult&)>& alsoOnFrame, const std::set<std::string>& alreadySaid) {
+                 const std::function<void(const FrameResult&)>& alsoOnFrame) {
     Progress progress;
     int reported = 0;
 
@@ -85,9 +89,6 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
         writer.write(std::move(frame), std::move(paths));
         ++reported;
     };
-    play.onWarning = [&](const std::string& where, const std::string& what) {
-        if (!alreadySaid.count(where)) warn(where, what);
-    };
     play.onProgress = [&](int done, int total) {
         progress.update(done, total);
         stopIfInterrupted();
@@ -105,15 +106,19 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
 }
 
 int runCommand(const RunOptions& options) {
+    // A mesh file's bytes, a frame's points and a pass's output mesh are made and freed again
+    // and again. Past the first such free the C library would serve them from its heap, which
+    // it keeps when they go: at a fixed threshold they stay the system's pages, given back as
+    // each goes.
+    mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
     noteInterruptions();
     LoadedModule module(options.plugin);
     checkOutputPath(options.out);
     const Scene scene = loadScene(options.scene);
     const std::pair<int, int> span = frameSpan(options.frames, scene);
-    // The scene's own "checks" silence what it lists, as for `check`.
-    std::set<std::string> removalsSaid;
+    // The scene's own "checks" silence what it lists, as for `check`; the check says what the
+    // play's steps do that does nothing (a removal of no element), so the play says none of it.
     for (const SceneWarning& warning : checkScene(scene)) {
-        if (warning.code == "remove-missing") removalsSaid.insert(warning.where);
         if (warning.silenced) continue;
         std::cerr << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit) << '\n';
     }
@@ -128,12 +133,9 @@ int runCommand(const RunOptions& options) {
     try {
         // Staged before the frames, so that the report still goes in place last.
         const fs::path previewPath = preview ? out.stage(kPreviewName) : fs::path();
-        frames = playToFolder(
-            scene, span, options.points, out,
-            [&](const FrameResult& frame) {
-                if (preview) preview->add(frame);
-            },
-            removalsSaid);
+        frames = playToFolder(scene, span, options.points, out, [&](const FrameResult& frame) {
+            if (preview) preview->add(frame);
+        });
         if (preview) preview->draw(previewPath);
         stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
         out.commit();

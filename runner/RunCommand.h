@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -31,11 +30,9 @@ Scene loadScene(const std::string& file);
 std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scene& scene);
 
 // Plays the scene on a new node, staging the OBJs and the report in `out`; `alsoOnFrame`
-// sees every reported frame too. A warning of the play at a place in `alreadySaid` (a removal
-// the check warned of) is not said again. Returns the number of frames reported.
+// sees every reported frame too. Returns the number of frames reported.
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
-                 const std::function<void(const FrameResult&)>& alsoOnFrame = {},
-                 const std::set<std::string>& alreadySaid = {});
+                 const std::function<void(const FrameResult&)>& alsoOnFrame = {});
 
 int runCommand(const RunOptions& options);
 

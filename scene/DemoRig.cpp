@@ -1,5 +1,6 @@
 #include "scene/DemoRig.h"
 
+#include "node/ReadingRules.h"
 #include "scene/Scene.h"
 
 #include <cmath>
@@ -213,7 +214,7 @@ DemoRig buildDemoRig() {
     scene["view"] = Json{{"eye", Json{{"matrix", translation(eyeInWorld)}, {"radius", kEyeRadius}}}};
     Json set = Json::object();
     set["envelope"] = 1.0;
-    set["computeDisplacements"] = "Run";
+    set["computeDisplacements"] = kModeRunName;
     for (int i = 0; i < 2; ++i) {
         const std::string element = "inputTarget[" + std::to_string(i) + "]";
         set[element + ".inputMesh"] = rig.targets[static_cast<std::size_t>(i)].file;

@@ -8,25 +8,32 @@ namespace runner {
 
 namespace driver = lidhost::driver;
 
-namespace {
+PlayObserver::~PlayObserver() = default;
+void PlayObserver::removed(int, const PlugAction&, bool) {}
+void PlayObserver::set(int, const PlugAction&) {}
+void PlayObserver::command(int, const SceneCommand&) {}
+void PlayObserver::passes(int) {}
 
-void apply(driver::PlugPaths& paths, const std::vector<PlugAction>& actions) {
-    for (const PlugAction& action : actions) applyPlugValue(paths, action.plug, action.value);
+void ScenePlayer::apply(int frame, const std::vector<PlugAction>& actions) {
+    for (const PlugAction& action : actions) {
+        applyPlugValue(m_node, action.plug, action.value);
+        if (m_observer) m_observer->set(frame, action);
+    }
 }
-
-} // namespace
 
 void ScenePlayer::start() {
     if (m_started) return;
     m_started = true;
-    driver::takeMessages(); // whatever came before belongs to no frame
-    // The geometry is connected into the deformer from the start, where a command finds it.
-    for (std::size_t g = 0; g < m_scene.geometry.size(); ++g) {
-        const SceneGeometry& geometry = m_scene.geometry[g];
-        driver::setInputGeometry(m_node, geometry.mesh, geometry.worldMatrix, geometry.members,
-                                 static_cast<unsigned int>(g));
+    if (m_passes == Passes::Run) {
+        driver::takeMessages(); // whatever came before belongs to no frame
+        // The geometry is connected into the deformer from the start, where a command finds it.
+        for (std::size_t g = 0; g < m_scene.geometry.size(); ++g) {
+            const SceneGeometry& geometry = m_scene.geometry[g];
+            driver::setInputGeometry(m_node, geometry.mesh, geometry.worldMatrix, geometry.members,
+                                     static_cast<unsigned int>(g));
+        }
     }
-    apply(m_paths, m_scene.setup);
+    apply(0, m_scene.setup);
 }
 
 // "scene.json: frame 2, frames[1].command: ...": which scene, which frame, what failed.
@@ -35,28 +42,33 @@ std::string ScenePlayer::sceneFailure(int frame, const std::string& where, const
            ", " + where + ": " + what;
 }
 
-FrameResult ScenePlayer::playNext(bool report,
-                                  const std::function<void(const std::string&, const std::string&)>& onWarning) {
+FrameResult ScenePlayer::playNext(bool report) {
     start();
     const int f = ++m_played;
     const SceneFrame& frame = m_scene.frames[static_cast<std::size_t>(f - 1)];
     for (const PlugAction& removal : frame.removes) {
-        if (!driver::removeElement(m_node, removal.plug) && onWarning) {
-            onWarning(removal.where, "no such element; nothing removed");
-        }
+        const bool existed = driver::removeElement(m_node, removal.plug);
+        if (m_observer) m_observer->removed(f, removal, existed);
     }
-    apply(m_paths, frame.sets);
-    if (frame.command) {
-        const std::vector<std::string>& words = frame.command->words;
-        try {
-            driver::executeCommand(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
-        } catch (const driver::Error& e) {
-            throw std::runtime_error(sceneFailure(f, frame.command->where, e.what()));
-        }
-    }
-
+    apply(f, frame.sets);
     FrameResult result;
     result.frame = f;
+    if (frame.command) {
+        if (m_observer) m_observer->command(f, *frame.command);
+        if (m_passes == Passes::Run) {
+            const std::vector<std::string>& words = frame.command->words;
+            try {
+                driver::executeCommand(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+            } catch (const driver::Error& e) {
+                throw std::runtime_error(sceneFailure(f, frame.command->where, e.what()));
+            }
+        }
+    }
+    if (m_passes == Passes::Skip) {
+        if (m_observer) m_observer->passes(f);
+        return result;
+    }
+
     for (std::size_t g = 0; g < m_scene.geometry.size(); ++g) {
         const SceneGeometry& geometry = m_scene.geometry[g];
         driver::DeformResult pass =
@@ -68,6 +80,7 @@ FrameResult ScenePlayer::playNext(bool report,
         }
         result.points.push_back(std::move(pass.points));
     }
+    if (m_observer) m_observer->passes(f);
     result.messages = driver::takeMessages();
     if (!report) return result;
     result.computeDisplacements = static_cast<int>(driver::getNumber(m_node, "computeDisplacements"));
@@ -84,7 +97,7 @@ void playScene(const Scene& scene, driver::Node& node, const PlayOptions& option
     ScenePlayer player(scene, node);
     player.start();
     while (player.played() < last) {
-        FrameResult result = player.playNext(player.played() + 1 >= options.first, options.onWarning);
+        FrameResult result = player.playNext(player.played() + 1 >= options.first);
         if (options.onProgress) options.onProgress(result.frame, last);
         if (result.frame >= options.first && options.onFrame) options.onFrame(std::move(result));
     }

@@ -1,5 +1,6 @@
 #include "scene/PlugValues.h"
 
+#include "node/ReadingRules.h"
 #include "scene/Errors.h"
 
 #include <algorithm>
@@ -46,9 +47,7 @@ double readNumber(const driver::PlugInfo& info, const Json& value) {
 
 // The arrays whose logical index is a vertex id of the deformed geometry, which a scene
 // gives whole rather than one key per vertex.
-bool indexedByVertex(const driver::PlugInfo& info) {
-    return info.attribute == "weights" || info.attribute == "targetWeights";
-}
+bool givenByVertex(const driver::PlugInfo& info) { return indexedByVertex(info.attribute.c_str()); }
 
 // The largest index a plug path can name.
 const unsigned long kLastIndex = 999999999;
@@ -96,6 +95,55 @@ driver::ElementValues vertexValues(const driver::PlugInfo& info, const Json& val
 
 } // namespace
 
+struct PlugValue::Payload {
+    MVector triple;
+    MMatrix matrix;
+    std::optional<driver::Mesh> mesh; // an empty mesh costs an allocation
+    driver::ElementValues elements;
+};
+
+PlugValue PlugValue::ofNumber(double number) {
+    PlugValue value;
+    value.kind = Kind::Number;
+    value.number = number;
+    return value;
+}
+
+PlugValue PlugValue::holding(Kind kind, const std::function<void(Payload&)>& fill) {
+    auto payload = std::make_shared<Payload>();
+    fill(*payload);
+    PlugValue value;
+    value.kind = kind;
+    value.m_payload = std::move(payload);
+    return value;
+}
+
+PlugValue PlugValue::ofTriple(const MVector& triple) {
+    return holding(Kind::Triple, [&](Payload& p) { p.triple = triple; });
+}
+PlugValue PlugValue::ofMatrix(const MMatrix& matrix) {
+    return holding(Kind::Matrix, [&](Payload& p) { p.matrix = matrix; });
+}
+PlugValue PlugValue::ofMesh(const driver::Mesh& mesh) {
+    return holding(Kind::Mesh, [&](Payload& p) { p.mesh = mesh; });
+}
+PlugValue PlugValue::ofElements(driver::ElementValues elements) {
+    return holding(Kind::Elements, [&](Payload& p) { p.elements = std::move(elements); });
+}
+
+const PlugValue::Payload& PlugValue::payload() const {
+    static const Payload empty;
+    return m_payload ? *m_payload : empty;
+}
+
+const MVector& PlugValue::triple() const { return payload().triple; }
+const MMatrix& PlugValue::matrix() const { return payload().matrix; }
+const driver::ElementValues& PlugValue::elements() const { return payload().elements; }
+const driver::Mesh& PlugValue::mesh() const {
+    static const driver::Mesh none;
+    return m_payload && m_payload->mesh ? *m_payload->mesh : none;
+}
+
 MMatrix readMatrix(const Json& value) {
     if (!allNumbers(value, 16)) {
         throw BadValue("a matrix is a list of 16 numbers, row by row, not " + kindWord(value));
@@ -108,35 +156,25 @@ MMatrix readMatrix(const Json& value) {
 }
 
 PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const MeshResolver& meshes) {
-    PlugValue result;
     if (value.is_null()) {
         if (!info.isElement) throw BadValue("null creates an array element, and '" + info.attribute + "' is not one");
-        result.kind = PlugValue::Kind::Element;
-        return result;
+        return PlugValue();
     }
     switch (info.kind) {
     case driver::PlugKind::Number:
-        result.kind = PlugValue::Kind::Number;
-        result.number = readNumber(info, value);
-        break;
+        return PlugValue::ofNumber(readNumber(info, value));
     case driver::PlugKind::Triple:
         if (!allNumbers(value, 3))
             throw BadValue("'" + info.attribute + "' takes three numbers, not " + kindWord(value));
-        result.kind = PlugValue::Kind::Triple;
-        result.triple = MVector(value[0].get<double>(), value[1].get<double>(), value[2].get<double>());
-        break;
+        return PlugValue::ofTriple(MVector(value[0].get<double>(), value[1].get<double>(), value[2].get<double>()));
     case driver::PlugKind::Matrix:
-        result.kind = PlugValue::Kind::Matrix;
-        result.matrix = readMatrix(value);
-        break;
+        return PlugValue::ofMatrix(readMatrix(value));
     case driver::PlugKind::Mesh:
-        result.kind = PlugValue::Kind::Mesh;
-        result.mesh = meshes(value);
-        break;
+        return PlugValue::ofMesh(meshes(value));
     case driver::PlugKind::Compound:
         throw BadValue("'" + info.attribute + "' is a compound: set its children, or give null to create the element");
     case driver::PlugKind::Array:
-        if (!indexedByVertex(info))
+        if (!givenByVertex(info))
             throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
                            "[0]");
         if (!value.is_array() && !value.is_object()) {
@@ -144,11 +182,9 @@ PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const M
                            "[0], a list of numbers by vertex id or an object of vertex id: number, not " +
                            kindWord(value));
         }
-        result.kind = PlugValue::Kind::Elements;
-        result.elements = vertexValues(info, value);
-        break;
+        return PlugValue::ofElements(vertexValues(info, value));
     }
-    return result;
+    return PlugValue();
 }
 
 void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue& value) {
@@ -160,28 +196,23 @@ void applyPlugValue(driver::Node& node, const std::string& plug, const PlugValue
         driver::setNumber(node, plug, value.number);
         break;
     case PlugValue::Kind::Triple:
-        driver::setTriple(node, plug, value.triple);
+        driver::setTriple(node, plug, value.triple());
         break;
     case PlugValue::Kind::Matrix:
-        driver::setMatrix(node, plug, value.matrix);
+        driver::setMatrix(node, plug, value.matrix());
         break;
     case PlugValue::Kind::Mesh:
-        driver::setMesh(node, plug, *value.mesh);
+        driver::setMesh(node, plug, value.mesh());
         break;
     case PlugValue::Kind::Elements:
-        driver::setElements(node, plug, value.elements);
+        driver::setElements(node, plug, value.elements());
         break;
     }
 }
 
-void applyPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
-    if (value.kind == PlugValue::Kind::Number) return paths.setNumber(plug, value.number);
-    applyPlugValue(paths.node(), plug, value);
-}
-
-void checkPlugValue(driver::PlugPaths& paths, const std::string& plug, const PlugValue& value) {
-    if (value.kind == PlugValue::Kind::Number) return paths.checkNumber(plug, value.number);
-    applyPlugValue(paths.node(), plug, value);
+void checkPlugValue(driver::Node& node, const std::string& plug, const PlugValue& value) {
+    if (value.kind == PlugValue::Kind::Number) return driver::checkNumber(node, plug, value.number);
+    applyPlugValue(node, plug, value);
 }
 
 } // namespace runner

@@ -224,13 +224,13 @@ class KeysByPlug {
 public:
     // The earlier key's number when `key` names a plug named before; otherwise notes it as key
     // number `number`.
-    std::optional<std::size_t> add(driver::PlugPaths& paths, const std::string& key, std::size_t number) {
+    std::optional<std::size_t> add(const driver::Node& node, const std::string& key, std::size_t number) {
         bool added = false;
         std::size_t* first = nullptr;
-        if (const std::optional<driver::PlugPaths::Element> element = paths.element(key)) {
+        if (const std::optional<driver::NumberElement> element = driver::numberElement(node, key)) {
             first = &m_arrays[*element->array].at(element->index, added);
         } else {
-            const auto at = m_plugs.try_emplace(paths.longPath(key));
+            const auto at = m_plugs.try_emplace(driver::longPath(node, key));
             first = &at.first->second;
             added = at.second;
         }
@@ -246,9 +246,9 @@ private:
 
 class SceneReader {
 public:
-    SceneReader(const std::string& file, driver::Node& checkNode)
+    SceneReader(const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles)
         : m_file(file), m_directory(fs::path(file).parent_path()), m_node(checkNode),
-          m_type(driver::nodeTypeInfo(checkNode.typeName())) {}
+          m_type(driver::nodeTypeInfo(checkNode.typeName())), m_meshes(meshFiles ? *meshFiles : m_ownMeshes) {}
 
     Scene read(const std::string& text) {
         Scene scene;
@@ -282,7 +282,7 @@ public:
         } else {
             scene.frames.emplace_back();
         }
-        for (const auto& read : m_meshes) scene.meshFiles.push_back(read.first);
+        for (const std::string& named : m_named) scene.meshFiles.push_back(named);
         return scene;
     }
 
@@ -451,6 +451,7 @@ private:
         if (name.find('\0') != std::string::npos)
             fail(where, "mesh file name " + quoteInput(name) + " holds a NUL byte");
         const fs::path path = (m_directory / name).lexically_normal();
+        m_named.insert(path.string());
         const auto cached = m_meshes.find(path.string());
         if (cached != m_meshes.end()) return cached->second;
         std::error_code ignored;
@@ -476,18 +477,18 @@ private:
             action.plug = item.key();
             action.where = whereOf(where, action.plug);
             try {
-                const driver::PlugInfo info = m_paths.plugInfo(action.plug);
+                const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
                 // Long and short names are one plug: a second value would silently replace the first.
-                if (const std::optional<std::size_t> first = keys.add(m_paths, action.plug, actions.size())) {
+                if (const std::optional<std::size_t> first = keys.add(m_node, action.plug, actions.size())) {
                     fail(action.where, "the same plug as " + quoteInput(actions[*first].plug) + " (" +
-                                           printable(m_paths.longPath(action.plug)) +
+                                           printable(driver::longPath(m_node, action.plug)) +
                                            "): a plug takes one value per setAttr");
                 }
                 action.value =
                     readPlugValue(info, item.value(), [&](const Json& mesh) { return this->mesh(mesh, action.where); });
                 // An element of an array of numbers is checked, not stored: nothing reads the check
                 // node's values, and a scene may give a million of them.
-                checkPlugValue(m_paths, action.plug, action.value);
+                checkPlugValue(m_node, action.plug, action.value);
             } catch (const BadValue& e) {
                 fail(action.where, e.what());
             } catch (const driver::Error& e) {
@@ -564,9 +565,10 @@ private:
     mutable bool m_positionsFound = false;
     fs::path m_directory;
     driver::Node& m_node;
-    driver::PlugPaths m_paths{m_node};
     driver::NodeTypeInfo m_type;
-    std::map<std::string, driver::Mesh> m_meshes;
+    MeshFiles m_ownMeshes;
+    MeshFiles& m_meshes;
+    std::set<std::string> m_named; // the files this scene names, read now or before
 };
 
 } // namespace
@@ -585,7 +587,7 @@ bool isNodeName(const std::string& name) {
     }
 }
 
-Scene readScene(const std::string& file, driver::Node& checkNode) {
+Scene readScene(const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles) {
     std::string text;
     try {
         text = readWholeFile(file, kMostSceneBytes);
@@ -593,11 +595,11 @@ Scene readScene(const std::string& file, driver::Node& checkNode) {
         throw InputError(file, std::string("cannot read the scene: ") + e.what());
     }
     stopIfInterrupted();
-    return readSceneText(text, file, checkNode);
+    return readSceneText(text, file, checkNode, meshFiles);
 }
 
-Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode) {
-    return SceneReader(file, checkNode).read(text);
+Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles) {
+    return SceneReader(file, checkNode, meshFiles).read(text);
 }
 
 std::optional<TextPosition> scenePosition(const std::string& file, const std::string& where) {

@@ -9,6 +9,7 @@
 
 #include <maya/MMatrix.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,20 +65,25 @@ struct Scene {
     std::vector<SceneFrame> frames;
     std::vector<SilencedWarning> silenced;
     std::vector<std::string> meshFiles; // every mesh file read, as found from the scene's folder
-    std::optional<SceneEye> eye; // "view": {"eye": ...}
+    std::optional<SceneEye> eye;        // "view": {"eye": ...}
 };
 
 // A node name as the host allows it, namespaces included ("rig:lidMorph1"): each part is
 // letters, digits and _, not starting with a digit.
 bool isNodeName(const std::string& name);
 
+// Mesh files read, by their path as found from the scene's folder.
+using MeshFiles = std::map<std::string, lidhost::driver::Mesh>;
+
 // Throws InputError for anything wrong with the scene or a mesh it names. `checkNode` is a
 // fresh node of the type the scene drives; checking leaves it changed (though not by every
-// value: a number for an element of an array is only checked).
-Scene readScene(const std::string& file, lidhost::driver::Node& checkNode);
+// value: a number for an element of an array is only checked). With `meshFiles`, a file held
+// there is not read again, and every file read is added.
+Scene readScene(const std::string& file, lidhost::driver::Node& checkNode, MeshFiles* meshFiles = nullptr);
 // The same for a scene's text, as if read from `file` (which names it in messages, and
 // whose folder mesh files are found in).
-Scene readSceneText(const std::string& text, const std::string& file, lidhost::driver::Node& checkNode);
+Scene readSceneText(const std::string& text, const std::string& file, lidhost::driver::Node& checkNode,
+                    MeshFiles* meshFiles = nullptr);
 
 // Where `where` (as messages name it: checks.ignore[0].code, setAttr "blend[1]") starts in the
 // scene file, or the nearest enclosing place; none when the file cannot be read again. For an

@@ -1,6 +1,7 @@
 #include "viewer/ViewSession.h"
 
 #include "check/ElementReading.h"
+#include "node/ReadingRules.h"
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
 
@@ -52,6 +53,20 @@ std::string readFile(const std::string& file) {
 
 void putU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
 
+const char* readerName(ElementReader reader) {
+    switch (reader) {
+    case kReadByMember:
+        return "member";
+    case kReadByPair:
+        return "pair";
+    case kReadByBulge:
+        return "bulge";
+    case kReadByTarget:
+        return "target";
+    }
+    return "";
+}
+
 // The element of an array plug: "blink[1]" gives "blink".
 std::string attributeOf(const std::string& plug) { return plug.substr(0, plug.find('[')); }
 
@@ -64,20 +79,18 @@ struct ViewSession::Variant {
     std::unique_ptr<ScopedNode> node;
     std::unique_ptr<ScenePlayer> player;
     std::optional<FrameResult> last;
-    std::vector<Json> playWarnings; // what playing the frames so far said
 
     void restart() {
         player.reset();
         node.reset();
         last.reset();
-        playWarnings.clear();
         node = std::make_unique<ScopedNode>(kNodeType, scene.name);
         player = std::make_unique<ScenePlayer>(scene, node->get());
     }
 };
 
 ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kNodeType, "lidMorphViewCheck") {
-    m_base = readScene(file, m_checkNode.get());
+    m_base = readScene(file, m_checkNode.get(), &m_meshFiles);
     // Read again only once the reader took it: what it refused it has said.
     m_json = Json::parse(readFile(file));
 
@@ -90,9 +103,9 @@ ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kN
     };
     auto note = [&](int frame, const std::vector<PlugAction>& actions) {
         for (const PlugAction& action : actions) {
-            if (action.value.kind != PlugValue::Kind::Mesh || !action.value.mesh) continue;
+            if (action.value.kind != PlugValue::Kind::Mesh) continue;
             m_ghostSets.push_back(
-                {frame, driver::longPath(m_checkNode.get(), action.plug), ghostMesh(*action.value.mesh)});
+                {frame, driver::longPath(m_checkNode.get(), action.plug), ghostMesh(action.value.mesh())});
         }
     };
     note(0, m_base.setup);
@@ -152,6 +165,10 @@ Json ViewSession::describe() {
                    {"array", a.array},
                    {"keyable", a.keyable},
                    {"channelBox", a.channelBox}};
+        // Where the pass reads the array's elements, for a panel that offers only what it reads:
+        // "member" (every element of a pair with a mesh), "pair" and "bulge" (odd elements only),
+        // "target" (an element whose inputTarget holds a mesh).
+        if (const ReadingRule* rule = findReadingRule(a.name.c_str())) entry["reader"] = readerName(rule->reader);
         if (!a.enumFields.empty()) {
             Json fields = Json::array();
             for (const auto& field : a.enumFields) fields.push_back({{"name", field.first}, {"value", field.second}});
@@ -255,19 +272,15 @@ Json ViewSession::sceneJson(const PinnedValues& pins) {
 
 Scene ViewSession::withPins(const PinnedValues& pins) {
     if (pins.empty()) return m_base;
-    // The pinned values are read by the scene reader as the one frame of a scene of their own,
-    // so that no mesh file is read again. Each is named as pinned, in a refusal and in the
-    // check's warnings alike: it is in no frame of the file, and the same in every frame.
-    Json set = Json::object();
-    for (const auto& pin : pins) set[pin.first] = pin.second;
-    const Json point = Json::array({0.0, 0.0, 0.0});
-    const Json alone = {{"format", kSceneFormat},
-                        {"geometry", Json::array({Json{{"mesh", Json{{"points", Json::array({point})}}}}})},
-                        {"frames", Json::array({Json{{"setAttr", set}}})}};
+    // The scene the page offers, read as run reads it, so that what plays is that scene; its
+    // mesh files are those read at the start. Each pinned value is named as pinned, in a refusal
+    // and in the check's warnings alike: it is in no frame of the file, and the same in every
+    // frame. What the reader refuses is a pin, in frames[0] first: the file's own values it took.
     const std::string inFrame = "frames[0].setAttr ";
-    Scene read;
+    Scene scene;
     try {
-        read = readSceneText(alone.dump(-1, ' ', false, Json::error_handler_t::replace), m_file, m_checkNode.get());
+        scene = readSceneText(sceneJson(pins).dump(-1, ' ', false, Json::error_handler_t::replace), m_file,
+                              m_checkNode.get(), &m_meshFiles);
     } catch (const InputError& e) {
         // Its place is in the scene made here, not in the file.
         const std::string what = e.what();
@@ -275,17 +288,9 @@ Scene ViewSession::withPins(const PinnedValues& pins) {
     }
     std::set<std::string> pinned;
     for (const auto& pin : pins) pinned.insert(pin.first);
-    Scene scene = m_base;
-    for (std::size_t f = 0; f < scene.frames.size(); ++f) {
-        std::vector<PlugAction>& sets = scene.frames[f].sets;
-        sets.erase(std::remove_if(sets.begin(), sets.end(),
-                                  [&](const PlugAction& action) {
-                                      return pinned.count(driver::longPath(m_checkNode.get(), action.plug)) > 0;
-                                  }),
-                   sets.end());
-        for (PlugAction action : read.frames[0].sets) {
-            action.where = "pinned " + quoteInput(action.plug);
-            sets.push_back(std::move(action));
+    for (SceneFrame& frame : scene.frames) {
+        for (PlugAction& action : frame.sets) {
+            if (pinned.count(action.plug)) action.where = "pinned " + quoteInput(action.plug);
         }
     }
     return scene;
@@ -332,8 +337,8 @@ Json ViewSession::panelValues() {
             const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
             const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
             const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
-            const std::optional<std::string> unread =
-                unreadElementCode(a.name, i, mesh(i & ~1u) || mesh(i | 1u), driver::exists(node, target(i)));
+            const std::optional<std::string> unread = unreadElementCode(
+                a.name, i, mesh(pairEvenIndex(i)) || mesh(pairOddIndex(i)), driver::exists(node, target(i)));
             if (unread) values[plug]["notRead"] = *unread;
         }
     }
@@ -387,18 +392,8 @@ ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
             if (!v.player || v.player->played() >= frame) v.restart();
             while (v.player->played() < frame) {
                 const int next = v.player->played() + 1;
-                FrameResult played =
-                    v.player->playNext(next == frame, [&](const std::string& where, const std::string& what) {
-                        // The check names a removal of a missing element already, as for run.
-                        for (const SceneWarning& w : v.warnings) {
-                            if (w.code == "remove-missing" && w.where == where) return;
-                        }
-                        v.playWarnings.push_back(
-                            {{"where", where},
-                             {"plug", ""},
-                             {"what", what},
-                             {"text", driver::printable(v.scene.file + ": " + where + ": " + what, driver::kNoLimit)}});
-                    });
+                // A removal that removes nothing is the check's to say, which it has.
+                FrameResult played = v.player->playNext(next == frame);
                 if (next == frame) v.last = std::move(played);
             }
         }
@@ -413,10 +408,12 @@ ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
     Json warnings = Json::array();
     for (const SceneWarning& w : v.warnings) {
         if (w.silenced) continue;
-        warnings.push_back({{"code", w.code}, {"where", w.where}, {"plug", w.plug}, {"what", w.what},
+        warnings.push_back({{"code", w.code},
+                            {"where", w.where},
+                            {"plug", w.plug},
+                            {"what", w.what},
                             {"text", warningText(v.scene, w)}});
     }
-    for (const Json& w : v.playWarnings) warnings.push_back(w);
     result.state["frame"] = frame;
     result.state["values"] = panelValues();
     result.state["warnings"] = warnings;

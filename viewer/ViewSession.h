@@ -41,7 +41,8 @@ public:
     ViewSession(const ViewSession&) = delete;
     ViewSession& operator=(const ViewSession&) = delete;
 
-    // What does not change: geometry, frames, the eye, the panel's attributes.
+    // What does not change: geometry, frames, the eye, the panel's attributes (with where the pass
+    // reads each array's elements, as the node's reading contract says).
     nlohmann::ordered_json describe();
     // Rest points and triangles of every mesh the page draws, as the page's binary mesh list.
     std::string meshes();
@@ -55,7 +56,7 @@ private:
     // Reads the scene with these pins, or keeps the one already read; the error line on failure.
     std::optional<std::string> prepare(const nlohmann::ordered_json& pins);
     nlohmann::ordered_json sceneJson(const PinnedValues& pins);
-    // The scene as the reader would read sceneJson(pins), from the scene read at the start.
+    // sceneJson(pins) read as a scene; throws InputError for a value the reader refuses.
     Scene withPins(const PinnedValues& pins);
     PinnedValues pinnedValues(const nlohmann::ordered_json& pins);
     nlohmann::ordered_json panelValues();
@@ -66,6 +67,7 @@ private:
     nlohmann::ordered_json m_json;
     ScopedNode m_checkNode;
     Scene m_base;
+    MeshFiles m_meshFiles; // read once, for the base and every scene with pins
     std::unique_ptr<Variant> m_variant;
     std::vector<lidhost::driver::Mesh> m_ghostMeshes;
     struct GhostSet {

@@ -166,42 +166,21 @@ using ElementValues = std::vector<std::pair<unsigned int, std::optional<double>>
 // the array plug once, not of each element.
 void setElements(Node& node, const std::string& arrayPath, const ElementValues& elements);
 
-// Plug paths of one node read for a caller that sets many elements of one array in a row, as
-// a scene's key per vertex does (weightList[0].weights[0], [1], ...): the path up to the
-// element's index is read once, not once per element. Each call does exactly what the
-// function of its name does, errors included; a path that names no element of a writable
-// array of numbers takes that function's own way. For one thread; not to outlive the node.
-class PlugPaths {
-public:
-    explicit PlugPaths(Node& node);
-    ~PlugPaths();
-    PlugPaths(const PlugPaths&) = delete;
-    PlugPaths& operator=(const PlugPaths&) = delete;
+// A run of keys naming elements of one array, as a scene's key per vertex gives them
+// (weightList[0].weights[0], [1], ...), costs one parse of the array's path: the parse
+// remembers the last array it read, per thread.
 
-    Node& node() { return m_node; }
-    PlugInfo plugInfo(const std::string& path);
-    std::string longPath(const std::string& path);
-    void setNumber(const std::string& path, double value);
-    // Refuses what setNumber refuses, in its words, for a node that only checks values: an
-    // element of a writable array of numbers is left as it is, any other plug is set.
-    void checkNumber(const std::string& path, double value);
-
-    // An element of a writable array of numbers, as its long path would name it: the array's
-    // long path (valid until the next call) and the element's logical index.
-    struct Element {
-        const std::string* array;
-        unsigned int index;
-    };
-    // None for a path of any other form.
-    std::optional<Element> element(const std::string& path);
-
-private:
-    struct Array;
-    bool match(const std::string& path, unsigned int& index);
-
-    Node m_node;
-    std::unique_ptr<Array> m_array; // the array read last
+// Refuses what setNumber refuses, in its words, for a node that only checks values: an
+// element of a writable array of numbers is left as it is, any other plug is set.
+void checkNumber(Node& node, const std::string& path, double value);
+// An element of a writable array of numbers, as its long path would name it: the array's long
+// path (valid until the thread's next call on plugs) and the element's logical index.
+struct NumberElement {
+    const std::string* array;
+    unsigned int index;
 };
+// None for a path of any other form, a bad one included.
+std::optional<NumberElement> numberElement(const Node& node, const std::string& path);
 
 bool exists(const Node& node, const std::string& path);
 // Reading an absent plug gives the attribute's default.

@@ -66,10 +66,18 @@ ComponentGroup storeInput(lidhost::Node* node, const Mesh& input, const MMatrix&
                            stored->groups.size() == 1 &&
                            holdsMembers(stored->groups.begin()->second, input, hasMembers, ids);
     if (!sameInput) {
-        Ref<MeshData> data(new MeshData(*input.data()));
-        data->groups.clear();
-        data->groups.emplace(kMemberGroupId, memberGroup(input, hasMembers, ids));
-        data->matrix = worldMatrix;
+        // A mesh that already carries the matrix and the set is held as it is, as a mesh plug
+        // holds what it is given; only one that needs another is copied.
+        const MeshData& given = *input.data();
+        const bool fits = given.matrix == worldMatrix && given.groups.size() == 1 &&
+                          given.groups.begin()->first == kMemberGroupId &&
+                          holdsMembers(given.groups.begin()->second, input, hasMembers, ids);
+        Ref<MeshData> data(fits ? input.data() : new MeshData(given));
+        if (!fits) {
+            data->groups.clear();
+            data->groups.emplace(kMemberGroupId, memberGroup(input, hasMembers, ids));
+            data->matrix = worldMatrix;
+        }
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
@@ -117,10 +125,16 @@ DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
     Attribute* outputGeom = ObjectAccess::as<Attribute>(MPxDeformerNode::outputGeom);
     Value* outputArray = node->topValue(outputGeom);
     Value& element = outputArray->elements[multiIndex];
+    Ref<MeshData> output = element.mesh;
     element = makeValue(*outputGeom, true);
 
-    // The output is a copy of the input; the iterator walks the copy.
-    Ref<MeshData> output(new MeshData(*input.data()));
+    // The output is a copy of the input; the iterator walks the copy. The previous output's
+    // storage takes it when nothing else holds that, so that a pass each frame makes no new mesh.
+    if (output && output->heldOnce()) {
+        *output = *input.data();
+    } else {
+        output = Ref<MeshData>(new MeshData(*input.data()));
+    }
     // The output carries the input's groups, as the base class copies the input geometry.
     output->groups.clear();
     output->groups.emplace(kMemberGroupId, group);

@@ -165,7 +165,7 @@ Attribute* topNamed(const NodeType& type, const std::string& name) {
     return nullptr;
 }
 
-Parsed parse(const lidhost::Node& node, const std::string& text) {
+Parsed parseSteps(const lidhost::Node& node, const std::string& text) {
     Parsed parsed;
     parsed.path.node = Ref<lidhost::Node>(const_cast<lidhost::Node*>(&node));
     parsed.path.steps.reserve(4); // it[1].tw[3]: a path is a step or a few
@@ -225,6 +225,100 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
     parsed.last = previous;
     parsed.lastIndexed = previousIndexed;
     return parsed;
+}
+
+// The array whose element a path named last, parsed once for the run of per-element keys
+// that usually follows (weightList[0].weights[0], [1], ...): a path that is its text and then
+// an index takes its steps from here. Per thread, since each caller parses its own run; the
+// type is held, so that the attributes named here outlive a module unloaded meanwhile.
+struct LastArray {
+    Ref<NodeType> type;
+    std::string text; // the path up to the element's index, as given (wl[0].w)
+    PlugPath path;    // the array's; a node is set on it only for the time of one use
+    PlugPath element; // an element's path, node and index set for each notice of a write
+    std::string longPath;
+    bool numbers = false; // a writable array of numbers, not a triple's component
+};
+
+LastArray& lastArray() {
+    thread_local LastArray last;
+    return last;
+}
+
+// Where "[digits]" ends the path, with the digits parse takes for an index (one to nine);
+// npos for a path that ends otherwise.
+std::size_t trailingIndex(const std::string& text, unsigned int& index) {
+    if (text.empty() || text.back() != ']') return std::string::npos;
+    const std::size_t open = text.rfind('[');
+    if (open == std::string::npos || open == 0) return std::string::npos;
+    const std::size_t digits = text.size() - open - 2;
+    if (digits == 0 || digits > 9) return std::string::npos;
+    unsigned int number = 0;
+    for (std::size_t at = open + 1; at + 1 < text.size(); ++at) {
+        const char c = text[at];
+        if (c < '0' || c > '9') return std::string::npos;
+        number = number * 10 + static_cast<unsigned int>(c - '0');
+    }
+    index = number;
+    return open;
+}
+
+// The remembered array when `text` names one of its elements on a node of its type.
+LastArray* cachedArray(const lidhost::Node& node, const std::string& text, unsigned int& index) {
+    const std::size_t open = trailingIndex(text, index);
+    if (open == std::string::npos) return nullptr;
+    LastArray& last = lastArray();
+    if (last.type.get() != node.type.get() || last.text.size() != open || text.compare(0, open, last.text) != 0)
+        return nullptr;
+    return &last;
+}
+
+std::string longText(const PlugPath& path);
+PlugKind kindOf(const Attribute& a, bool indexed);
+
+// Parsed as written; a path of an array's element is remembered for the run that may follow.
+Parsed parse(const lidhost::Node& node, const std::string& text) {
+    unsigned int index = 0;
+    if (const LastArray* last = cachedArray(node, text, index)) {
+        Parsed parsed;
+        parsed.path.node = Ref<lidhost::Node>(const_cast<lidhost::Node*>(&node));
+        parsed.path.steps = last->path.steps;
+        parsed.path.steps.back().index = static_cast<long>(index);
+        parsed.last = parsed.path.steps.back().attribute;
+        parsed.lastIndexed = true;
+        return parsed;
+    }
+    Parsed parsed = parseSteps(node, text);
+    const std::size_t open = trailingIndex(text, index);
+    if (parsed.lastIndexed && open != std::string::npos) {
+        LastArray& last = lastArray();
+        last.type = node.type;
+        last.text = text.substr(0, open);
+        last.path.steps = parsed.path.steps;
+        last.path.steps.back().index = -1;
+        last.element.steps = parsed.path.steps;
+        last.longPath = longText(last.path);
+        const Attribute& a = *parsed.last;
+        bool writable = true;
+        for (const Attribute* up = &a; up; up = up->parent) writable = writable && up->writable;
+        last.numbers = writable && kindOf(a, true) == PlugKind::Number && !(a.parent && a.parent->isNumericCompound());
+    }
+    return parsed;
+}
+
+// The remembered array when `text` names an element of a writable array of numbers; the path
+// is parsed first when it is not the remembered one's. None for any other path, a bad one too.
+LastArray* numberArray(const lidhost::Node& node, const std::string& text, unsigned int& index) {
+    LastArray* last = cachedArray(node, text, index);
+    if (!last) {
+        try {
+            parse(node, text);
+        } catch (const Error&) {
+            return nullptr; // the plain way says what is wrong
+        }
+        last = cachedArray(node, text, index);
+    }
+    return last && last->numbers ? last : nullptr;
 }
 
 Parsed parseValuePlug(const Node& node, const std::string& text) {
@@ -364,15 +458,42 @@ std::string longText(const PlugPath& path) {
     return text;
 }
 
+// An element of the remembered array written as setNumber writes it, through the array's
+// steps read once, and noticed as written; false when the value is refused, which the plain
+// way then says.
+bool writeElement(LastArray& last, lidhost::Node& node, unsigned int index, double value) {
+    const Attribute& a = *last.path.steps.back().attribute;
+    const WriteResult written = writeNumber(a, value, WriteRoute::SetAttr, [&]() -> Value* {
+        last.path.node = Ref<lidhost::Node>(&node);
+        Value* array = resolve(last.path, true);
+        last.path.node = Ref<lidhost::Node>();
+        return array ? &elementAt(*array, a, index) : nullptr;
+    });
+    if (written != WriteResult::Written) return false;
+    last.element.node = Ref<lidhost::Node>(&node);
+    last.element.steps.back().index = static_cast<long>(index);
+    plugDirtied(last.element);
+    last.element.node = Ref<lidhost::Node>();
+    return true;
+}
+
 } // namespace
 
 PlugInfo plugInfo(const Node& node, const std::string& path) {
     if (!node) throw Error("no node");
+    unsigned int index = 0;
+    if (const LastArray* last = cachedArray(*node.get(), path, index))
+        return infoOf(*last->path.steps.back().attribute, true);
     const Parsed parsed = parse(*node.get(), path);
     return infoOf(*parsed.last, parsed.lastIndexed);
 }
 
 void setNumber(Node& node, const std::string& text, double value) {
+    unsigned int index = 0;
+    if (node) {
+        LastArray* last = cachedArray(*node.get(), text, index);
+        if (last && last->numbers && writeElement(*last, *node.get(), index, value)) return;
+    }
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Number, "a number");
     const Attribute& a = *parsed.last;
@@ -511,6 +632,9 @@ bool hasMesh(const Node& node, const std::string& text) {
 
 std::string longPath(const Node& node, const std::string& text) {
     if (!node) throw Error("no node");
+    unsigned int index = 0;
+    if (const LastArray* last = cachedArray(*node.get(), text, index))
+        return last->longPath + "[" + std::to_string(index) + "]";
     return longText(parse(*node.get(), text).path);
 }
 
@@ -547,91 +671,24 @@ std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const
     return elements;
 }
 
-// ---- Paths read once for many elements
+// ---- Runs of elements
 
-struct PlugPaths::Array {
-    std::string text;      // the path up to the element's index, as given (wl[0].w)
-    bool elements = false; // a writable array of numbers, whose elements take the quick way
-    Parsed parsed;         // the array's path
-    std::string longPath;
-    PlugPath element; // an element's path, its index set for each notice
-};
-
-PlugPaths::PlugPaths(Node& node) : m_node(node) {}
-PlugPaths::~PlugPaths() = default;
-
-bool PlugPaths::match(const std::string& path, unsigned int& index) {
-    // name[digits] at the end, with the digits parse() takes for an index.
-    if (path.empty() || path.back() != ']') return false;
-    const std::size_t open = path.rfind('[');
-    if (open == std::string::npos || open == 0) return false;
-    const std::size_t digits = path.size() - open - 2;
-    if (digits == 0 || digits > 9) return false;
-    unsigned int number = 0;
-    for (std::size_t at = open + 1; at + 1 < path.size(); ++at) {
-        const char c = path[at];
-        if (c < '0' || c > '9') return false;
-        number = number * 10 + static_cast<unsigned int>(c - '0');
-    }
-    if (!m_array || m_array->text.size() != open || path.compare(0, open, m_array->text) != 0) {
-        if (!m_node) return false;
-        m_array = std::make_unique<Array>();
-        m_array->text = path.substr(0, open);
-        try {
-            m_array->parsed = parse(*m_node.get(), m_array->text);
-        } catch (const Error&) {
-            return false; // the plain way says what is wrong
-        }
-        const Attribute& a = *m_array->parsed.last;
-        bool writable = true;
-        for (const Attribute* up = &a; up; up = up->parent) writable = writable && up->writable;
-        m_array->elements = a.array && !m_array->parsed.lastIndexed && writable &&
-                            kindOf(a, true) == PlugKind::Number && !(a.parent && a.parent->isNumericCompound());
-        m_array->longPath = longText(m_array->parsed.path);
-        m_array->element = m_array->parsed.path;
-    }
-    index = number;
-    return m_array->elements;
-}
-
-std::optional<PlugPaths::Element> PlugPaths::element(const std::string& path) {
+void checkNumber(Node& node, const std::string& text, double value) {
+    if (!node) throw Error("no node");
     unsigned int index = 0;
-    if (!match(path, index)) return std::nullopt;
-    return Element{&m_array->longPath, index};
-}
-
-PlugInfo PlugPaths::plugInfo(const std::string& path) {
-    unsigned int index = 0;
-    if (!match(path, index)) return driver::plugInfo(m_node, path);
-    return infoOf(*m_array->parsed.last, true);
-}
-
-std::string PlugPaths::longPath(const std::string& path) {
-    unsigned int index = 0;
-    if (!match(path, index)) return driver::longPath(m_node, path);
-    return m_array->longPath + "[" + std::to_string(index) + "]";
-}
-
-void PlugPaths::setNumber(const std::string& path, double value) {
-    unsigned int index = 0;
-    if (!match(path, index)) return driver::setNumber(m_node, path, value);
-    const Attribute& a = *m_array->parsed.last;
-    const WriteResult written = writeNumber(a, value, WriteRoute::SetAttr, [&]() -> Value* {
-        Value* array = resolve(m_array->parsed.path, true);
-        return array ? &elementAt(*array, a, index) : nullptr;
-    });
-    // The plain way refuses it again, in its own words.
-    if (written != WriteResult::Written) return driver::setNumber(m_node, path, value);
-    m_array->element.steps.back().index = static_cast<long>(index);
-    plugDirtied(m_array->element);
-}
-
-void PlugPaths::checkNumber(const std::string& path, double value) {
-    unsigned int index = 0;
-    if (!match(path, index)) return driver::setNumber(m_node, path, value);
+    const LastArray* last = numberArray(*node.get(), text, index);
+    if (!last) return setNumber(node, text, value);
     // What the stored value holds decides nothing: setNumber would refuse the value anywhere.
-    if (lidhost::checkNumber(*m_array->parsed.last, value, WriteRoute::SetAttr) != WriteResult::Written)
-        driver::setNumber(m_node, path, value);
+    if (lidhost::checkNumber(*last->path.steps.back().attribute, value, WriteRoute::SetAttr) != WriteResult::Written)
+        setNumber(node, text, value);
+}
+
+std::optional<NumberElement> numberElement(const Node& node, const std::string& text) {
+    if (!node) return std::nullopt;
+    unsigned int index = 0;
+    const LastArray* last = numberArray(*node.get(), text, index);
+    if (!last) return std::nullopt;
+    return NumberElement{&last->longPath, index};
 }
 
 } // namespace lidhost::driver

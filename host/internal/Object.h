@@ -36,6 +36,8 @@ public:
             delete this;
         }
     }
+    // Whether the caller's is the only reference: an object no one else holds may be rewritten.
+    bool heldOnce() const { return m_refs.load(std::memory_order_acquire) == 1; }
 
 private:
     std::atomic<int> m_refs{0};

@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     attempt([&] { driver::createElement(node, path); });
     attempt([&] { driver::removeElement(node, path); });
     attempt([&] { driver::getNumber(node, path); });
-    // The same path through paths read once, after an element of an array was read.
-    driver::PlugPaths paths(node);
-    attempt([&] { paths.setNumber("wl[0].w[1]", 0.5); });
-    attempt([&] { paths.plugInfo(path); });
-    attempt([&] { paths.longPath(path); });
-    attempt([&] { paths.setNumber(path, 0.5); });
-    (void)paths.element(path);
+    // The same path after an element of an array was parsed, which the parse remembers.
+    attempt([&] { driver::setNumber(node, "wl[0].w[1]", 0.5); });
+    attempt([&] { driver::plugInfo(node, path); });
+    attempt([&] { driver::longPath(node, path); });
+    attempt([&] { driver::setNumber(node, path, 0.5); });
+    attempt([&] { driver::checkNumber(node, path, 0.5); });
+    (void)driver::numberElement(node, path);
     return 0;
 }

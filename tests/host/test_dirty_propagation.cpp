@@ -62,9 +62,9 @@ std::vector<Route> routes() {
          {"dirty probe.value probe.og"}},
         {"a key of one element",
          [](driver::Node& n, DirtyPropagation&) {
-             driver::PlugPaths paths(n);
-             paths.setNumber("list[2].items[5]", 1.0);
-             paths.setNumber("list[2].items[6]", 1.0);
+             // The second key takes the parse's remembered array.
+             driver::setNumber(n, "list[2].items[5]", 1.0);
+             driver::setNumber(n, "list[2].items[6]", 1.0);
          },
          {"dirty probe.list[2].items[5]", "dirty probe.list[2].items[6]"}},
         {"a whole list",

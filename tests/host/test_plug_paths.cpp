@@ -1,11 +1,14 @@
-// Plug paths read once for many elements do exactly what the plain calls do: the same values
-// stored, the same answers, the same errors in the same words, whatever path comes next.
+// A path the parse remembers (the array of the element named last) does exactly what a path
+// parsed afresh does: the same values stored, the same answers, the same errors in the same
+// words, whatever path comes next. The fresh parse runs on a thread of its own, whose parse
+// remembers nothing yet.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Module.h"
@@ -44,6 +47,13 @@ std::string stored(const driver::Node& node) {
     text += "offsetIn[0] " + std::to_string(driver::getTriple(node, "offsetIn[0]").x) + "\n";
     text += "envelope " + std::to_string(driver::getNumber(node, "envelope")) + "\n";
     return text;
+}
+
+// The call on a new thread: its parse starts from nothing remembered.
+template <class Call> std::string fresh(Call call) {
+    std::string result;
+    std::thread([&] { result = outcome(call); }).join();
+    return result;
 }
 
 } // namespace
@@ -101,7 +111,6 @@ TEST(PlugPaths, DoExactlyWhatThePlainCallsDo) {
     const std::vector<std::pair<std::size_t, std::string>> reshapes = {
         {3, "create weightList[0]"}, {5, "remove wl[0].w[7]"}, {11, "remove weightList[0]"}, {38, "create wl[0].w[9]"}};
     ScopedNode plain("plain"), quick("quick"), checking("checking");
-    driver::PlugPaths paths(*quick), checks(*checking);
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const Set& set = sets[s];
         SCOPED_TRACE(set.path);
@@ -116,26 +125,26 @@ TEST(PlugPaths, DoExactlyWhatThePlainCallsDo) {
                 }
             }
         }
-        EXPECT_EQ(outcome([&] { return infoText(paths.plugInfo(set.path)); }),
-                  outcome([&] { return infoText(driver::plugInfo(*plain, set.path)); }));
-        EXPECT_EQ(outcome([&] { return paths.longPath(set.path); }),
-                  outcome([&] { return driver::longPath(*plain, set.path); }));
+        EXPECT_EQ(outcome([&] { return infoText(driver::plugInfo(*quick, set.path)); }),
+                  fresh([&] { return infoText(driver::plugInfo(*plain, set.path)); }));
+        EXPECT_EQ(outcome([&] { return driver::longPath(*quick, set.path); }),
+                  fresh([&] { return driver::longPath(*plain, set.path); }));
         EXPECT_EQ(outcome([&] {
-                      paths.setNumber(set.path, set.value);
+                      driver::setNumber(*quick, set.path, set.value);
                       return std::string();
                   }),
-                  outcome([&] {
+                  fresh([&] {
                       driver::setNumber(*plain, set.path, set.value);
                       return std::string();
                   }));
         // A node that only checks refuses the same, and makes no element of an array of numbers.
-        const bool element = checks.element(set.path).has_value();
+        const bool element = driver::numberElement(*checking, set.path).has_value();
         const bool existed = element && driver::exists(*checking, set.path);
         EXPECT_EQ(outcome([&] {
-                      checks.checkNumber(set.path, set.value);
+                      driver::checkNumber(*checking, set.path, set.value);
                       return std::string();
                   }),
-                  outcome([&] {
+                  fresh([&] {
                       driver::setNumber(*plain, set.path, set.value);
                       return std::string();
                   }));
@@ -143,14 +152,14 @@ TEST(PlugPaths, DoExactlyWhatThePlainCallsDo) {
             EXPECT_EQ(driver::exists(*checking, set.path), existed);
         }
         // An element is named as its long path names it.
-        if (const std::optional<driver::PlugPaths::Element> element = paths.element(set.path)) {
+        if (const std::optional<driver::NumberElement> element = driver::numberElement(*quick, set.path)) {
             EXPECT_EQ(*element->array + "[" + std::to_string(element->index) + "]", driver::longPath(*plain, set.path));
         }
     }
     EXPECT_EQ(stored(*quick), stored(*plain));
     // Only paths of elements of writable arrays of numbers take the quick way.
-    EXPECT_TRUE(paths.element("wl[0].w[7]"));
-    EXPECT_TRUE(paths.element("it[1].tw[7]"));
+    EXPECT_TRUE(driver::numberElement(*quick, "wl[0].w[7]"));
+    EXPECT_TRUE(driver::numberElement(*quick, "it[1].tw[7]"));
     for (const char* other : {"wl[0]", "offsetIn[0]", "og[0]", "envelope", "blend", "nope[1]", "blend[1][2]"})
-        EXPECT_FALSE(paths.element(other)) << other;
+        EXPECT_FALSE(driver::numberElement(*quick, other)) << other;
 }

@@ -91,9 +91,8 @@ std::vector<Route> routes(ModifierRoute& modified) {
         {"setAttr of one weight", [](driver::Node& n) { driver::setNumber(n, "weightList[0].weights[2]", 0.1); }},
         {"a scene's key of one weight",
          [](driver::Node& n) {
-             driver::PlugPaths paths(n);
-             paths.setNumber("weightList[0].weights[5]", 0.35);
-             paths.setNumber("wl[0].w[6]", 0.0);
+             driver::setNumber(n, "weightList[0].weights[5]", 0.35);
+             driver::setNumber(n, "wl[0].w[6]", 0.0);
          }},
         {"the whole list at once",
          [](driver::Node& n) {

@@ -128,6 +128,10 @@ def test_a_scenes_traps_are_warnings_with_the_commands_words(tmp_path):
     records = lidmorph.check_scene(path)
     assert [f"{path}: {r.where}: {r.what} [{r.code}]" for r in records] == said
     assert records == [lidmorph.Finding(**w) for w in json.loads(lidmorph_command("check", path, "--json").stdout)["warnings"]]
+    # The frames each holds in, as the JSON's ranges.
+    assert [r.frames for r in records] == [
+        w["frames"] for w in json.loads(lidmorph_command("check", path, "--json").stdout)["warnings"]
+    ]
     for load in (lidmorph.load_scene, lidmorph.run_scene):
         with pytest.warns(lidmorph.SceneWarning) as caught:
             load(path)
@@ -155,6 +159,33 @@ def test_a_silenced_trap_is_a_record_and_no_warning(tmp_path):
         with pytest.warns(lidmorph.SceneWarning) as caught:
             load(path)
         assert [str(w.message) for w in caught] == [f"{path}: {records[0].where}: {records[0].what} [short-target]"]
+
+
+def test_a_removal_of_nothing_is_said_once_and_again_only_after_a_hand_edit(tmp_path):
+    path = tmp_path / "scene.json"
+    path.write_text(
+        '{"format": "lidmorph-scene/1", "geometry": [{"mesh": {"points": [[0, 1, 0]]}}],'
+        ' "setAttr": {"blend[2]": 0.5}, "frames": [{"remove": ["blend[3]", "blend[2]"]}]}'
+    )
+    with pytest.warns(lidmorph.SceneWarning) as caught:
+        scene = lidmorph.load_scene(path)
+    assert [str(w.message) for w in caught] == [
+        f'{path}: frames[0].remove "blend[3]": no such element; nothing removed [remove-missing]'
+    ]
+    # The check said it; playing the scene as it is says nothing again.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        scene.play(0)
+    # A hand edit the check never saw leaves the frame's second removal nothing to remove: each
+    # play is the setup, then the edit, then the frame.
+    scene.node["blend[2]"] = 0.25
+    del scene.node["blend[2]"]
+    with pytest.warns(UserWarning) as caught:
+        scene.play(0)
+    assert [str(w.message) for w in caught] == [
+        f'{path}: frames[0].remove "blend[3]": no such element; nothing removed',
+        f'{path}: frames[0].remove "blend[2]": no such element; nothing removed',
+    ]
 
 
 def test_one_plug_under_two_names_is_refused(tmp_path):

@@ -113,6 +113,11 @@ const std::vector<CheckCase> kCases = {
     {"StoredValueAfterTheFirstPass", rig("", "", R"([{}, {"setAttr": {"maxDisplacement[1]": 0.2}}, {}])"), {}},
     {"StoredValueWithRunAgain", rig("", "", R"([{}, {"setAttr": {"maxDisplacement[1]": 0.2, "computeDisplacements": "Run"}}])"),
      {R"(frames[1].setAttr "maxDisplacement[1]": replaced by the node's measurement: computeDisplacements is Run ("Stored" keeps the value) (frame 2) [stored-displacement-replaced])"}},
+    // A pass that returns at once (envelope 0) leaves the Run the scene set for the next one.
+    {"RunSetWhileTheEnvelopeIsZero",
+     rig("", "", R"([{}, {"setAttr": {"envelope": 0, "computeDisplacements": "Run", "maxDisplacement[1]": 0.2}},
+                    {"setAttr": {"envelope": 1}}])"),
+     {R"(frames[1].setAttr "maxDisplacement[1]": replaced by the node's measurement: computeDisplacements is Run ("Stored" keeps the value) (frame 3) [stored-displacement-replaced])"}},
     {"NoMembers", rig("", R"(, "members": [])"),
      {R"(geometry[0].members: empty: the pass visits no vertex of this geometry [empty-members])"}},
     {"FixedInALaterFrame", rig(R"(, "blink[0]": 0.5)", "", R"([{}, {"setAttr": {"blink[1]": 0.5}}, {}])"),
@@ -121,6 +126,11 @@ const std::vector<CheckCase> kCases = {
      {R"(setAttr "blink[0]": not read: a pair's blink is read at its odd index, and blink[1] is unset (the pass takes 0), so the pair never blinks (frames 2 to 3) [pair-value-at-even-index])"}},
     {"SetInAFrame", rig("", "", R"([{}, {"setAttr": {"blink[2]": 0.5}}, {}, {}])"),
      {R"(frames[1].setAttr "blink[2]": nothing reads it: neither inputTarget[2] nor inputTarget[3] holds an inputMesh (frames 2 to 4) [no-target-mesh])"}},
+    // One line for the value, whatever the other plug holds meanwhile, with the frames as ranges.
+    {"OnceWhateverThePartnerHolds", rig(R"(, "blink[0]": 0.3)", "",
+                                        R"([{"setAttr": {"blink[1]": 0.5}}, {"setAttr": {"blink[1]": 0.7}},
+                                            {"setAttr": {"blink[1]": 0.3}}, {"setAttr": {"blink[1]": 0.9}}])"),
+     {R"(setAttr "blink[0]": not read: a pair's blink is read at its odd index, blink[1] (which holds 0.5) (frames 1 to 2, 4) [pair-value-at-even-index])"}},
     {"RemoveOfAMissingElement", rig("", "", R"([{}, {"remove": ["blend[3]"]}])"),
      {R"(frames[1].remove "blend[3]": no such element; nothing removed (frame 2) [remove-missing])"}},
     {"SingularFrame", rig(R"(, "it[1].im": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1])"),
@@ -267,6 +277,16 @@ TEST(CheckCommand, PrintsJsonAndRefusesBadInputAsRunDoes) {
     EXPECT_EQ(report["warnings"][1]["what"],
               "not read: a pair's blink is read at its odd index, and blink[1] is unset (the pass takes 0), so the "
               "pair never blinks");
+    // Each record with the frames it holds in, as ranges: here every one of the three.
+    EXPECT_EQ(report["warnings"][1]["frames"], nlohmann::json::parse("[[1, 3]]"));
+
+    folder.write("partner.json", rig(R"(, "blink[0]": 0.3)", "",
+                                     R"([{"setAttr": {"blink[1]": 0.5}}, {"setAttr": {"blink[1]": 0.7}},
+                                         {"setAttr": {"blink[1]": 0.3}}, {"setAttr": {"blink[1]": 0.9}}])"));
+    const nlohmann::json partner =
+        nlohmann::json::parse(lidmorph({"check", "partner.json", "--json"}, folder.path()).out);
+    ASSERT_EQ(partner["warnings"].size(), 1u) << partner.dump();
+    EXPECT_EQ(partner["warnings"][0]["frames"], nlohmann::json::parse("[[1, 2], [4, 4]]"));
 
     folder.write("bad.json", rig(R"(, "blnk[1]": 0.5)"));
     const ProcessResult bad = lidmorph({"check", "bad.json"}, folder.path());

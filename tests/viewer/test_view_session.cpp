@@ -184,3 +184,18 @@ TEST_F(ViewSessionTest, ServerStopsRightAfterItStarts) {
         EXPECT_FALSE(server.running());
     }
 }
+
+// The panel learns from the node's reading contract where the pass reads each array's elements.
+TEST_F(ViewSessionTest, ThePanelsArraysSayWhereThePassReadsThem) {
+    runner::ViewSession session(m_scene);
+    const Json described = session.describe();
+    std::map<std::string, std::string> readers;
+    for (const Json& a : described["attributes"]) {
+        readers[a["name"].get<std::string>()] = a.contains("reader") ? a["reader"].get<std::string>() : "";
+    }
+    EXPECT_EQ(readers["blend"], "member");
+    EXPECT_EQ(readers["blink"], "pair");
+    EXPECT_EQ(readers["blinkBias"], "pair");
+    EXPECT_EQ(readers["bulgeRadius"], "bulge");
+    EXPECT_EQ(readers["envelope"], "") << "not an array the pass reads by target";
+}

@@ -104,8 +104,7 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
     using Kind = runner::PlugValue::Kind;
     switch (value.kind) {
     case Kind::Element:
-        value.kind = Kind::Number;
-        value.number = 0.25;
+        value = runner::PlugValue::ofNumber(0.25);
         break;
     case Kind::Number: {
         const double up = value.number + 0.25, down = value.number - 0.25;
@@ -113,22 +112,29 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
         break;
     }
     case Kind::Triple:
-        value.triple += MVector(0.1, 0.2, 0.3);
+        value = runner::PlugValue::ofTriple(value.triple() + MVector(0.1, 0.2, 0.3));
         break;
-    case Kind::Matrix:
-        value.matrix.matrix[3][0] += 0.5;
-        value.matrix.matrix[1][2] += 0.1;
-        break;
-    case Kind::Mesh: {
-        // Only what the check says is not read: the points beyond the geometry's.
-        std::vector<float> points = value.mesh->pointArray();
-        for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
-        value.mesh = driver::Mesh::fromArrays(points, value.mesh->faceCounts(), value.mesh->faceVertices());
+    case Kind::Matrix: {
+        MMatrix matrix = value.matrix();
+        matrix.matrix[3][0] += 0.5;
+        matrix.matrix[1][2] += 0.1;
+        value = runner::PlugValue::ofMatrix(matrix);
         break;
     }
-    case Kind::Elements:
-        for (auto& element : value.elements) element.second = element.second.value_or(0.0) + 0.25;
+    case Kind::Mesh: {
+        // Only what the check says is not read: the points beyond the geometry's.
+        std::vector<float> points = value.mesh().pointArray();
+        for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
+        value = runner::PlugValue::ofMesh(
+            driver::Mesh::fromArrays(points, value.mesh().faceCounts(), value.mesh().faceVertices()));
         break;
+    }
+    case Kind::Elements: {
+        lidhost::driver::ElementValues elements = value.elements();
+        for (auto& element : elements) element.second = element.second.value_or(0.0) + 0.25;
+        value = runner::PlugValue::ofElements(std::move(elements));
+        break;
+    }
     }
 }
 
@@ -308,16 +314,17 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
             } else if (warning.code == "singular-frame" || warning.code == "far-frame") {
                 // As it looks: a frame of the eye's, at the lids.
                 replace([](runner::PlugValue& v) {
-                    v.matrix = MMatrix();
-                    v.matrix.matrix[3][0] = 3.2;
-                    v.matrix.matrix[3][1] = 151.5;
-                    v.matrix.matrix[3][2] = 0.8;
+                    MMatrix frame;
+                    frame.matrix[3][0] = 3.2;
+                    frame.matrix[3][1] = 151.5;
+                    frame.matrix[3][2] = 0.8;
+                    v = runner::PlugValue::ofMatrix(frame);
                 });
             } else if (warning.code == "short-target") {
                 // As it looks: the whole target.
                 const driver::Mesh upper =
                     runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
-                replace([&](runner::PlugValue& v) { v.mesh = upper; });
+                replace([&](runner::PlugValue& v) { v = runner::PlugValue::ofMesh(upper); });
             } else if (warning.code == "bulge-out-of-range") {
                 // Thrown off the eye: some vertex moves farther than the lids measure across.
                 const auto& lids = scene.geometry[0].mesh.points();
@@ -345,24 +352,26 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                 // As it looks: both lids follow the one eye (the even element's, which carries no bulge).
                 MMatrix eye;
                 for (const runner::PlugAction& action : scene.setup) {
-                    if (longPath(action.plug) == "inputTarget[0].eyeMatrix") eye = action.value.matrix;
+                    if (longPath(action.plug) == "inputTarget[0].eyeMatrix") eye = action.value.matrix();
                 }
-                replace([&](runner::PlugValue& v) { v.matrix = eye; });
+                replace([&](runner::PlugValue& v) { v = runner::PlugValue::ofMatrix(eye); });
             } else if (warning.code == "eye-turns-sideways") {
                 // As it looks: the same rotateX and rotateY on a joint ordered zyx.
                 replace([](runner::PlugValue& v) {
-                    EXPECT_TRUE(v.matrix == kXyzTurn);
-                    v.matrix = kZyxTurn;
+                    EXPECT_TRUE(v.matrix() == kXyzTurn);
+                    v = runner::PlugValue::ofMatrix(kZyxTurn);
                 });
             } else if (warning.code == "singular-eye") {
                 // As it looks: the axis scaled to 0 given its length again.
                 replace([](runner::PlugValue& v) {
-                    const MVector y(v.matrix[1][0], v.matrix[1][1], v.matrix[1][2]);
-                    const MVector z(v.matrix[2][0], v.matrix[2][1], v.matrix[2][2]);
+                    MMatrix m = v.matrix();
+                    const MVector y(m[1][0], m[1][1], m[1][2]);
+                    const MVector z(m[2][0], m[2][1], m[2][2]);
                     const MVector x = y ^ z;
-                    v.matrix.matrix[0][0] = x.x;
-                    v.matrix.matrix[0][1] = x.y;
-                    v.matrix.matrix[0][2] = x.z;
+                    m.matrix[0][0] = x.x;
+                    m.matrix[0][1] = x.y;
+                    m.matrix[0][2] = x.z;
+                    v = runner::PlugValue::ofMatrix(m);
                 });
             } else if (warning.code == "pair-same-side" || warning.code == "pair-swapped") {
                 // As it looks: each lid's target in its slot.
@@ -372,8 +381,8 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                     runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
                 for (runner::PlugAction& action : looks.setup) {
                     const std::string plug = longPath(action.plug);
-                    if (plug == "inputTarget[0].inputMesh") action.value.mesh = lower;
-                    if (plug == "inputTarget[1].inputMesh") action.value.mesh = upper;
+                    if (plug == "inputTarget[0].inputMesh") action.value = runner::PlugValue::ofMesh(lower);
+                    if (plug == "inputTarget[1].inputMesh") action.value = runner::PlugValue::ofMesh(upper);
                 }
             } else {
                 continue;
@@ -516,8 +525,7 @@ TEST_F(CheckProof, SaysNaNWeights) {
     for (const char* plug : {"weightList[0].weights[7]", "wl[0].w[3]", "wl[0].w[5]"}) {
         runner::PlugAction action;
         action.plug = plug;
-        action.value.kind = runner::PlugValue::Kind::Number;
-        action.value.number = std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan("");
+        action.value = runner::PlugValue::ofNumber(std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan(""));
         action.where = "setAttr \"" + action.plug + "\"";
         scene.setup.push_back(action);
     }

@@ -65,13 +65,10 @@ TEST(PlugCaption, AMatrixReadsAsItsTurnPositionAndScale) {
 TEST(PlugCaption, OtherValuesReadAsTheSceneGivesThem) {
     runner::PlugValue value;
     EXPECT_EQ(runner::plugValueCaption(value), "default");
-    value.kind = runner::PlugValue::Kind::Number;
-    value.number = 0.1;
+    value = runner::PlugValue::ofNumber(0.1);
     EXPECT_EQ(runner::plugValueCaption(value), "0.1");
-    value.kind = runner::PlugValue::Kind::Triple;
-    value.triple = MVector(0.0, -0.4, 1.0 / 3.0);
+    value = runner::PlugValue::ofTriple(MVector(0.0, -0.4, 1.0 / 3.0));
     EXPECT_EQ(runner::plugValueCaption(value), "(0, -0.4, 0.333333)");
-    value.kind = runner::PlugValue::Kind::Matrix;
-    value.matrix = turn(2, 45.0);
+    value = runner::PlugValue::ofMatrix(turn(2, 45.0));
     EXPECT_EQ(runner::plugValueCaption(value), "Z 45\u00B0");
 }
