@@ -60,7 +60,7 @@ int infoCommand(const std::string& plugin, bool json) {
     }
     std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\nthreads       "
               << driver::threadCount() << "\nsimd          " << vectorPathName(vectorPathFromEnvironment().path)
-              << '\n';
+              << "\nopencl        " << openCLDescription() << '\n';
     for (const std::string& command : driver::moduleCommands(module)) std::cout << "command       " << command << '\n';
     for (const auto& type : types) {
         char id[32];

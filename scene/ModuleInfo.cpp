@@ -63,12 +63,27 @@ std::vector<std::string> attributeFlags(const driver::AttributeInfo& a) {
     return result;
 }
 
+std::string openCLDescription() {
+    const driver::OpenCLDevice device = driver::openCLDevice();
+    if (!device.present) return "none (" + device.problem + ")";
+    return device.device + " (" + device.platform + ", " + device.version + ", " +
+           (device.doublePrecision ? "double precision" : "single precision only") + ")";
+}
+
 Json moduleInfoJson(const driver::Module& module) {
     Json j;
     j["module"] = module.path();
     j["apiVersion"] = module.apiVersion();
     j["threads"] = driver::threadCount();
     j["simd"] = vectorPathName(vectorPathFromEnvironment().path);
+    const driver::OpenCLDevice device = driver::openCLDevice();
+    j["opencl"] = {{"deformerEvaluator", driver::hasDeformerEvaluator()},
+                   {"present", device.present},
+                   {"device", device.device},
+                   {"platform", device.platform},
+                   {"version", device.version},
+                   {"doublePrecision", device.doublePrecision},
+                   {"problem", device.problem}};
     j["nodeTypes"] = Json::array();
     for (const auto& type : driver::moduleNodeTypes(module)) j["nodeTypes"].push_back(typeJson(type));
     j["commands"] = driver::moduleCommands(module);

@@ -1,5 +1,5 @@
 // MEvaluationNode over the evaluator's record of one evaluation.
-#include "DeviceEvaluation.h"
+#include "DeviceEvaluator.h"
 
 #include <maya/MEvaluationNode.h>
 

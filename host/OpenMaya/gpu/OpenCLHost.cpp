@@ -1,5 +1,5 @@
 // The host's OpenCL device through the system's ICD loader, and MOpenCLInfo on it.
-#include "DeviceEvaluation.h"
+#include "DeviceEvaluator.h"
 
 #include <maya/MGlobal.h>
 #include <maya/MOpenCLInfo.h>
@@ -59,7 +59,8 @@ OpenCLHost makeHost() {
             cl_int status = CL_SUCCESS;
             cl_context context = clCreateContext(nullptr, 1, &device, nullptr, nullptr, &status);
             if (status != CL_SUCCESS) continue;
-            cl_command_queue queue = clCreateCommandQueue(context, device, 0, &status);
+            // Profiled, so that the evaluator can time a kernel on the device's own clock.
+            cl_command_queue queue = clCreateCommandQueue(context, device, CL_QUEUE_PROFILING_ENABLE, &status);
             if (status != CL_SUCCESS) {
                 clReleaseContext(context);
                 continue;

@@ -1,6 +1,6 @@
 // The GPU override's platform side: buffers, geometry data on the device, the override's base
 // class and the registry of overrides by node type.
-#include "DeviceEvaluation.h"
+#include "DeviceEvaluator.h"
 
 #include <maya/MGPUDeformerRegistry.h>
 #include <maya/MOpenCLInfo.h>

@@ -3,6 +3,7 @@
 #define LIDHOST_MAYA_MFNDEPENDENCYNODE_H
 
 #include <maya/MFnBase.h>
+#include <maya/MPxNode.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
@@ -16,6 +17,8 @@ public:
     MString name(MStatus* ReturnStatus = NULL) const;
     MTypeId typeId(MStatus* ReturnStatus = NULL) const;
     MString typeName(MStatus* ReturnStatus = NULL) const;
+    // The plug-in's own object for a node of a plug-in type; NULL for any other node.
+    MPxNode* userNode(MStatus* ReturnStatus = NULL) const;
 
 protected:
     virtual bool accepts(const MObject& object) const;
