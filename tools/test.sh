@@ -14,6 +14,11 @@ cmake --preset ci
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
 
+# The current host generation, with the GPU override run on the OpenCL runtime (pocl).
+cmake --preset ci-2022
+cmake --build --preset ci-2022 -j"$jobs"
+ctest --preset ci-2022 -j"$jobs"
+
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
