@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,65 +299,62 @@ TEST_P(GeneratedRigs, AgreeWithTheCpuPassAndRunOnTheDeviceOnceMeasured) {
 
 // ---- When the node stays on the CPU
 
-TEST_F(DeviceAgreement, ATargetThatMovesNothingKeepsTheNodeOnTheCpuSaidOnce) {
-    std::mt19937 random(11);
-    const auto patch = lidPatch(random, 8, 6);
-    const driver::Mesh base = driver::Mesh::fromPoints(patch);
-    runner::ScopedNode scoped(runner::kNodeType, "stillLids");
-    driver::Node& node = scoped.get();
-    // Its maximum measures -1, which every pass measures and stores again.
-    driver::setMesh(node, "inputTarget[0].inputMesh", base);
-    driver::setNumber(node, "blend[0]", 0.5);
-    driver::setDeviceEvaluation(true);
-    for (int pass = 0; pass < 3; ++pass) {
-        EXPECT_FALSE(driver::deform(node, base, MMatrix(), std::nullopt, 0).onDevice) << pass;
+// A small lid whose one target, at blend 0.5, turns it by angle, or is the lid itself (moving nothing).
+struct SmallLid {
+    SmallLid(unsigned int seed, const char* name, std::optional<double> angle)
+        : random(seed), patch(lidPatch(random, 8, 6)), base(driver::Mesh::fromPoints(patch)),
+          scoped(runner::kNodeType, name) {
+        driver::setMesh(node(), "inputTarget[0].inputMesh", angle ? turned(patch, *angle, random) : base);
+        driver::setNumber(node(), "blend[0]", 0.5);
     }
-    EXPECT_EQ(driver::getNumber(node, "maxDisplacement[0]"), -1.0);
+    driver::Node& node() { return scoped.get(); }
+    driver::DeformResult pass() { return driver::deform(node(), base, MMatrix(), std::nullopt, 0); }
+
+    std::mt19937 random;
+    std::vector<std::array<double, 3>> patch;
+    driver::Mesh base;
+    runner::ScopedNode scoped;
+};
+
+TEST_F(DeviceAgreement, ATargetThatMovesNothingKeepsTheNodeOnTheCpuSaidOnce) {
+    // Its maximum measures -1, which every pass measures and stores again.
+    SmallLid lid(11, "stillLids", std::nullopt);
+    driver::setDeviceEvaluation(true);
+    for (int pass = 0; pass < 3; ++pass) EXPECT_FALSE(lid.pass().onDevice) << pass;
+    EXPECT_EQ(driver::getNumber(lid.node(), "maxDisplacement[0]"), -1.0);
     ASSERT_EQ(notices.size(), 2u); // "Run" first, then the stored -1
     EXPECT_NE(notices[1].find("negative"), std::string::npos) << notices[1];
     driver::setDeviceEvaluation(false);
 }
 
 TEST_F(DeviceAgreement, ARigMeasuredByTheCommandRunsOnTheDeviceFromItsFirstPass) {
-    std::mt19937 random(13);
-    const auto patch = lidPatch(random, 8, 6);
-    const driver::Mesh base = driver::Mesh::fromPoints(patch);
-    runner::ScopedNode scoped(runner::kNodeType, "measuredLids");
-    driver::Node& node = scoped.get();
-    driver::setMesh(node, "inputTarget[0].inputMesh", turned(patch, -0.5, random));
-    driver::setNumber(node, "blend[0]", 0.5);
-    driver::setInputGeometry(node, base, MMatrix(), std::nullopt, 0);
+    SmallLid lid(13, "measuredLids", -0.5);
+    driver::setInputGeometry(lid.node(), lid.base, MMatrix(), std::nullopt, 0);
     driver::executeCommand("lidMorphMeasure", {"measuredLids"});
     driver::takeMessages();
     driver::setDeviceEvaluation(true);
-    EXPECT_TRUE(driver::deform(node, base, MMatrix(), std::nullopt, 0).onDevice);
+    EXPECT_TRUE(lid.pass().onDevice);
     EXPECT_TRUE(driver::takeMessages().empty());
     // An envelope of 0 passes the geometry through on the device, as the CPU pass returns at once.
-    driver::setNumber(node, "envelope", 0.0);
-    const driver::DeformResult still = driver::deform(node, base, MMatrix(), std::nullopt, 0);
+    driver::setNumber(lid.node(), "envelope", 0.0);
+    const driver::DeformResult still = lid.pass();
     EXPECT_TRUE(still.onDevice);
-    EXPECT_EQ(still.points, base.points());
+    EXPECT_EQ(still.points, lid.base.points());
     EXPECT_TRUE(notices.empty());
     driver::setDeviceEvaluation(false);
 }
 
 TEST_F(DeviceAgreement, ANewTargetWithoutItsMaximumFailsTheDevicePassAndTheCpuMeasuresIt) {
-    std::mt19937 random(12);
-    const auto patch = lidPatch(random, 8, 6);
-    const driver::Mesh base = driver::Mesh::fromPoints(patch);
-    runner::ScopedNode scoped(runner::kNodeType, "growingLids");
-    driver::Node& node = scoped.get();
-    driver::setMesh(node, "inputTarget[0].inputMesh", turned(patch, -0.5, random));
-    driver::setNumber(node, "blend[0]", 0.5);
+    SmallLid lid(12, "growingLids", -0.5);
     driver::setDeviceEvaluation(true);
-    EXPECT_FALSE(driver::deform(node, base, MMatrix(), std::nullopt, 0).onDevice); // "Run"
-    EXPECT_TRUE(driver::deform(node, base, MMatrix(), std::nullopt, 0).onDevice);
+    EXPECT_FALSE(lid.pass().onDevice); // "Run"
+    EXPECT_TRUE(lid.pass().onDevice);
     // No conditional attribute changes: the override itself finds the element to measure.
-    driver::setMesh(node, "inputTarget[1].inputMesh", turned(patch, 0.4, random));
+    driver::setMesh(lid.node(), "inputTarget[1].inputMesh", turned(lid.patch, 0.4, lid.random));
     driver::takeMessages();
-    EXPECT_FALSE(driver::deform(node, base, MMatrix(), std::nullopt, 0).onDevice);
+    EXPECT_FALSE(lid.pass().onDevice);
     EXPECT_EQ(driver::takeMessages().size(), 1u); // the CPU pass stored the new maximum, and said so
-    EXPECT_TRUE(driver::deform(node, base, MMatrix(), std::nullopt, 0).onDevice);
+    EXPECT_TRUE(lid.pass().onDevice);
     driver::setDeviceEvaluation(false);
 }
 

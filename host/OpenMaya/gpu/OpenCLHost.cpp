@@ -17,20 +17,13 @@ namespace lidhost {
 
 namespace {
 
-std::string deviceText(cl_device_id device, cl_device_info what) {
+// A text property of a platform or device, through its clGet*Info (whose property names are cl_uint).
+template <typename Object>
+std::string infoText(cl_int (*get)(Object, cl_uint, size_t, void*, size_t*), Object object, cl_uint what) {
     size_t size = 0;
-    if (clGetDeviceInfo(device, what, 0, nullptr, &size) != CL_SUCCESS || size == 0) return {};
+    if (get(object, what, 0, nullptr, &size) != CL_SUCCESS || size == 0) return {};
     std::string text(size, '\0');
-    clGetDeviceInfo(device, what, size, &text[0], nullptr);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-std::string platformText(cl_platform_id platform, cl_platform_info what) {
-    size_t size = 0;
-    if (clGetPlatformInfo(platform, what, 0, nullptr, &size) != CL_SUCCESS || size == 0) return {};
-    std::string text(size, '\0');
-    clGetPlatformInfo(platform, what, size, &text[0], nullptr);
+    get(object, what, size, &text[0], nullptr);
     text.resize(std::strlen(text.c_str()));
     return text;
 }
@@ -70,9 +63,9 @@ OpenCLHost makeHost() {
             host.deviceId = device;
             host.context = context;
             host.queue = queue;
-            host.platform = platformText(platform, CL_PLATFORM_NAME);
-            host.device = deviceText(device, CL_DEVICE_NAME);
-            host.version = deviceText(device, CL_DEVICE_VERSION);
+            host.platform = infoText(clGetPlatformInfo, platform, CL_PLATFORM_NAME);
+            host.device = infoText(clGetDeviceInfo, device, CL_DEVICE_NAME);
+            host.version = infoText(clGetDeviceInfo, device, CL_DEVICE_VERSION);
             cl_device_fp_config doubles = 0;
             clGetDeviceInfo(device, CL_DEVICE_DOUBLE_FP_CONFIG, sizeof doubles, &doubles, nullptr);
             host.doublePrecision = doubles != 0;
