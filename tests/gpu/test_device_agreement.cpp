@@ -140,6 +140,7 @@ TEST_F(DeviceAgreement, EveryExampleAndGallerySceneAgreesWithTheCpuPass) {
 struct Features {
     const char* name;
     bool follow, offsets, opposite, bulges, painted, members, blink;
+    bool second; // a second geometry: the same lid moved in the world, its own members and weights
     unsigned int seed;
 };
 
@@ -218,6 +219,10 @@ std::vector<Frame> playGenerated(const Features& features, bool onDevice, long* 
             weights.emplace_back(v, w < 0.2 ? 0.0 : (w > 0.8 ? 1.0 : w));
         }
         driver::setElements(node, "weightList[0].weights", weights);
+        if (features.second) {
+            for (auto& weight : weights) weight.second = weight.second ? 1.0 - *weight.second : 0.5;
+            driver::setElements(node, "weightList[1].weights", weights);
+        }
     }
     std::optional<std::vector<int>> members;
     if (features.members) {
@@ -226,6 +231,12 @@ std::vector<Frame> playGenerated(const Features& features, bool onDevice, long* 
             if (unit(random) < 0.6) members->push_back(v);
         }
     }
+    std::optional<std::vector<int>> secondMembers;
+    if (features.second && features.members) {
+        secondMembers.emplace();
+        for (int v = vertexCount / 3; v < vertexCount; ++v) secondMembers->push_back(v);
+    }
+    const MMatrix secondWorld = rotationX(0.2, 0.5, -0.3, 0.1);
     driver::setNumber(node, "computeDisplacements", 0.0);
 
     std::vector<Frame> frames;
@@ -257,6 +268,9 @@ std::vector<Frame> playGenerated(const Features& features, bool onDevice, long* 
         const driver::DeformResult pass = driver::deform(node, base, MMatrix(), members, 0);
         Frame frame;
         frame.points.push_back(pass.points);
+        if (features.second) {
+            frame.points.push_back(driver::deform(node, base, secondWorld, secondMembers, 1).points);
+        }
         frame.messages = driver::takeMessages();
         frame.mode = static_cast<int>(driver::getNumber(node, "computeDisplacements"));
         frame.maxima = driver::getElements(node, "maxDisplacement");
@@ -270,16 +284,17 @@ std::vector<Frame> playGenerated(const Features& features, bool onDevice, long* 
 class GeneratedRigs : public DeviceAgreement, public testing::WithParamInterface<Features> {};
 
 const Features kRigs[] = {
-    // name        follow offsets opposite bulges painted members blink seed
-    {"pairs", false, false, false, false, false, false, false, 1},
-    {"follow", true, false, false, false, false, false, true, 2},
-    {"offsets", false, true, false, false, false, false, false, 3},
-    {"opposite", false, false, true, false, false, false, true, 4},
-    {"bulges", false, false, false, true, false, false, false, 5},
-    {"painted", false, true, false, true, true, false, false, 6},
-    {"members", true, false, false, false, false, true, false, 7},
-    {"everything", true, true, true, true, true, true, true, 8},
-    {"everything_again", true, true, true, true, true, true, true, 9},
+    // name        follow offsets opposite bulges painted members blink second seed
+    {"pairs", false, false, false, false, false, false, false, false, 1},
+    {"follow", true, false, false, false, false, false, true, false, 2},
+    {"offsets", false, true, false, false, false, false, false, false, 3},
+    {"opposite", false, false, true, false, false, false, true, false, 4},
+    {"bulges", false, false, false, true, false, false, false, false, 5},
+    {"painted", false, true, false, true, true, false, false, false, 6},
+    {"members", true, false, false, false, false, true, false, false, 7},
+    {"two_geometries", false, true, false, true, true, true, false, true, 10},
+    {"everything", true, true, true, true, true, true, true, true, 8},
+    {"everything_again", true, true, true, true, true, true, true, false, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(, GeneratedRigs, testing::ValuesIn(kRigs),
@@ -291,7 +306,7 @@ TEST_P(GeneratedRigs, AgreeWithTheCpuPassAndRunOnTheDeviceOnceMeasured) {
     const std::vector<Frame> device = playGenerated(GetParam(), true, &devicePasses);
     expectAgreement(cpu, device, GetParam().name);
     // The first pass measures ("Run") on the CPU; every later one runs on the device.
-    EXPECT_EQ(devicePasses, 4);
+    EXPECT_EQ(devicePasses, GetParam().second ? 9 : 4);
     // Said once, however many passes it held for.
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("computeDisplacements is \"Run\""), std::string::npos) << notices[0];
