@@ -73,16 +73,10 @@ void appendMatrix(std::vector<double>& numbers, const double (*m)[4]) {
     }
 }
 
-void appendPoints(std::vector<float>& meshes, const MeshPoints& mesh) {
-    if (mesh.count > 0) {
-        meshes.insert(meshes.end(), mesh.xyz, mesh.xyz + 3 * static_cast<std::size_t>(mesh.count));
-    }
-}
-
 } // namespace
 
 lidMorphGPU::lidMorphGPU()
-    : m_kernel(), m_work(), m_memberNumbers(), m_bulgeNumbers(), m_memberPlaces(), m_bulgePlaces(), m_meshes() {
+    : m_kernel(), m_work(), m_memberNumbers(), m_bulgeNumbers(), m_memberPlaces(), m_bulgePlaces(), m_meshPoints(0) {
     DeviceBuffer empty;
     empty.capacity = 0;
     m_ids = m_members = m_memberInts = m_meshBuffer = m_bulges = m_bulgeInts = m_bulgeWeights = m_painted =
@@ -155,31 +149,59 @@ const char* lidMorphGPU::cpuOnlyReason(MDataBlock& block) {
     return NULL;
 }
 
-bool lidMorphGPU::upload(DeviceBuffer& buffer, const void* data, size_t bytes) {
-    cl_context context = MOpenCLInfo::getOpenCLContext();
-    cl_command_queue queue = MOpenCLInfo::getMayaDefaultOpenCLCommandQueue();
-    if (buffer.memory.isNull() || buffer.capacity < bytes) {
-        // Grown by half again, so that a geometry that grows frame by frame does not remake it each time.
-        const size_t capacity = bytes + bytes / 2 + 64;
-        cl_int status = CL_SUCCESS;
-        buffer.memory.attach(clCreateBuffer(context, CL_MEM_READ_ONLY, capacity, NULL, &status));
-        if (status != CL_SUCCESS) {
-            buffer.memory.detach();
-            buffer.capacity = 0;
-            return false;
-        }
-        buffer.capacity = capacity;
+bool lidMorphGPU::reserve(DeviceBuffer& buffer, size_t bytes) {
+    if (!buffer.memory.isNull() && buffer.capacity >= bytes) {
+        return true;
     }
+    // Grown by half again, so that a geometry that grows frame by frame does not remake it each time.
+    const size_t capacity = bytes + bytes / 2 + 64;
+    cl_int status = CL_SUCCESS;
+    buffer.memory.attach(clCreateBuffer(MOpenCLInfo::getOpenCLContext(), CL_MEM_READ_ONLY, capacity, NULL, &status));
+    if (status != CL_SUCCESS) {
+        buffer.memory.detach();
+        buffer.capacity = 0;
+        return false;
+    }
+    buffer.capacity = capacity;
+    return true;
+}
+
+bool lidMorphGPU::write(DeviceBuffer& buffer, size_t offset, const void* data, size_t bytes) {
     if (bytes == 0) {
         return true;
     }
-    return clEnqueueWriteBuffer(queue, buffer.memory.get(), CL_TRUE, 0, bytes, data, 0, NULL, NULL) == CL_SUCCESS;
+    return clEnqueueWriteBuffer(MOpenCLInfo::getMayaDefaultOpenCLCommandQueue(), buffer.memory.get(), CL_TRUE, offset,
+                                bytes, data, 0, NULL, NULL) == CL_SUCCESS;
+}
+
+bool lidMorphGPU::upload(DeviceBuffer& buffer, const void* data, size_t bytes) {
+    return reserve(buffer, bytes) && write(buffer, 0, data, bytes);
+}
+
+bool lidMorphGPU::uploadMeshes() {
+    if (!reserve(m_meshBuffer, 3 * sizeof(float) * m_meshPoints)) {
+        return false;
+    }
+    // Each mesh straight from the host's points to its place, without a copy in between.
+    for (std::size_t m = 0; m < m_work.members.size(); ++m) {
+        const MemberBlendInput& member = m_work.members[m];
+        const int* place = &m_memberPlaces[kMemberInts * m];
+        if (!write(m_meshBuffer, 3 * sizeof(float) * static_cast<size_t>(place[0]), member.target.xyz,
+                   3 * sizeof(float) * static_cast<size_t>(place[1]))) {
+            return false;
+        }
+        if (member.hasOpposite && !write(m_meshBuffer, 3 * sizeof(float) * static_cast<size_t>(place[2]),
+                                         member.opposite.xyz, 3 * sizeof(float) * static_cast<size_t>(place[3]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void lidMorphGPU::layOut() {
     m_memberNumbers.clear();
     m_memberPlaces.clear();
-    m_meshes.clear();
+    m_meshPoints = 0;
     for (std::size_t m = 0; m < m_work.members.size(); ++m) {
         const MemberBlendInput& member = m_work.members[m];
         const BlendFrame& f = member.frame;
@@ -194,12 +216,12 @@ void lidMorphGPU::layOut() {
         m_memberNumbers.push_back(f.M);
         m_memberNumbers.resize(kMemberStride * (m + 1), 0.0);
 
-        const int targetStart = static_cast<int>(m_meshes.size() / 3);
-        appendPoints(m_meshes, member.target);
+        const int targetStart = static_cast<int>(m_meshPoints);
+        m_meshPoints += static_cast<size_t>(member.target.count);
         int oppositeStart = targetStart;
         if (member.hasOpposite) {
-            oppositeStart = static_cast<int>(m_meshes.size() / 3);
-            appendPoints(m_meshes, member.opposite);
+            oppositeStart = static_cast<int>(m_meshPoints);
+            m_meshPoints += static_cast<size_t>(member.opposite.count);
         }
         const int flags = (member.hasOpposite ? kHasOpposite : 0) | (f.curveXZero ? kCurveXZero : 0) |
                           (f.curveYZero ? kCurveYZero : 0) | (f.curveZZero ? kCurveZZero : 0);
@@ -296,7 +318,7 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
         upload(m_ids, count > 0 ? &m_work.ids[0] : NULL, count * sizeof(int)) &&
         upload(m_members, m_memberNumbers.empty() ? NULL : &m_memberNumbers[0], m_memberNumbers.size() * sizeof(double)) &&
         upload(m_memberInts, m_memberPlaces.empty() ? NULL : &m_memberPlaces[0], m_memberPlaces.size() * sizeof(int)) &&
-        upload(m_meshBuffer, m_meshes.empty() ? NULL : &m_meshes[0], m_meshes.size() * sizeof(float)) &&
+        uploadMeshes() &&
         upload(m_bulges, m_bulgeNumbers.empty() ? NULL : &m_bulgeNumbers[0], m_bulgeNumbers.size() * sizeof(double)) &&
         upload(m_bulgeInts, m_bulgePlaces.empty() ? NULL : &m_bulgePlaces[0], m_bulgePlaces.size() * sizeof(int)) &&
         upload(m_bulgeWeights, m_work.bulgeWeights.empty() ? NULL : &m_work.bulgeWeights[0],

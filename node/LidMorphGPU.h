@@ -46,8 +46,13 @@ private:
         MAutoCLMem memory;
         size_t capacity;
     };
-    // Writes bytes (at least one byte's buffer is made) into the buffer; false on failure.
+    // Makes the buffer hold at least bytes (some even for none); false on failure.
+    bool reserve(DeviceBuffer& buffer, size_t bytes);
+    bool write(DeviceBuffer& buffer, size_t offset, const void* data, size_t bytes);
+    // reserve, then write from the start.
     bool upload(DeviceBuffer& buffer, const void* data, size_t bytes);
+    // Every member's target and opposite points at the places layOut gave them.
+    bool uploadMeshes();
     // The pass's inputs laid out for the kernel from the node's gathering.
     void layOut();
 
@@ -55,7 +60,7 @@ private:
     DeformScratch m_work;
     std::vector<double> m_memberNumbers, m_bulgeNumbers;
     std::vector<int> m_memberPlaces, m_bulgePlaces;
-    std::vector<float> m_meshes;
+    size_t m_meshPoints; // of every member's meshes, one after another on the device
     DeviceBuffer m_ids, m_members, m_memberInts, m_meshBuffer, m_bulges, m_bulgeInts, m_bulgeWeights, m_painted,
         m_table;
 };
