@@ -49,6 +49,8 @@ protected:
 driver::Module* EvaluatorStrictness::module = nullptr;
 std::vector<std::string> EvaluatorStrictness::notices;
 
+using EvaluatorLifeCycle = EvaluatorStrictness;
+
 std::string name(const testing::TestParamInfo<FaultCase>& info) { return "fault" + std::to_string(info.param.fault); }
 
 INSTANTIATE_TEST_SUITE_P(, EvaluatorStrictness, testing::ValuesIn(kFaults), name);
@@ -78,6 +80,29 @@ TEST_P(EvaluatorStrictness, AnOverrideTheHostWouldRefuseIsAnErrorAndADeclineRuns
     EXPECT_EQ(notices.size(), GetParam().onDevice || GetParam().error != nullptr ? 0u : 1u);
     driver::setDeviceEvaluation(false);
     driver::deleteNode(node);
+}
+
+// Made once for a node's geometry and kept from pass to pass; terminated once, before it goes,
+// whichever of these ends it.
+TEST_F(EvaluatorLifeCycle, AnOverrideIsMadeOnceAndTerminatedOnceWhenItsNodeOrTheEvaluationGoes) {
+    const driver::Mesh mesh = driver::Mesh::fromPoints({{0.0, 0.5, 1.0}, {0.1, 0.5, 1.0}});
+    const std::vector<std::string> made = {"faulty: made"}, terminated = {"faulty: terminated"};
+    driver::takeMessages();
+    driver::setDeviceEvaluation(true);
+    driver::Node node = driver::createNode("faultyGpuDeformer", "deleted");
+    for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(driver::deform(node, mesh, MMatrix(), std::nullopt, 0).onDevice);
+    EXPECT_EQ(driver::takeMessages(), made);
+    driver::deleteNode(node);
+    EXPECT_EQ(driver::takeMessages(), terminated);
+
+    node = driver::createNode("faultyGpuDeformer", "switchedOff");
+    driver::deform(node, mesh, MMatrix(), std::nullopt, 0);
+    driver::deform(node, mesh, MMatrix(), std::nullopt, 1); // a second geometry has its own
+    EXPECT_EQ(driver::takeMessages(), std::vector<std::string>(2, "faulty: made"));
+    driver::setDeviceEvaluation(false);
+    EXPECT_EQ(driver::takeMessages(), std::vector<std::string>(2, "faulty: terminated"));
+    driver::deleteNode(node);
+    EXPECT_TRUE(driver::takeMessages().empty());
 }
 
 } // namespace

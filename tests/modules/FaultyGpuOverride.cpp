@@ -3,6 +3,7 @@
 #include <maya/MDataBlock.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnPlugin.h>
+#include <maya/MGlobal.h>
 #include <maya/MGPUDeformerRegistry.h>
 #include <maya/MItGeometry.h>
 #include <maya/MOpenCLInfo.h>
@@ -41,8 +42,11 @@ public:
 MTypeId FaultyDeformer::id(0x7F031);
 MObject FaultyDeformer::fault;
 
+// Says when it is made and terminated, so that a test can follow its life in the script output.
 class FaultyOverride : public MPxGPUDeformer {
 public:
+    FaultyOverride() { MGlobal::displayInfo("faulty: made"); }
+    void terminate() override { MGlobal::displayInfo("faulty: terminated"); }
     DeformerStatus evaluate(MDataBlock& block, const MEvaluationNode& evaluationNode, const MPlug&,
                             const MPlugArray& inputPlugs, const MGPUDeformerData& inputData,
                             MGPUDeformerData& outputData) override {
