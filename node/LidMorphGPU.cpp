@@ -261,7 +261,8 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     const double envelopeValue = static_cast<double>(block.inputValue(lidMorph::envelope).asFloat());
     MArrayDataHandle targets = block.inputArrayValue(lidMorph::inputTarget);
     const unsigned int elementCount = targets.elementCount();
-    if (envelopeValue == 0.0 || elementCount == 0) {
+    // A geometry without points, too: nothing to deform (and no empty copy to enqueue).
+    if (envelopeValue == 0.0 || elementCount == 0 || positions.elementCount() == 0) {
         return kDeformerPassThrough;
     }
     // The values may have changed since validation without a conditional attribute changing

@@ -355,6 +355,11 @@ TEST_F(DeviceAgreement, ARigMeasuredByTheCommandRunsOnTheDeviceFromItsFirstPass)
     const driver::DeformResult still = lid.pass();
     EXPECT_TRUE(still.onDevice);
     EXPECT_EQ(still.points, lid.base.points());
+    // So does a geometry without points.
+    driver::setNumber(lid.node(), "envelope", 1.0);
+    const driver::DeformResult empty = driver::deform(lid.node(), driver::Mesh(), MMatrix(), std::nullopt, 0);
+    EXPECT_TRUE(empty.onDevice);
+    EXPECT_TRUE(empty.points.empty());
     EXPECT_TRUE(notices.empty());
     driver::setDeviceEvaluation(false);
 }
