@@ -31,8 +31,10 @@ typedef double real;
 // Ints at member * MEMBER_INTS: target start and count (points), opposite start and count,
 // flags: 1 has opposite, 2/4/8 curve X/Y/Z zero.
 #define MEMBER_INTS 5
-// A bulge's doubles: K (16), Kinv (16), strength, radius; ints: weights start and count.
-#define BULGE_STRIDE 34
+// A bulge's doubles: K (16), Kinv (16), strength, radius, and the cosine below which a direction
+// lies plainly outside the cone (widened far beyond the rounding of cos and acos, so that it
+// skips no vertex the arc cosine would let in); ints: weights start and count.
+#define BULGE_STRIDE 35
 #define BULGE_INTS 2
 
 typedef struct {
@@ -142,6 +144,8 @@ bool bulgeVertex(__global const double* b, real weight, point3 P, __global const
         vy = vy * inverse;
         vz = vz * inverse;
     }
+    // Most vertices lie outside the cone: they cost no arc cosine.
+    if (vz < (real)b[34]) return false;
     const real alpha = acos(vz);
     if (!(alpha < radius)) return false;
     const real t = alpha / radius;

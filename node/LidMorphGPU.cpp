@@ -34,7 +34,7 @@ const short kModeRequested = -1;
 // The kernel's layout of one member and one bulge (LidMorphGPU.cl).
 const std::size_t kMemberStride = 70;
 const std::size_t kMemberInts = 5;
-const std::size_t kBulgeStride = 34;
+const std::size_t kBulgeStride = 35;
 const std::size_t kBulgeInts = 2;
 const int kHasOpposite = 1, kCurveXZero = 2, kCurveYZero = 4, kCurveZZero = 8;
 const std::size_t kFalloffSamples = 65;
@@ -239,6 +239,7 @@ void lidMorphGPU::layOut() {
         appendMatrix(m_bulgeNumbers, bulge.frame.Kinv);
         m_bulgeNumbers.push_back(bulge.frame.strength);
         m_bulgeNumbers.push_back(bulge.frame.radius);
+        m_bulgeNumbers.push_back(bulge.frame.outsideBelow);
         m_bulgePlaces.push_back(bulge.weightCount > 0 ? static_cast<int>(m_work.bulgeWeightStarts[b]) : 0);
         m_bulgePlaces.push_back(bulge.weightCount);
     }
