@@ -56,3 +56,19 @@ TEST(GpuRun, RefusedWhereTheHostHasNoDeformerEvaluator) {
     EXPECT_NE(result.err.find("no deformer evaluator"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(folder / "out"));
 }
+
+TEST(GpuRun, WithoutADeviceEveryPassRunsOnTheCpuSaidOnce) {
+    if (!openCLInfo().at("deformerEvaluator").get<bool>()) GTEST_SKIP() << "this host has no evaluator";
+    TempFolder folder;
+    const std::string scene = std::string(LIDMORPH_SOURCE_DIR) + "/examples/inline/scene.json";
+    ASSERT_EQ(lidmorph({"run", scene, "--out", "cpu"}, folder.path()).status, 0);
+    setenv("LIDHOST_OPENCL", "off", 1);
+    const ProcessResult info = lidmorph({"info"});
+    const ProcessResult gpu = lidmorph({"run", scene, "--out", "gpu", "--gpu"}, folder.path());
+    unsetenv("LIDHOST_OPENCL");
+    EXPECT_NE(info.out.find("\nopencl        none (OpenCL is switched off"), std::string::npos) << info.out;
+    ASSERT_EQ(gpu.status, 0) << gpu.err;
+    EXPECT_EQ(gpu.err, "lidmorph: note: lidMorph1: no OpenCL device (OpenCL is switched off "
+                       "(LIDHOST_OPENCL=off)); the CPU pass runs\n");
+    EXPECT_EQ(readFile(folder / "cpu/report.json"), readFile(folder / "gpu/report.json"));
+}
