@@ -10,6 +10,7 @@
 #include <maya/MPxDeformerNode.h>
 #include <maya/MPxGPUDeformer.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -33,7 +34,7 @@ struct DeviceState {
 
 struct Evaluator {
     std::mutex mutex;
-    bool on = false;
+    std::atomic<bool> on{false}; // read by every pass, outside the lock
     std::map<std::pair<lidhost::Node*, unsigned int>, DeviceState> states;
     std::map<lidhost::Node*, std::set<std::string>> said; // notices given, per node
     std::function<void(const std::string&)> notice;
