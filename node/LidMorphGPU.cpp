@@ -76,7 +76,8 @@ void appendMatrix(std::vector<double>& numbers, const double (*m)[4]) {
 } // namespace
 
 lidMorphGPU::lidMorphGPU()
-    : m_kernel(), m_work(), m_memberNumbers(), m_bulgeNumbers(), m_memberPlaces(), m_bulgePlaces(), m_meshPoints(0) {
+    : m_kernel(), m_work(), m_memberNumbers(), m_bulgeNumbers(), m_memberPlaces(), m_bulgePlaces(), m_meshPoints(0),
+      m_uploadedPlaces(), m_meshesOnDevice(false) {
     DeviceBuffer empty;
     empty.capacity = 0;
     m_ids = m_members = m_memberInts = m_meshBuffer = m_bulges = m_bulgeInts = m_bulgeWeights = m_painted =
@@ -90,6 +91,7 @@ void lidMorphGPU::terminate() {
         MOpenCLInfo::releaseOpenCLKernel(m_kernel);
         m_kernel.reset();
     }
+    m_meshesOnDevice = false;
     DeviceBuffer* buffers[] = {&m_ids,   &m_members,     &m_memberInts, &m_meshBuffer, &m_bulges,
                                &m_bulgeInts, &m_bulgeWeights, &m_painted,  &m_table};
     for (std::size_t b = 0; b < sizeof buffers / sizeof buffers[0]; ++b) {
@@ -309,6 +311,10 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     node->gatherBulges(m_work, block, elementCount, strengths, radii, envelopeValue, inverseWorld, idBound);
     const bool painted = readPaintedWeights(block, multiIndex, idBound, m_work.paintedWeights);
     layOut();
+    // The target and opposite meshes stay on the device while inputTarget is as it was when they
+    // went up, and the members lie as they did: most rigs animate everything but their targets.
+    const bool meshesChanged = !m_meshesOnDevice || m_memberPlaces != m_uploadedPlaces ||
+                               hasAttributeBeenModified(evaluationNode, lidMorph::inputTarget);
 
     if (m_kernel.isNull()) {
         m_kernel = MOpenCLInfo::getOpenCLKernelFromString(kLidMorphKernelSource, "lidMorph", kKernelName);
@@ -320,7 +326,7 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
         upload(m_ids, count > 0 ? &m_work.ids[0] : NULL, count * sizeof(int)) &&
         upload(m_members, m_memberNumbers.empty() ? NULL : &m_memberNumbers[0], m_memberNumbers.size() * sizeof(double)) &&
         upload(m_memberInts, m_memberPlaces.empty() ? NULL : &m_memberPlaces[0], m_memberPlaces.size() * sizeof(int)) &&
-        uploadMeshes() &&
+        (!meshesChanged || uploadMeshes()) &&
         upload(m_bulges, m_bulgeNumbers.empty() ? NULL : &m_bulgeNumbers[0], m_bulgeNumbers.size() * sizeof(double)) &&
         upload(m_bulgeInts, m_bulgePlaces.empty() ? NULL : &m_bulgePlaces[0], m_bulgePlaces.size() * sizeof(int)) &&
         upload(m_bulgeWeights, m_work.bulgeWeights.empty() ? NULL : &m_work.bulgeWeights[0],
@@ -328,9 +334,11 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
         upload(m_painted, painted ? &m_work.paintedWeights[0] : NULL,
                painted ? m_work.paintedWeights.size() * sizeof(float) : 0) &&
         upload(m_table, node->falloffTable(), kFalloffSamples * sizeof(double));
+    m_meshesOnDevice = uploaded;
     if (!uploaded) {
         return kDeformerFailure;
     }
+    m_uploadedPlaces = m_memberPlaces;
 
     MGPUDeformerBuffer output = createOutputBuffer(positions);
     if (!output.isValid()) {

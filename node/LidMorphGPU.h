@@ -61,6 +61,9 @@ private:
     std::vector<double> m_memberNumbers, m_bulgeNumbers;
     std::vector<int> m_memberPlaces, m_bulgePlaces;
     size_t m_meshPoints; // of every member's meshes, one after another on the device
+    // The members' places when their meshes went up, and whether they are there.
+    std::vector<int> m_uploadedPlaces;
+    bool m_meshesOnDevice;
     DeviceBuffer m_ids, m_members, m_memberInts, m_meshBuffer, m_bulges, m_bulgeInts, m_bulgeWeights, m_painted,
         m_table;
 };

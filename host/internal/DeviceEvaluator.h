@@ -11,6 +11,7 @@
 #include <maya/MPxGPUDeformer.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,12 +43,26 @@ LIDHOST_API const GpuRegistration* gpuRegistration(const std::string& nodeClass)
 // Called before a registration goes, so that the evaluator terminates its overrides first.
 LIDHOST_API void setGpuDeregistrationHook(std::function<void(const GpuRegistration&)> hook);
 
-// What MEvaluationNode reads: the node, and the attributes set since the override's last evaluate.
+// A stored value's bits, recursively, meshes by identity (each mesh seen held in `held`, so that
+// its address is not another's while a fingerprint made with it is kept): what tells a value
+// changed since an earlier look.
+LIDHOST_API void fingerprint(const Value& value, std::string& out, std::vector<Ref<MeshData>>* held);
+
+// What an override's evaluations remember of the node's values: each attribute it asked about,
+// as it was at its last evaluate.
+struct LIDHOST_API SeenValues {
+    std::map<const Attribute*, std::string> values;
+    std::vector<Ref<MeshData>> meshes;
+};
+
+// What MEvaluationNode reads: the node, and what its values were at the override's last
+// evaluate (none the first time: every attribute counts as changed). Fingerprints taken for
+// this evaluation go into `now`, which the host keeps as the next evaluation's `before`.
 class LIDHOST_API EvaluationRecord {
 public:
     Node* node = nullptr;
-    std::set<const Attribute*> modified; // top-level attributes
-    bool everything = true;              // the first evaluation: every attribute counts as changed
+    const SeenValues* before = nullptr;
+    mutable SeenValues now;
 };
 
 // The buffers an MGPUDeformerData holds.

@@ -364,6 +364,33 @@ TEST_F(DeviceAgreement, ARigMeasuredByTheCommandRunsOnTheDeviceFromItsFirstPass)
     driver::setDeviceEvaluation(false);
 }
 
+// The override keeps the target meshes on the device while inputTarget is unchanged: a target
+// re-sculpted between passes (same vertex count, its maximum kept) must reach the kernel, as it
+// does for an override that has just been made.
+TEST_F(DeviceAgreement, ATargetReplacedBetweenPassesIsTheOneTheDevicePassUses) {
+    SmallLid lid(14, "resculptedLids", -0.5);
+    driver::setInputGeometry(lid.node(), lid.base, MMatrix(), std::nullopt, 0);
+    driver::executeCommand("lidMorphMeasure", {"resculptedLids"});
+    driver::takeMessages();
+    const double maximum = driver::getNumber(lid.node(), "maxDisplacement[0]");
+    driver::setDeviceEvaluation(true);
+    ASSERT_TRUE(lid.pass().onDevice);
+    for (double angle : {-0.2, 0.3, -0.6}) {
+        const driver::Mesh target = turned(lid.patch, angle, lid.random);
+        driver::setMesh(lid.node(), "inputTarget[0].inputMesh", target);
+        const driver::DeformResult kept = lid.pass();
+        runner::ScopedNode fresh(runner::kNodeType, "freshLids");
+        driver::setMesh(fresh.get(), "inputTarget[0].inputMesh", target);
+        driver::setNumber(fresh.get(), "blend[0]", 0.5);
+        driver::setNumber(fresh.get(), "maxDisplacement[0]", maximum);
+        driver::setNumber(fresh.get(), "computeDisplacements", 1.0);
+        const driver::DeformResult made = driver::deform(fresh.get(), lid.base, MMatrix(), std::nullopt, 0);
+        ASSERT_TRUE(kept.onDevice && made.onDevice);
+        EXPECT_EQ(kept.points, made.points) << "target turned by " << angle;
+    }
+    driver::setDeviceEvaluation(false);
+}
+
 TEST_F(DeviceAgreement, ANewTargetWithoutItsMaximumFailsTheDevicePassAndTheCpuMeasuresIt) {
     SmallLid lid(12, "growingLids", -0.5);
     driver::setDeviceEvaluation(true);

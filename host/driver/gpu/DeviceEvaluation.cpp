@@ -30,6 +30,8 @@ struct DeviceState {
     bool graphChecked = false, graphAccepted = false;
     bool valuesChecked = false, valuesAccepted = false;
     std::string conditionalValues; // the conditional attributes' values when last validated
+    SeenValues seen;               // what the override asked about, at its last evaluate
+    bool evaluated = false;
 };
 
 struct Evaluator {
@@ -72,26 +74,10 @@ void installHook() {
     std::call_once(once, [] { setGpuDeregistrationHook(dropRegistration); });
 }
 
-// A stored value's bits, recursively: what changed since the last validation.
-void fingerprint(const Value& value, std::string& out) {
-    out.append(reinterpret_cast<const char*>(&value.d), sizeof value.d);
-    out.append(reinterpret_cast<const char*>(&value.f), sizeof value.f);
-    out.append(reinterpret_cast<const char*>(&value.s), sizeof value.s);
-    out.append(reinterpret_cast<const char*>(&value.i), sizeof value.i);
-    out.push_back(value.b ? '1' : '0');
-    out.push_back('[');
-    for (const auto& element : value.elements) {
-        out.append(reinterpret_cast<const char*>(&element.first), sizeof element.first);
-        fingerprint(element.second, out);
-    }
-    out.push_back(']');
-    for (const Value& child : value.children) fingerprint(child, out);
-}
-
 std::string conditionalValues(lidhost::Node* node, const GpuRegistration& registration) {
     std::string out;
     for (const Attribute* attribute : registration.conditional) {
-        fingerprint(*node->topValue(const_cast<Attribute*>(attribute)), out);
+        fingerprint(*node->topValue(const_cast<Attribute*>(attribute)), out, nullptr);
     }
     return out;
 }
@@ -218,6 +204,7 @@ std::optional<DeformResult> deformOnDevice(Node& handle, const Mesh& input, cons
     const MPlug inputPlug = inputElement.child(MPxDeformerNode::inputGeom);
     EvaluationRecord record;
     record.node = node;
+    record.before = state.evaluated ? &state.seen : nullptr;
     const MEvaluationNode evaluationNode(&record);
 
     // Validation: in the graph once, on the values whenever a conditional attribute changed.
@@ -280,6 +267,9 @@ std::optional<DeformResult> deformOnDevice(Node& handle, const Mesh& input, cons
     }
     clFinish(host.queue);
     const double evaluate = seconds(started);
+    // What it saw now is what the next evaluate's questions compare with.
+    state.seen = std::move(record.now);
+    state.evaluated = true;
     if (inputWritesInPasses() != writesBefore) {
         throw Error("the GPU override of " + node->name + " wrote the node's own inputs during its evaluate");
     }
