@@ -311,10 +311,13 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     node->gatherBulges(m_work, block, elementCount, strengths, radii, envelopeValue, inverseWorld, idBound);
     const bool painted = readPaintedWeights(block, multiIndex, idBound, m_work.paintedWeights);
     layOut();
-    // The target and opposite meshes stay on the device while inputTarget is as it was when they
-    // went up, and the members lie as they did: most rigs animate everything but their targets.
-    const bool meshesChanged = !m_meshesOnDevice || m_memberPlaces != m_uploadedPlaces ||
-                               hasAttributeBeenModified(evaluationNode, lidMorph::inputTarget);
+    // The target and opposite meshes stay on the device while they are the meshes that went up
+    // and the members lie as they did: a rig animates its matrices and values, not its targets.
+    // Both are asked every time, so that the next evaluation compares with this one.
+    const bool targetsModified = hasAttributeBeenModified(evaluationNode, lidMorph::inputMesh);
+    const bool oppositesModified = hasAttributeBeenModified(evaluationNode, lidMorph::inputOppositeMesh);
+    const bool meshesChanged =
+        !m_meshesOnDevice || m_memberPlaces != m_uploadedPlaces || targetsModified || oppositesModified;
 
     if (m_kernel.isNull()) {
         m_kernel = MOpenCLInfo::getOpenCLKernelFromString(kLidMorphKernelSource, "lidMorph", kKernelName);

@@ -318,8 +318,8 @@ TEST_P(GeneratedRigs, AgreeWithTheCpuPassAndRunOnTheDeviceOnceMeasured) {
 struct SmallLid {
     SmallLid(unsigned int seed, const char* name, std::optional<double> angle)
         : random(seed), patch(lidPatch(random, 8, 6)), base(driver::Mesh::fromPoints(patch)),
-          scoped(runner::kNodeType, name) {
-        driver::setMesh(node(), "inputTarget[0].inputMesh", angle ? turned(patch, *angle, random) : base);
+          target(angle ? turned(patch, *angle, random) : base), scoped(runner::kNodeType, name) {
+        driver::setMesh(node(), "inputTarget[0].inputMesh", target);
         driver::setNumber(node(), "blend[0]", 0.5);
     }
     driver::Node& node() { return scoped.get(); }
@@ -327,7 +327,7 @@ struct SmallLid {
 
     std::mt19937 random;
     std::vector<std::array<double, 3>> patch;
-    driver::Mesh base;
+    driver::Mesh base, target;
     runner::ScopedNode scoped;
 };
 
@@ -375,18 +375,30 @@ TEST_F(DeviceAgreement, ATargetReplacedBetweenPassesIsTheOneTheDevicePassUses) {
     const double maximum = driver::getNumber(lid.node(), "maxDisplacement[0]");
     driver::setDeviceEvaluation(true);
     ASSERT_TRUE(lid.pass().onDevice);
-    for (double angle : {-0.2, 0.3, -0.6}) {
-        const driver::Mesh target = turned(lid.patch, angle, lid.random);
-        driver::setMesh(lid.node(), "inputTarget[0].inputMesh", target);
+    // The eye turns every pass, as a follow rig's does; the target and opposite meshes change
+    // in turn, and a negative blend reads the opposite.
+    const std::string meshes[] = {"inputTarget[0].inputMesh", "inputTarget[0].inputOppositeMesh"};
+    std::optional<driver::Mesh> current[] = {lid.target, std::nullopt};
+    for (int step = 0; step < 6; ++step) {
+        const double angle = -0.6 + 0.2 * step, blend = step % 2 == 0 ? 0.5 : -0.5;
+        const driver::Mesh mesh = turned(lid.patch, angle, lid.random);
+        const MMatrix eye = rotationX(0.05 * step, 0.0, 0.0, 0.0);
+        driver::setMesh(lid.node(), meshes[step / 2 % 2], mesh);
+        current[step / 2 % 2] = mesh;
+        driver::setMatrix(lid.node(), "inputTarget[0].eyeMatrix", eye);
+        driver::setNumber(lid.node(), "blend[0]", blend);
         const driver::DeformResult kept = lid.pass();
         runner::ScopedNode fresh(runner::kNodeType, "freshLids");
-        driver::setMesh(fresh.get(), "inputTarget[0].inputMesh", target);
-        driver::setNumber(fresh.get(), "blend[0]", 0.5);
+        for (int m = 0; m < 2; ++m) {
+            if (current[m]) driver::setMesh(fresh.get(), meshes[m], *current[m]);
+        }
+        driver::setMatrix(fresh.get(), "inputTarget[0].eyeMatrix", eye);
+        driver::setNumber(fresh.get(), "blend[0]", blend);
         driver::setNumber(fresh.get(), "maxDisplacement[0]", maximum);
         driver::setNumber(fresh.get(), "computeDisplacements", 1.0);
         const driver::DeformResult made = driver::deform(fresh.get(), lid.base, MMatrix(), std::nullopt, 0);
         ASSERT_TRUE(kept.onDevice && made.onDevice);
-        EXPECT_EQ(kept.points, made.points) << "target turned by " << angle;
+        EXPECT_EQ(kept.points, made.points) << "step " << step;
     }
     driver::setDeviceEvaluation(false);
 }

@@ -15,7 +15,7 @@ class LIDHOST_API MEvaluationNode {
 public:
     // The dependency node evaluated.
     MObject dependencyNode(MStatus* ReturnStatus = NULL) const;
-    // Whether the node's attribute (or an element or child of it) was dirtied for this evaluation.
+    // Whether the node's attribute (an element or a child of it) changed for this evaluation.
     bool dirtyPlugExists(const MObject& attribute, MStatus* ReturnStatus = NULL) const;
 
     // Made by the host only.
