@@ -1,5 +1,7 @@
 #include "check/SceneCheck.h"
 
+#include "check/EyeMatrixTraps.h"
+#include "check/LidSideTraps.h"
 #include "check/WarningCodes.h"
 #include "node/ReadingRules.h"
 #include "scene/Errors.h"
@@ -28,9 +30,6 @@ namespace {
 const double kBlendBound = 10.0;
 // A frame origin farther from the lids than this many times their size.
 const double kFarFrame = 3.0;
-// A turn of the eye about Y or Z, in degrees, beyond which follow's reading of X depends on the
-// rotate order.
-const double kSidewaysBound = 5.0;
 
 // The node's reading rules, from the node's own table, and the defaults a null value leaves,
 // from the module's attribute table.
@@ -294,7 +293,7 @@ private:
 struct TargetState {
     std::optional<int> mesh, opposite; // vertex counts
     bool weighted = false;             // some targetWeights element exists
-    MMatrix frame, eye;                // inputMatrix, eyeMatrix
+    MMatrix frame, eye, eyeParent;     // inputMatrix, eyeMatrix, eyeParentMatrix
 };
 
 // What the check knows of the scene besides the node's values.
@@ -327,6 +326,7 @@ public:
             target.weighted = !driver::elementIndices(node, it + ".targetWeights").empty();
             target.frame = driver::getMatrix(node, it + ".inputMatrix");
             target.eye = driver::getMatrix(node, it + ".eyeMatrix");
+            target.eyeParent = driver::getMatrix(node, it + ".eyeParentMatrix");
         }
     }
 
@@ -421,19 +421,13 @@ private:
     }
 
     void checkEyes(unsigned int n, const TargetState& target) {
-        if (!target.mesh) return;
         const unsigned int even = n & ~1u, odd = n | 1u;
-        if (!follows(even) && !follows(odd)) return;
+        const bool follow = target.mesh && (follows(even) || follows(odd));
+        for (const SceneWarning& trap : eyeMatrixTraps(n, target.eye, target.eyeParent, follow, bulges(n)))
+            warn(trap.code, trap.plug, trap.what);
+        if (!follow) return;
         const std::string plug = element("inputTarget", n) + ".eyeMatrix";
         const EyeTurn turn = eyeTurn(target.eye);
-        if (std::abs(turn.y) > kSidewaysBound || std::abs(turn.z) > kSidewaysBound) {
-            warn("eye-turns-sideways", plug,
-                 "turns " + degreesText(turn.y) + " about Y and " + degreesText(turn.z) +
-                     " about Z while the pair follows: follow reads the eye's angle as the turn about X of a Z, Y, "
-                     "X breakdown (here " +
-                     degreesText(turn.x) +
-                     "), which is the eye's own turn about X only when its rotate order applies X last");
-        }
         // Each member reads the pair's follow with its own element's eye matrix.
         if (n == odd && hasMesh(even)) {
             const EyeTurn other = eyeTurn(m_targets[even].eye);
@@ -736,8 +730,8 @@ bool touchesWeights(const driver::Node& node, const std::string& plug) {
 void requireWarningCodes(const std::vector<std::string>& codes, const std::string& source) {
     for (const std::string& code : codes) {
         if (!findWarningCode(code)) {
-            throw InputError(source,
-                             quoteInput(code) + " is not a warning code (the codes: " + warningCodeList() + ")");
+            throw InputError(source, quoteInput(code) + " is not a warning code (did you mean " +
+                                         quoteInput(nearestWarningCode(code)) + "?)");
         }
     }
 }
@@ -746,8 +740,12 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     requireWarningCodes(ignored, "--ignore");
     for (const SilencedWarning& silenced : scene.silenced) {
         if (!findWarningCode(silenced.code)) {
-            throw InputError(scene.file, silenced.where + ".code: " + quoteInput(silenced.code) +
-                                             " is not a warning code (the codes: " + warningCodeList() + ")");
+            throw InputError(scene.file,
+                             silenced.where + ".code: " + quoteInput(silenced.code) +
+                                 " is not a warning code (did "
+                                 "you mean " +
+                                 quoteInput(nearestWarningCode(silenced.code)) + "?)",
+                             scenePosition(scene.file, silenced.where + ".code"));
         }
     }
     const int total = static_cast<int>(scene.frames.size());
@@ -793,6 +791,7 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     Origins origins;
     std::size_t order = 0;
     StoredDisplacements stored;
+    LidSideCheck lidSides;
     bool weightsChanged = true;
     driver::PlugPaths paths(node);
     const auto apply = [&](const std::vector<PlugAction>& actions) {
@@ -807,6 +806,7 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
             }
             const std::string plug = paths.longPath(action.plug);
             origins.set(plug, order++, action.where);
+            if (action.value.mesh) lidSides.meshSet(plug, *action.value.mesh);
             stored.set(node, plug);
             if (plug.rfind("weightList", 0) == 0) weightsChanged = true;
         }
@@ -814,6 +814,8 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     std::vector<SceneWarning> weights;
     const auto stateOf = [&]() {
         std::vector<SceneWarning> state = StateCheck(facts, node, origins).run();
+        for (SceneWarning& side : lidSides.warnings(scene, facts.visited, node))
+            state.push_back(SceneWarning{side.code, origins.whereOf(side.plug), side.plug, side.what});
         if (weightsChanged) weights = weightTraps(facts, node, origins);
         weightsChanged = false;
         state.insert(state.end(), weights.begin(), weights.end());

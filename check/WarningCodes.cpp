@@ -1,5 +1,7 @@
 #include "check/WarningCodes.h"
 
+#include "scene/AttributeNames.h"
+
 namespace runner {
 
 const std::vector<WarningCode>& warningCodes() {
@@ -38,15 +40,21 @@ const std::vector<WarningCode>& warningCodes() {
          "identity)"},
         {"pair-eye-mismatch", false, "the two members of a pair with different eye angles while they follow"},
         {"eye-turns-sideways", false,
-         "an eye matrix turning about Y or Z while follow is on: follow reads the turn "
-         "about X of a ZYX breakdown"},
+         "an eye matrix turned as a joint whose rotate order applies X first turns, while follow is on: "
+         "follow reads the turn about X of a ZYX breakdown, which a sideways look then changes"},
+        {"singular-eye", false,
+         "an eyeMatrix or eyeParentMatrix that is singular or not finite, where follow or the bulge reads it"},
+        {"pair-same-side", false, "a pair whose two targets close the same lid"},
+        {"pair-swapped", false, "a pair whose lower and upper targets sit in each other's slots"},
         {"blend-out-of-range", false, "a blend far outside what the lids take"},
         {"bulge-out-of-range", false, "a bulgeDisplacement larger than the lids"},
         {"weight-beyond-geometry", true, "painted weights at vertex ids beyond the geometry"},
         {"weights-all-zero", false,
          "a weight map that is 0 at every visited vertex: the node leaves the geometry "
          "as it is"},
-        {"weight-nan", false, "painted weights that are NaN"},
+        {"weight-nan", false,
+         "painted weights that are NaN, which only a scene built in code can hold: scene files and Python refuse "
+         "a number that is not finite"},
         {"weights-without-geometry", true, "weightList for a geometry the scene does not deform"},
     };
     return codes;
@@ -59,10 +67,17 @@ const WarningCode* findWarningCode(const std::string& code) {
     return nullptr;
 }
 
-std::string warningCodeList() {
-    std::string list;
-    for (const WarningCode& known : warningCodes()) list += (list.empty() ? "" : ", ") + std::string(known.code);
-    return list;
+std::string nearestWarningCode(const std::string& name) {
+    const WarningCode* nearest = nullptr;
+    std::size_t best = 0;
+    for (const WarningCode& known : warningCodes()) {
+        const std::size_t d = nameDistance(name, known.code);
+        if (!nearest || d < best) {
+            nearest = &known;
+            best = d;
+        }
+    }
+    return nearest->code;
 }
 
 } // namespace runner

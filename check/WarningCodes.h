@@ -17,7 +17,7 @@ struct WarningCode {
 const std::vector<WarningCode>& warningCodes();
 // Null for a name that is no code.
 const WarningCode* findWarningCode(const std::string& code);
-// "a, b, c", for messages that list the codes.
-std::string warningCodeList();
+// The code nearest to a name that is none, for "did you mean".
+std::string nearestWarningCode(const std::string& name);
 
 } // namespace runner

@@ -33,8 +33,9 @@ if(TARGET Foundation AND TARGET OpenMaya AND TARGET OpenMayaAnim)
   if(MAYA_LOCATION OR DEVKIT_LOCATION OR DEFINED ENV{MAYA_LOCATION} OR DEFINED ENV{DEVKIT_LOCATION})
     message(STATUS "Maya: building against the stand-in in this tree; MAYA_LOCATION and DEVKIT_LOCATION are ignored")
   endif()
-  set(MAYA_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../host/include")
-  get_filename_component(MAYA_INCLUDE_DIR "${MAYA_INCLUDE_DIR}" ABSOLUTE)
+  # The headers that differ by the stand-in's generation (MTypes.h among them) are configured
+  # into the build tree.
+  get_target_property(MAYA_INCLUDE_DIR Foundation LIDHOST_GENERATED_INCLUDE_DIR)
   foreach(_maya_lib Foundation OpenMaya OpenMayaAnim)
     set(MAYA_${_maya_lib}_LIBRARY ${_maya_lib})
   endforeach()

@@ -3,8 +3,7 @@
 #include "scene/Errors.h"
 #include "diff/FrameObjReader.h"
 #include "diff/MappedFile.h"
-
-#include <charconv>
+#include "runner/OutputNames.h"
 
 namespace runner {
 
@@ -16,21 +15,6 @@ namespace {
 // run with every point reported.
 constexpr std::size_t kMostReportBytes = std::size_t(16) << 30;
 
-// "geo<g>_frame<n>.obj", as `lidmorph run` names its frames.
-bool parseFrameFileName(const std::string& name, std::size_t& geometry, int& frame) {
-    const std::string_view text(name);
-    if (text.size() < 14 || text.substr(0, 3) != "geo" || text.substr(text.size() - 4) != ".obj") return false;
-    const char* at = text.data() + 3;
-    const char* end = text.data() + text.size() - 4;
-    const std::from_chars_result g = std::from_chars(at, end, geometry);
-    if (g.ec != std::errc() || g.ptr == at ||
-        std::string_view(g.ptr, static_cast<std::size_t>(end - g.ptr)).substr(0, 6) != "_frame")
-        return false;
-    const char* number = g.ptr + 6;
-    const std::from_chars_result f = std::from_chars(number, end, frame);
-    return f.ec == std::errc() && f.ptr == end && f.ptr != number && frame >= 1;
-}
-
 } // namespace
 
 RunFolder::RunFolder(const std::string& path) : m_shown(path) {
@@ -39,17 +23,17 @@ RunFolder::RunFolder(const std::string& path) : m_shown(path) {
     if (!fs::exists(status)) throw InputError(path, "no such file or folder");
     fs::path report = path;
     if (fs::is_directory(status)) {
-        report = fs::path(path) / "report.json";
-        if (!fs::exists(report, error)) throw InputError(path, "not a lidmorph run: the folder holds no report.json");
+        report = fs::path(path) / kReportName;
+        if (!fs::exists(report, error))
+            throw InputError(path, std::string("not a lidmorph run: the folder holds no ") + kReportName);
         for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
-            std::size_t geometry = 0;
-            int frame = 0;
-            if (!parseFrameFileName(entry.path().filename().string(), geometry, frame)) continue;
-            const auto [at, added] = m_objFrames.emplace(std::make_pair(frame, geometry), entry.path());
+            const std::optional<FrameFile> name = parseFrameFileName(entry.path().filename().string());
+            if (!name) continue;
+            const auto [at, added] = m_objFrames.emplace(std::make_pair(name->frame, name->geometry), entry.path());
             if (!added) {
-                throw InputError(path, "two OBJ files for geometry " + std::to_string(geometry) + " of frame " +
-                                           std::to_string(frame) + ": " + at->second.filename().string() + " and " +
-                                           entry.path().filename().string());
+                throw InputError(path, "two OBJ files for geometry " + std::to_string(name->geometry) + " of frame " +
+                                           std::to_string(name->frame) + ": " + at->second.filename().string() +
+                                           " and " + entry.path().filename().string());
             }
         }
         if (error) throw InputError(path, "cannot list the folder: " + error.message());

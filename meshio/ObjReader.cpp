@@ -15,6 +15,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -150,22 +151,64 @@ std::size_t readRecords(std::string_view text, const std::string& file, ObjArray
     return total.vertices;
 }
 
-} // namespace
+// The machine's memory: a file larger than it can never be read whole, however it is read.
+std::size_t physicalMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+}
 
-std::size_t objPartBytes() { return g_partBytes; }
+// The whole lines of a file's first bytes, checked as records before the rest is read: a file
+// that is no OBJ at all is refused by its first line, not after gigabytes of it are read.
+constexpr std::size_t kOpeningBytes = 64 * 1024;
 
-void setObjPartBytes(std::size_t bytes) { g_partBytes = std::max<std::size_t>(bytes, 1); }
-
-driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath) {
-    std::optional<RegularFile> file;
-    try {
-        file.emplace(path);
-    } catch (const FileUnreadable& e) {
-        throw MeshFileUnreadable(e.what());
+void checkOpening(int fd, std::size_t size, const std::string& shownPath) {
+    if (size <= kOpeningBytes) return; // read whole at once anyway
+    std::string bytes(kOpeningBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, &bytes[got], bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // the whole read says why
+        got += static_cast<std::size_t>(n);
     }
-    const int fd = file->descriptor();
+    const std::size_t lines = bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1;
+    const auto check = [&](std::string_view text, std::size_t line) {
+        ObjPart part;
+        part.text = text;
+        part.line = line;
+        part.counts = countRecords(part.text);
+        ObjArrays arrays;
+        arrays.points.resize(part.counts.vertices * 3);
+        arrays.faceCounts.resize(part.counts.faces);
+        arrays.faceVertices.resize(part.counts.corners);
+        // Faces may name vertices the rest of the file gives.
+        readPart(part, shownPath, static_cast<std::size_t>(std::numeric_limits<int>::max()), arrays);
+        return part.counts.lines;
+    };
+    const std::size_t checked = check(std::string_view(bytes).substr(0, lines), 1);
+    // The line the bytes end in, by its record alone: a vertex or face may go on past them, and
+    // a short word at their very end may be the start of another. What is left is refused, or
+    // passed, as its whole line would be.
+    const std::string_view rest = std::string_view(bytes).substr(lines);
+    const std::size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return;
+    const std::size_t end = rest.find_first_of(" \t\r\v\f#", start);
+    const std::string record(rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (record.empty() || record == "v" || record == "f") return;
+    if (end == std::string_view::npos && record.size() < driver::kQuoteLimit) return;
+    check(record + "\n", checked + 1);
+}
+
+driver::Mesh readOpenFile(RegularFile& file, const std::string& shownPath) {
+    const int fd = file.descriptor();
+    checkOpening(fd, file.size(), shownPath);
+    if (file.size() > physicalMemory()) {
+        throw MeshFileUnreadable("it holds " + sizeText(file.size()) + ", more than the memory of this machine (" +
+                                 sizeText(physicalMemory()) + ")");
+    }
     // Read whole with plain reads: a mapping would end the process if the file shrank meanwhile.
-    std::size_t capacity = file->size();
+    std::size_t capacity = file.size();
     std::unique_ptr<char[]> bytes(new char[capacity + 1]);
     std::size_t size = 0;
     // Read from the start again, plainly, unless the shares came whole; either way read on
@@ -192,8 +235,28 @@ driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& s
         }
         size += static_cast<std::size_t>(got);
     }
-    file.reset();
     return readObjText(std::string_view(bytes.get(), size), shownPath);
+}
+
+} // namespace
+
+std::size_t objPartBytes() { return g_partBytes; }
+
+void setObjPartBytes(std::size_t bytes) { g_partBytes = std::max<std::size_t>(bytes, 1); }
+
+driver::Mesh readObjMesh(const std::filesystem::path& path, const std::string& shownPath) {
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(path);
+    } catch (const FileUnreadable& e) {
+        throw MeshFileUnreadable(e.what());
+    }
+    try {
+        return readOpenFile(*file, shownPath);
+    } catch (const std::bad_alloc&) {
+        // The file's bytes and the mesh they make are held at once.
+        throw MeshFileUnreadable("not enough memory to read its " + sizeText(file->size()));
+    }
 }
 
 driver::Mesh readObjText(std::string_view text, const std::string& shownPath) {

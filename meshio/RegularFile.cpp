@@ -11,8 +11,6 @@
 
 namespace runner {
 
-namespace {
-
 std::string notAFile(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a folder";
     if (S_ISFIFO(mode)) return "it is a FIFO (a named pipe), not a file";
@@ -20,8 +18,6 @@ std::string notAFile(mode_t mode) {
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
     return "it is not a regular file";
 }
-
-} // namespace
 
 RegularFile::RegularFile(const std::filesystem::path& path) {
     // Non-blocking only for the open; reads of a regular file ignore the flag.

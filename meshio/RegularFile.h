@@ -3,6 +3,8 @@
 // never ends. The open itself does not wait, as it would on a FIFO that has no writer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
@@ -40,6 +42,10 @@ private:
 
 // A file's bytes, refused when it holds more than `most`. Throws FileUnreadable.
 std::string readWholeFile(const std::filesystem::path& path, std::size_t most);
+
+// What a file of this type is, as a refusal words it: "it is a folder", "it is a FIFO (a named
+// pipe), not a file" ...; the readers and the writers of the user's files say the same.
+std::string notAFile(mode_t mode);
 
 // "256 MB": a size as a message gives it.
 std::string sizeText(std::size_t bytes);

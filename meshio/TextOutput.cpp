@@ -43,6 +43,8 @@ FileOutput::FileOutput(const std::filesystem::path& path)
     if (m_fd < 0) m_error = errno;
 }
 
+FileOutput::FileOutput(int fd, const std::filesystem::path& path) : m_path(path), m_fd(fd) {}
+
 FileOutput::~FileOutput() {
     if (m_fd >= 0) ::close(m_fd);
 }

@@ -77,6 +77,8 @@ class FileOutput : public TextOutput {
 public:
     // Creates or truncates the file; a file that cannot be opened fails at close().
     explicit FileOutput(const std::filesystem::path& path);
+    // Writes to a file already open for writing, named `path` in messages, and closes it.
+    FileOutput(int fd, const std::filesystem::path& path);
     ~FileOutput() override;
     // Flushes and closes; throws FileWriteFailed naming the file when anything failed.
     void close();

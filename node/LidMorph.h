@@ -10,7 +10,6 @@
 #include <maya/MFnMesh.h>
 #include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>
-#include <maya/MMutexLock.h>
 #include <maya/MObject.h>
 #include <maya/MPointArray.h>
 #include <maya/MPxDeformerNode.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "node/DeformScratch.h"
+#include "node/WorkLock.h"
 #include "shaping/BulgePass.h"
 #include "shaping/LaneKernels.h"
 #include "shaping/LidPass.h"
@@ -123,7 +123,7 @@ private:
     OffsetKnots m_knots;
 
     DeformScratch m_work;
-    MMutexLock m_workLock;
+    WorkLock m_workLock;
 };
 
 #endif

@@ -287,7 +287,7 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     }
     MDataHandle inputElement = inputs.inputValue();
     MDataHandle geometry = inputElement.child(MPxDeformerNode::inputGeom);
-    const int groupId = inputElement.child(MPxDeformerNode::groupId).asLong();
+    const int groupId = inputElement.child(MPxDeformerNode::groupId).asInt();
     MObject geometryData = geometry.data();
     MFnGeometryData geometryFn(geometryData);
     MMatrix world;

@@ -28,13 +28,19 @@ const char* const kIndexFlag = "-i";
 const char* const kIndexFlagLong = "-index";
 const char* const kGeometryFlag = "-g";
 const char* const kGeometryFlagLong = "-geometry";
+const char* const kVectorPathFlag = "-vp";
+const char* const kVectorPathFlagLong = "-vectorPath";
 
 // computeDisplacements' "Stored".
 const short kModeStored = 1;
 
+// maxDisplacement's "measure again", which every pass measures before it uses the value.
+const double kMeasureAgain = -1.0;
+
 // The element of an array plug at a logical index, when it exists: looked up without making it.
+// Outside compute the array is evaluated first, or only elements evaluated before would count.
 bool existingElement(MPlug& array, unsigned int logicalIndex, MPlug& element) {
-    const unsigned int count = array.numElements();
+    const unsigned int count = array.evaluateNumElements();
     for (unsigned int p = 0; p < count; ++p) {
         MPlug candidate = array.elementByPhysicalIndex(p);
         if (candidate.logicalIndex() == logicalIndex) {
@@ -60,7 +66,8 @@ bool meshOf(const MPlug& plug, MObject& mesh) {
 
 const char* const lidMorphMeasure::kName = "lidMorphMeasure";
 
-lidMorphMeasure::lidMorphMeasure() : m_node(), m_nodeName(), m_indices(), m_values(), m_measured(false) {}
+lidMorphMeasure::lidMorphMeasure()
+    : m_node(), m_nodeName(), m_indices(), m_values(), m_madeElements(), m_measured(false) {}
 
 lidMorphMeasure::~lidMorphMeasure() {}
 
@@ -71,7 +78,9 @@ MSyntax lidMorphMeasure::newSyntax() {
     syntax.addFlag(kIndexFlag, kIndexFlagLong, MSyntax::kLong);
     syntax.makeFlagMultiUse(kIndexFlag);
     syntax.addFlag(kGeometryFlag, kGeometryFlagLong, MSyntax::kLong);
-    syntax.setObjectType(MSyntax::kSelectionList, 1, 1);
+    syntax.addFlag(kVectorPathFlag, kVectorPathFlagLong);
+    // No node for -vectorPath; a measurement checks that it has one.
+    syntax.setObjectType(MSyntax::kSelectionList, 0, 1);
     syntax.useSelectionAsDefault(true);
     return syntax;
 }
@@ -91,8 +100,16 @@ MStatus lidMorphMeasure::doIt(const MArgList& args) {
     }
     MSelectionList objects;
     parsed.getObjects(objects);
+    if (parsed.isFlagSet(kVectorPathFlag)) {
+        // What the module's passes run on, as it chose when it loaded: a question, not a change.
+        if (objects.length() != 0 || parsed.isFlagSet(kIndexFlag) || parsed.isFlagSet(kGeometryFlag)) {
+            return fail("-vectorPath takes no node and no other flag: it measures nothing");
+        }
+        setResult(MString(vectorPathName(activeLaneKernels().path)));
+        return MStatus::kSuccess;
+    }
     if (objects.length() != 1 || !objects.getDependNode(0, m_node)) {
-        return fail("name one lidMorph node, or select it");
+        return fail("name one lidMorph node, or select it: at least 1 is needed");
     }
     MFnDependencyNode nodeFn(m_node);
     m_nodeName = nodeFn.name();
@@ -120,7 +137,7 @@ MStatus lidMorphMeasure::doIt(const MArgList& args) {
     }
     if (useCount == 0) {
         // Every element that holds a target mesh: the elements a pass measures.
-        const unsigned int count = targets.numElements();
+        const unsigned int count = targets.evaluateNumElements();
         for (unsigned int p = 0; p < count; ++p) {
             MPlug element = targets.elementByPhysicalIndex(p);
             MObject mesh;
@@ -200,6 +217,10 @@ MStatus lidMorphMeasure::doIt(const MArgList& args) {
 
     MPlug stored(m_node, lidMorph::maxDisplacement);
     for (std::size_t e = 0; e < m_indices.size(); ++e) {
+        MPlug existing;
+        if (!existingElement(stored, m_indices[e], existing)) {
+            m_madeElements.push_back(m_indices[e]);
+        }
         m_modifier.newPlugValueDouble(stored.elementByLogicalIndex(m_indices[e]), m_values[e]);
     }
     m_modifier.newPlugValueShort(MPlug(m_node, lidMorph::computeDisplacements), kModeStored);
@@ -221,4 +242,17 @@ MStatus lidMorphMeasure::redoIt() {
     return MStatus::kSuccess;
 }
 
-MStatus lidMorphMeasure::undoIt() { return m_modifier.undoIt(); }
+MStatus lidMorphMeasure::undoIt() {
+    const MStatus status = m_modifier.undoIt();
+    // An element the command made may outlive the undo (the platform does not promise that it
+    // goes), reading the attribute's default, 0, which "Stored" would take as the maximum: it
+    // is marked to be measured again instead, as the pass measures an element it never had.
+    MPlug stored(m_node, lidMorph::maxDisplacement);
+    for (std::size_t e = 0; e < m_madeElements.size(); ++e) {
+        MPlug element;
+        if (existingElement(stored, m_madeElements[e], element)) {
+            element.setValue(kMeasureAgain);
+        }
+    }
+    return status;
+}

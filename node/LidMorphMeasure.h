@@ -6,9 +6,11 @@
 // undoable change. The safe way to measure a rig evaluated in parallel or with cached playback.
 //
 //   lidMorphMeasure [-index i]... [-geometry g] [node]
+//   lidMorphMeasure -vectorPath
 //
 // Without -index, every inputTarget element that holds a target mesh; without a node, the
-// selected one. The result is the values stored, in index order.
+// selected one. The result is the values stored, in index order. -vectorPath measures nothing:
+// its result is the vector path the module's passes run on (avx512, avx, sse2 or scalar).
 
 #include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
@@ -47,6 +49,8 @@ private:
     MString m_nodeName;
     std::vector<unsigned int> m_indices;
     std::vector<double> m_values;
+    // maxDisplacement elements that did not exist before the command.
+    std::vector<unsigned int> m_madeElements;
     MDGModifier m_modifier;
     bool m_measured;
 };

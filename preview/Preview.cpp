@@ -18,10 +18,6 @@ using namespace sheet;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHalfExtent = 1.55; // cm around the eye's centre that a panel shows
 
-const Colour kSclera = {0.97, 0.96, 0.93};
-const Colour kIris = {0.27, 0.48, 0.62};
-const Colour kPupil = {0.06, 0.06, 0.09};
-
 // Points relative to the eye's centre, in the lid mesh's axes (X left-right, Y up, Z ahead).
 Vec relative(const std::array<float, 3>& p, const DemoLayout& layout) {
     return {p[0] - layout.eyeCentre[0], p[1] - layout.eyeCentre[1], p[2] - layout.eyeCentre[2]};

@@ -4,6 +4,7 @@
 
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
+#include "preview/EyeballMesh.h"
 #include "preview/PanelRaster.h"
 #include "preview/PlugCaption.h"
 #include "preview/SheetDrawing.h"
@@ -169,12 +170,29 @@ struct RowView {
     std::vector<Segment> outline;
 };
 
+// The eyeball's faces that look toward the viewer, into the raster, where the lids hide them
+// and they hide what of the lids cuts into the eye.
+void drawEyeball(PanelRaster& raster, const RowView& row, const std::vector<EyeballFace>& eyeball) {
+    std::vector<ScreenPoint> corners;
+    for (const EyeballFace& face : eyeball) {
+        const Vec n = inView({float(face.normal.x), float(face.normal.y), float(face.normal.z)}, row.view);
+        if (!(n.z > 0.0)) continue; // the back of the eye never shows
+        corners.clear();
+        for (const Point& corner : face.corners) corners.push_back(row.frame.screen(corner, row.view));
+        if (!raster.reaches(corners.data(), corners.size())) continue;
+        raster.fillPolygon(corners.data(), corners.size(),
+                           face.colour.scaled(0.55 + 0.45 * std::max(0.0, dot(n, kLight))));
+    }
+}
+
 // One panel at (left, top): a frame's points shaded from their faces (none: the frame was not
-// kept, the panel stays empty), the base outline over them, the frame's number and caption below.
+// kept, the panel stays empty) and the scene's eyeball when it has one, the base outline over
+// them, the frame's number and caption below.
 void drawPanel(const Page& page, double left, double top, const RowView& row, const std::vector<Point>* points,
-               int number, const std::string& caption) {
+               const std::vector<EyeballFace>* eyeball, int number, const std::string& caption) {
     cairo_t* cr = page.context();
     PanelRaster raster(sheet::kPanel, kFineness, kPanelBackground);
+    if (points && eyeball) drawEyeball(raster, row, *eyeball);
     if (points) {
         std::vector<ScreenPoint> corners;
         for (const std::vector<int>& face : row.faces) {
@@ -231,6 +249,7 @@ std::vector<int> ScenePreview::chooseFrames(int first, int last, int panels) {
 
 ScenePreview::ScenePreview(const Scene& scene, std::pair<int, int> span, int panels)
     : m_scene(scene), m_span(span), m_chosen(chooseFrames(span.first, span.second, panels)) {
+    if (scene.eye) m_eyeTurns = eyeTurns(scene);
     if (panels < 2 || panels > kMostPanels) {
         throw InputError("--preview-frames", std::to_string(panels) + " is not within 2 to " +
                                                  std::to_string(kMostPanels) +
@@ -295,7 +314,7 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
     text(cr, sheet::kMargin, 28,
          fitted(cr,
                 std::filesystem::path(m_scene.file).filename().string() + ": " + m_scene.name + ", " + span +
-                    "; faint lines: the base shape",
+                    "; faint lines: the base shape" + (m_scene.eye ? "; the eyeball from the scene's view" : ""),
                 fullWidth, 16),
          16, true);
 
@@ -324,7 +343,12 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
                 const auto kept = m_frames.find(number);
                 const std::vector<Point>* points =
                     kept != m_frames.end() && g < kept->second.size() ? &kept->second[g] : nullptr;
-                drawPanel(page, sheet::panelLeft(c), top, rowView, points, number,
+                std::vector<EyeballFace> eyeball;
+                if (m_scene.eye && points) {
+                    eyeball = eyeballFaces(*m_scene.eye, m_eyeTurns[static_cast<std::size_t>(number)],
+                                           m_scene.geometry[g].worldMatrix);
+                }
+                drawPanel(page, sheet::panelLeft(c), top, rowView, points, m_scene.eye ? &eyeball : nullptr, number,
                           frameCaption(m_scene.frames[static_cast<std::size_t>(number - 1)]));
             }
         }

@@ -1,7 +1,8 @@
 // The picture `lidmorph run --preview` draws for any scene: a contact sheet of frames chosen
 // evenly from those reported, each geometry shaded from its faces in a front view (looking
 // down -Z of its object space) and a side view (looking along -X), framed on what moves,
-// with the base shape as a faint outline and each panel captioned with what its frame set.
+// with the base shape as a faint outline and each panel captioned with what its frame set;
+// the scene's eyeball behind the lids when it gives one.
 #pragma once
 
 #include "scene/Evaluation.h"
@@ -53,6 +54,7 @@ private:
     std::vector<int> m_chosen;
     std::vector<Geometry> m_geometry;
     std::map<int, std::vector<std::vector<std::array<float, 3>>>> m_frames; // chosen frame -> per geometry
+    std::vector<MMatrix> m_eyeTurns; // per frame from 1 ([0]: the setup), when the scene has an eye
 };
 
 } // namespace runner

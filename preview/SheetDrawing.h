@@ -21,6 +21,10 @@ inline constexpr Colour kPanelBackground = {0.82, 0.80, 0.80};
 inline constexpr Colour kSkin = {0.87, 0.67, 0.57};
 inline constexpr Colour kSkinDark = {0.45, 0.27, 0.22};
 inline constexpr Colour kInk = {0.15, 0.15, 0.18};
+// The eyeball's, from the back of the eye to its gaze.
+inline constexpr Colour kSclera = {0.97, 0.96, 0.93};
+inline constexpr Colour kIris = {0.27, 0.48, 0.62};
+inline constexpr Colour kPupil = {0.06, 0.06, 0.09};
 
 struct Vec {
     double x, y, z;

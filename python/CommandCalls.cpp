@@ -20,9 +20,8 @@ namespace py = pybind11;
 
 namespace {
 
-// One argument as the command line takes it: text, a number, a bool, or a Node by its name.
+// One argument as the command line takes it: text, a number or a bool.
 std::string argumentText(py::handle arg) {
-    if (py::isinstance<NodeObject>(arg)) return arg.cast<const NodeObject&>().name();
     if (py::isinstance<py::bool_>(arg)) return arg.cast<bool>() ? "true" : "false";
     if (py::isinstance<py::int_>(arg)) return py::str(arg).cast<std::string>();
     if (py::isinstance<py::float_>(arg)) {
@@ -48,13 +47,29 @@ py::object resultValue(const std::string& text) {
     return py::str(text);
 }
 
+// Nodes go to the command by identity, as the objects it acts on when it is named none: the
+// host's selection, held for the call alone. A name would find another node of the same name
+// (two scenes loaded, each with its lidMorph1).
 py::list command(const std::string& name, py::args args) {
     std::vector<std::string> words;
-    for (py::handle arg : args) words.push_back(argumentText(arg));
+    std::vector<NodeObject*> objects;
+    for (py::handle arg : args) {
+        if (py::isinstance<NodeObject>(arg)) {
+            objects.push_back(&arg.cast<NodeObject&>());
+        } else {
+            words.push_back(argumentText(arg));
+        }
+    }
     std::vector<std::string> result;
     {
         DriverAccess access;
         loadedPlugin();
+        std::vector<driver::Node> selected;
+        for (NodeObject* object : objects) selected.push_back(object->lockedNode());
+        struct Selection {
+            explicit Selection(const std::vector<driver::Node>& nodes) { driver::select(nodes); }
+            ~Selection() { driver::select({}); }
+        } selection(selected);
         result = driver::executeCommand(name, words);
     }
     py::list values;
@@ -77,9 +92,11 @@ bool redo() {
 void bindCommands(py::module_& module) {
     module.def("command", &command, py::arg("name"),
                "Runs a command the module registered, as the host's script line `name arg ...` would "
-               "(arguments: str, int, float, bool, or a Node for its name), and returns its result as a "
-               "list. An undoable command goes on the undo queue. ValueError when the command refuses its "
-               "arguments or fails, with the errors it showed.");
+               "(arguments: str, int, float, bool, or a Node), and returns its result as a list. A Node is "
+               "given by identity, not by its name, as the object the command acts on (the host's selection "
+               "for the call, which a command takes when it is named no object): two nodes of one name are "
+               "told apart. An undoable command goes on the undo queue. ValueError when the command refuses "
+               "its arguments or fails, with the errors it showed.");
     module.def("undo", &undo, "Takes back the last command done; False when there is none.");
     module.def("redo", &redo, "Does again the last command undone; False when there is none.");
 }

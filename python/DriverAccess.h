@@ -29,17 +29,49 @@ private:
     std::unique_lock<std::shared_mutex> m_lock;
 };
 
-// For a pass: beside passes on other nodes, after those on the same node (`nodePasses`).
+// A node's turn is taken before the driver lock, never after: a scene's play holds its node's
+// turn across frames and takes the driver lock frame by frame.
+
+// For a pass: beside passes on other nodes, after every call on the same node (`nodeTurn`).
 class PassAccess {
 public:
-    explicit PassAccess(std::mutex& nodePasses) : m_shared(driverMutex()), m_node(nodePasses) {}
+    explicit PassAccess(std::mutex& nodeTurn) : m_node(nodeTurn), m_shared(driverMutex()) {}
     PassAccess(const PassAccess&) = delete;
     PassAccess& operator=(const PassAccess&) = delete;
 
 private:
     pybind11::gil_scoped_release m_release;
-    std::shared_lock<std::shared_mutex> m_shared;
     std::lock_guard<std::mutex> m_node;
+    std::shared_lock<std::shared_mutex> m_shared;
+};
+
+// For a call that changes one node: in its turn, then alone.
+class NodeAccess {
+public:
+    explicit NodeAccess(std::mutex& nodeTurn) : m_node(nodeTurn), m_lock(driverMutex()) {}
+    NodeAccess(const NodeAccess&) = delete;
+    NodeAccess& operator=(const NodeAccess&) = delete;
+
+private:
+    pybind11::gil_scoped_release m_release;
+    std::lock_guard<std::mutex> m_node;
+    std::unique_lock<std::shared_mutex> m_lock;
+};
+
+// For a call made of many steps on one node (a scene played frame by frame), which takes the
+// driver lock for each step and the GIL between them: the node's turn for the whole call,
+// waited for with the GIL let go.
+class NodeTurn {
+public:
+    explicit NodeTurn(std::mutex& nodeTurn) : m_node(nodeTurn, std::defer_lock) {
+        pybind11::gil_scoped_release release;
+        m_node.lock();
+    }
+    NodeTurn(const NodeTurn&) = delete;
+    NodeTurn& operator=(const NodeTurn&) = delete;
+
+private:
+    std::unique_lock<std::mutex> m_node;
 };
 
 // For destructors, which Python may run anywhere, finalisation included: runs alone, taking

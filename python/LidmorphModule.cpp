@@ -92,7 +92,9 @@ PYBIND11_MODULE(lidmorph, module) {
     module.def("read_obj", &readObjFile, py::arg("path"), "Reads a Wavefront OBJ file as a Mesh.");
     module.def("write_obj", &writeObjFile, py::arg("path"), py::arg("mesh"), py::arg("faces") = py::none(),
                py::arg("comment") = "lidmorph",
-               "Writes a Mesh, or points (and faces), as a Wavefront OBJ file, replacing it whole.");
+               "Writes a Mesh, or points (and faces), as a Wavefront OBJ file, whole or not at all. Replaces a "
+               "file or a link at the path (never writing through the link); refuses a folder, device, FIFO or "
+               "socket there with OSError.");
     bindSceneRun(module);
     bindScene(module);
     bindCommands(module);

@@ -14,8 +14,8 @@ namespace lidmorph_python {
 // is not a readable mesh.
 lidhost::driver::Mesh readObj(const std::string& path);
 
-// Writes under a temporary name beside the file and renames it into place, so that a failed
-// write leaves no half-written file; throws FileError.
+// Writes the file whole or not at all, replacing a file or a link at the path and refusing
+// anything else there (meshio/ReplacingFile.h); throws FileError.
 void writeObj(const std::string& path, const std::string& comment, const std::vector<std::array<float, 3>>& points,
               const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
 

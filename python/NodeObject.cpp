@@ -7,6 +7,7 @@
 #include "scene/Module.h"
 #include "python/PlugAccess.h"
 #include "python/PythonErrors.h"
+#include "python/SceneGeometry.h"
 #include "python/VertexWeights.h"
 #include "scene/Scene.h"
 
@@ -82,10 +83,25 @@ bool NodeObject::removed() {
 }
 
 py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatrix, py::handle members,
-                                      long long multiIndex) {
-    if (multiIndex < 0 || multiIndex > UINT_MAX) {
-        throw BadArgument("multi_index " + std::to_string(multiIndex) + " is not a geometry index (0 or more)");
+                                      py::handle multiIndexGiven) {
+    // A scene's geometry brings what the scene deforms it with; what the caller gives wins.
+    long long multiIndex = 0;
+    if (py::isinstance<GeometryObject>(geometry)) {
+        const GeometryObject& scene = geometry.cast<const GeometryObject&>();
+        if (worldMatrix.is_none()) worldMatrix = scene.worldMatrix;
+        if (members.is_none()) members = scene.members;
+        multiIndex = scene.index;
+        geometry = scene.mesh;
     }
+    if (!multiIndexGiven.is_none()) {
+        try {
+            multiIndex = multiIndexGiven.cast<long long>();
+        } catch (const py::cast_error&) {
+            throw py::type_error("multi_index is an int or None, not " +
+                                 py::str(py::type::of(multiIndexGiven).attr("__name__")).cast<std::string>());
+        }
+    }
+    requireGeometryIndex(multiIndex, "multi_index");
     const driver::Mesh input = py::isinstance<MeshObject>(geometry)
                                    ? geometry.cast<const MeshObject&>().mesh()
                                    : driver::Mesh::fromPoints(pointsFrom(geometry, true));
@@ -95,7 +111,7 @@ py::array_t<float> NodeObject::deform(py::handle geometry, py::handle worldMatri
 
     driver::DeformResult result;
     {
-        PassAccess access(m_passes);
+        PassAccess access(m_turn);
         driver::Node& node = lockedNode();
         std::optional<std::vector<int>> ids;
         if (given) ids = memberIds(*given, input.vertexCount());
@@ -124,6 +140,14 @@ std::optional<int> NodeObject::largestVertexCount() const {
     return largest;
 }
 
+void requireGeometryIndex(long long index, const std::string& what) {
+    if (index < 0) throw BadArgument(what + " " + std::to_string(index) + " is not a geometry index (0 or more)");
+    if (index > kMostGeometryIndex) {
+        throw BadArgument(what + " " + std::to_string(index) + " is beyond the largest geometry index, " +
+                          std::to_string(kMostGeometryIndex));
+    }
+}
+
 void bindNode(py::module_& module) {
     py::class_<NodeObject>(module, "Node",
                            "A lidMorph node. Plugs are read, set and removed by path, exactly as in scene files: "
@@ -146,11 +170,14 @@ void bindNode(py::module_& module) {
              "attribute's default (-1000 for most).")
         .def("indices", &plugIndices, py::arg("plug"), "The logical indices of an array plug's elements.")
         .def("deform", &NodeObject::deform, py::arg("geometry"), py::arg("world_matrix") = py::none(),
-             py::arg("members") = py::none(), py::arg("multi_index") = 0,
-             "One deform pass on a copy of geometry (a Mesh or an (N, 3) array of points), visiting the members "
-             "(every vertex when None) with the geometry's local-to-world matrix (identity when None), as the "
-             "geometry at multi_index. Returns every point of the output as a new (N, 3) float32 array. The GIL "
-             "is released during the pass.")
+             py::arg("members") = py::none(), py::arg("multi_index") = py::none(),
+             "One deform pass on a copy of geometry, visiting the members with the geometry's local-to-world "
+             "matrix, as the geometry at multi_index (0 to 65535). A scene's SceneGeometry (scene.geometry[g]) is "
+             "deformed as "
+             "the scene deforms it: its mesh, its world_matrix, its members and multi index g, unless given here. "
+             "A Mesh or an (N, 3) array of points is bare: every vertex when members is None, the identity when "
+             "world_matrix is None, multi index 0 when multi_index is None. Returns every point of the output as a "
+             "new (N, 3) float32 array. The GIL is released during the pass.")
         .def("weights", &weightMap, py::arg("geometry") = 0, py::arg("count") = py::none(),
              "The painted weights of the geometry at that multi index (weightList[geometry].weights) as a new "
              "float32 array by vertex id, 1.0 where unpainted. Its length is count, or else the vertex count of the "

@@ -34,9 +34,10 @@ public:
     // A fresh node of the same name in place of this one, for a caller holding the driver lock.
     void renew();
 
-    // One pass on a copy of `geometry` (a Mesh or points); every vertex of the output, in id order.
+    // One pass on a copy of `geometry` (a scene's geometry, a Mesh or points); every vertex of the
+    // output, in id order.
     pybind11::array_t<float> deform(pybind11::handle geometry, pybind11::handle worldMatrix, pybind11::handle members,
-                                    long long multiIndex);
+                                    pybind11::handle multiIndex);
 
     // A plug set or an element removed through Python, kept so that a scene's node can be given
     // them again after its setup when the scene plays from the start.
@@ -61,17 +62,27 @@ public:
     // The largest of them: target weights are read by vertex id on every geometry.
     std::optional<int> largestVertexCount() const;
 
+    // One call at a time on this node: a pass, a plug changed, a scene's play.
+    std::mutex& turn() { return m_turn; }
+
 private:
     void note(const Edit& edit);
 
     std::string m_name;
     std::map<unsigned int, int> m_vertexCounts;
     std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
-    std::mutex m_passes;
+    std::mutex m_turn;
     bool m_keepEdits = false;
     std::vector<Edit> m_edits; // the last edit of each plug path, in the order made
     std::atomic<unsigned long> m_changes{0};
 };
+
+// The largest geometry (multi) index taken: the node keeps state per geometry in storage sized
+// by the index, so 2**32 - 1 would wrap it and a billion would ask gigabytes.
+inline constexpr long long kMostGeometryIndex = 65535;
+
+// ValueError unless `index` is a geometry index, from 0 to kMostGeometryIndex; `what` names it.
+void requireGeometryIndex(long long index, const std::string& what);
 
 void bindNode(pybind11::module_& module);
 

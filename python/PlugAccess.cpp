@@ -191,7 +191,7 @@ void setPlug(NodeObject& node, const std::string& plug, py::handle value) {
     } catch (const BadArgument& e) {
         throw BadArgument("plug '" + plug + "': " + e.what());
     }
-    DriverAccess access;
+    NodeAccess access(node.turn());
     onPlug(node, plug, [&](driver::Node& n) { runner::applyPlugValue(n, plug, converted); });
     node.noteSet(plug, converted);
 }
@@ -214,7 +214,7 @@ py::object getPlugOr(NodeObject& node, const std::string& plug, py::object other
 void removePlug(NodeObject& node, const std::string& plug) {
     bool removed = false;
     {
-        DriverAccess access;
+        NodeAccess access(node.turn());
         removed = onPlug(node, plug, [&](driver::Node& n) { return driver::removeElement(n, plug); });
         if (removed) node.noteRemoval(plug);
     }

@@ -6,6 +6,7 @@
 #include "python/MeshObject.h"
 #include "python/NodeObject.h"
 #include "python/PythonErrors.h"
+#include "python/SceneGeometry.h"
 #include "python/SceneRun.h"
 #include "scene/Evaluation.h"
 
@@ -19,10 +20,6 @@ namespace driver = lidhost::driver;
 namespace py = pybind11;
 
 namespace {
-
-struct GeometryObject {
-    py::object mesh, worldMatrix, members;
-};
 
 py::object valueObject(const runner::PlugValue& value) {
     switch (value.kind) {
@@ -56,6 +53,7 @@ public:
             geometry.mesh = py::cast(new MeshObject(g.mesh), py::return_value_policy::take_ownership);
             geometry.worldMatrix = matrixArray(g.worldMatrix);
             geometry.members = g.members ? py::cast(*g.members) : py::none();
+            geometry.index = static_cast<unsigned int>(py::len(m_geometry));
             m_geometry.append(py::cast(geometry));
         }
         for (const runner::SceneFrame& frame : scene.frames) {
@@ -91,6 +89,8 @@ public:
                                           : " is not a frame of the scene (0 to " + std::to_string(total - 1) + ")"));
         }
         NodeObject& node = *m_nodeObject;
+        // Played from several threads, the frames of one would land among another's.
+        NodeTurn turn(node.turn());
         const int wanted = static_cast<int>(index) + 1;
         {
             DriverAccess access;

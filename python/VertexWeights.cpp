@@ -27,8 +27,7 @@ struct MapKind {
 };
 
 MapKind paintedWeights(long long geometry) {
-    if (geometry < 0 || geometry > UINT_MAX)
-        throw BadArgument("geometry " + std::to_string(geometry) + " is not a geometry index (0 or more)");
+    requireGeometryIndex(geometry, "geometry");
     return {"weightList[" + std::to_string(geometry) + "].weights",
             "the weights of geometry " + std::to_string(geometry), "", false};
 }
@@ -118,7 +117,7 @@ void writeMap(NodeObject& node, const MapKind& map, long long geometry, py::hand
     const std::vector<double> numbers = numbersOf(weights, map);
     driver::ElementValues elements(numbers.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) elements[k] = {static_cast<unsigned int>(k), numbers[k]};
-    DriverAccess access;
+    NodeAccess access(node.turn());
     const std::optional<int> known = knownLength(node, map, geometry);
     if (known && static_cast<long long>(numbers.size()) != *known) {
         throw BadArgument(wrongLength(map, geometry, numbers.size(), *known));

@@ -1,28 +1,23 @@
 #include "runner/CommitJournal.h"
 
-#include "runner/OutputFolder.h"
+#include "runner/OutputNames.h"
 #include "scene/Errors.h"
+#include "meshio/TextOutput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
 namespace runner {
 
 namespace fs = std::filesystem;
-
-const char kStagingMarkerName[] = ".lidmorph-run";
-const char kEarlierFolderName[] = ".earlier";
 
 namespace {
 
@@ -37,10 +32,14 @@ std::string reason(int code) { return std::strerror(code); }
     throw std::runtime_error(path.string() + ": " + what + ": " + reason(code));
 }
 
+[[noreturn]] void writeFailure(const fs::path& path, int code) {
+    throw FileWriteFailed(path.string() + ": cannot write the file: " + reason(code), code);
+}
+
 // Writes `text` to a new file, flushed before it is closed.
 void writeNewFile(const fs::path& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) systemFailure(path, "cannot write the file", errno);
+    if (fd < 0) writeFailure(path, errno);
     const char* at = text.data();
     std::size_t left = text.size();
     int code = 0;
@@ -56,7 +55,7 @@ void writeNewFile(const fs::path& path, const std::string& text) {
     }
     if (code == 0 && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
-    if (code != 0) systemFailure(path, "cannot write the file", code);
+    if (code != 0) writeFailure(path, code);
 }
 
 // A name as the runner writes them: relative, down only, no hidden part, one line. Only the
@@ -70,13 +69,6 @@ bool isPlainName(const std::string& name) {
         if (text.empty() || text[0] == '.') return false;
     }
     return true;
-}
-
-bool isStagingFolderName(const std::string& name) {
-    static const std::string prefix = ".lidmorph-";
-    if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0) return false;
-    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::string journalText(const CommitPlan& plan) {
@@ -119,19 +111,6 @@ CommitPlan parseJournal(const std::string& text, const fs::path& shown) {
     }
     if (!ended || plan.staging.empty()) bad("cut short");
     return plan;
-}
-
-// Every folder from `name`'s parent up, inside `root`.
-std::vector<fs::path> parentsOf(const fs::path& root, const std::string& name) {
-    std::vector<fs::path> parents;
-    for (fs::path parent = fs::path(name).parent_path(); !parent.empty(); parent = parent.parent_path())
-        parents.push_back(root / parent);
-    return parents;
-}
-
-bool isThere(const fs::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -257,55 +236,6 @@ void removeJournal(const fs::path& folder) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         systemFailure(path, "cannot remove the commit's journal", errno);
     if (const int code = syncPath(folder)) systemFailure(folder, "cannot flush the output folder to disk", code);
-}
-
-void finishCommit(const fs::path& folder, const CommitPlan& plan) {
-    const fs::path staging = folder / plan.staging;
-    const fs::path journal = folder / kCommitJournalName;
-    // The staging folder goes only after the journal: without it, every move was done.
-    if (!isThere(staging)) {
-        removeJournal(folder);
-        return;
-    }
-    if (!isMarkedStaging(staging)) {
-        throw InputError(journal.string(), "names " + plan.staging +
-                                               ", which is not a staging folder of the runner's; the interrupted "
-                                               "commit cannot be finished");
-    }
-    const fs::path earlier = staging / kEarlierFolderName;
-    const auto fail = [&](const fs::path& path, const std::string& what, const std::error_code& error) {
-        throw std::runtime_error(path.string() + ": " + what + ": " + error.message() +
-                                 "; the interrupted commit stays to be finished by the next run into the folder");
-    };
-    for (const std::string& name : plan.aside) {
-        if (isThere(earlier / name) || !isThere(folder / name)) continue; // moved already
-        std::error_code error;
-        fs::create_directories((earlier / name).parent_path(), error);
-        if (!error) fs::rename(folder / name, earlier / name, error);
-        if (error) fail(folder / name, "cannot move the earlier file aside", error);
-    }
-    std::set<fs::path> touched = {folder};
-    for (const std::string& name : plan.place) {
-        if (!isThere(staging / name)) continue; // in place already
-        std::error_code error;
-        const std::vector<fs::path> parents = parentsOf(folder, name);
-        for (auto parent = parents.rbegin(); parent != parents.rend() && !error; ++parent) {
-            if (fs::is_symlink(fs::symlink_status(*parent, error))) {
-                throw InputError(parent->string(), "is a link; the runner follows no link in its output folder");
-            }
-            if (!error && !isFolder(*parent)) fs::create_directory(*parent, error);
-            touched.insert(*parent);
-        }
-        if (!error) fs::rename(staging / name, folder / name, error);
-        if (error) fail(folder / name, "cannot put the file in place", error);
-    }
-    for (const fs::path& path : touched) {
-        if (const int code = syncPath(path)) systemFailure(path, "cannot flush the folder to disk", code);
-    }
-    std::error_code ignored;
-    for (const std::string& name : plan.emptied) fs::remove(folder / name, ignored); // only when empty
-    removeJournal(folder);
-    removeStaging(staging, ignored);
 }
 
 } // namespace runner

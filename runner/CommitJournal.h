@@ -1,27 +1,17 @@
-// The journal of a commit: what it moves, on disk in the output folder from before its first
-// rename until its last. A crash between leaves the journal, and the next command into the
-// folder finishes the moves from it: every step is a rename, and each file is found either
-// where it was or where it goes.
+// The journal of a commit: its plan, on disk in the output folder from before its first rename
+// until its last. A crash between leaves the journal, and the next command into the folder
+// applies the plan from it (runner/CommitPlan.h). Also the staging folders' marker, by which
+// a staging folder is known as the runner's.
 #pragma once
+
+#include "runner/CommitPlan.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
+#include <system_error>
 
 namespace runner {
-
-// Inside a staging folder: the marker that proves it the runner's, and where the files a commit
-// replaces or removes wait until it is done.
-extern const char kStagingMarkerName[];
-extern const char kEarlierFolderName[];
-
-struct CommitPlan {
-    std::string staging;              // the staging folder's name in the output folder
-    std::vector<std::string> aside;   // earlier files into the staging folder's earlier ones, in order
-    std::vector<std::string> place;   // staged files put in place, in order
-    std::vector<std::string> emptied; // folders of the runner's that only earlier files were in
-};
 
 // Written in the staging folder, flushed, renamed into place and the folder flushed.
 void writeJournal(const std::filesystem::path& folder, const CommitPlan& plan);
@@ -30,10 +20,6 @@ void writeJournal(const std::filesystem::path& folder, const CommitPlan& plan);
 std::optional<CommitPlan> readJournal(const std::filesystem::path& folder);
 // Removed and the folder flushed: the commit is done, or undone.
 void removeJournal(const std::filesystem::path& folder);
-
-// Finishes the moves of an interrupted commit, skipping those done, then removes the journal
-// and the staging folder with the earlier files. Call with the folder's lock held.
-void finishCommit(const std::filesystem::path& folder, const CommitPlan& plan);
 
 // Whether `staging` is a folder (not a link) holding the runner's marker.
 bool isMarkedStaging(const std::filesystem::path& staging);

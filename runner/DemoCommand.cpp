@@ -30,7 +30,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 }
 
 void writeMesh(OutputFolder& out, const DemoMesh& mesh) {
-    const fs::path path = out.stage("rig/" + mesh.file);
+    const fs::path path = out.stage(rigFileName(mesh.file));
     FileOutput file(path);
     writeObj(file, "lidmorph demo: " + mesh.file, mesh.points, mesh.faces);
     file.close();
@@ -54,7 +54,7 @@ int playDemo(const DemoRig& rig, OutputFolder& out) {
     writeMesh(out, rig.lids);
     for (const DemoMesh& target : rig.targets) writeMesh(out, target);
     writeMesh(out, rig.eye);
-    const fs::path scenePath = out.stage("rig/scene.json");
+    const fs::path scenePath = out.stage(kRigSceneName);
     writeFile(scenePath, readableJson(rig.scene) + "\n");
     const Scene scene = loadScene(scenePath.string());
 
@@ -75,26 +75,13 @@ int playDemo(const DemoRig& rig, OutputFolder& out) {
         const DemoFrame& animation = rig.frames[static_cast<std::size_t>(frame - 1)];
         preview.frames.push_back({frame, caption(animation), animation.eyeAngle, points});
     }
-    drawPreview(out.stage("preview.png"), preview);
+    drawPreview(out.stage(kPreviewName), preview);
     stopIfInterrupted();
     out.commit();
     return frames;
 }
 
 } // namespace
-
-OutputNames demoOutputNames() {
-    static const OutputNames names = [] {
-        OutputNames all = runOutputNames();
-        const DemoRig rig = buildDemoRig();
-        all.files.insert("rig/scene.json");
-        all.files.insert("rig/" + rig.lids.file);
-        for (const DemoMesh& target : rig.targets) all.files.insert("rig/" + target.file);
-        all.files.insert("rig/" + rig.eye.file);
-        return all;
-    }();
-    return names;
-}
 
 int demoCommand(const std::string& outFolder, const std::string& plugin) {
     noteInterruptions();
@@ -111,10 +98,10 @@ int demoCommand(const std::string& outFolder, const std::string& plugin) {
 
     const fs::path folder(outFolder);
     std::cout << "lidmorph demo: " << frames << " frames written to " << outFolder << "\n"
-              << "  pictures: " << (folder / "preview.png").string() << "\n"
-              << "  the rig:  " << (folder / "rig" / "scene.json").string() << " (lidmorph run "
-              << (folder / "rig" / "scene.json").string() << " --out ANOTHER_DIR plays it again)\n"
-              << "  in a browser: lidmorph view " << (folder / "rig" / "scene.json").string() << "\n";
+              << "  pictures: " << (folder / kPreviewName).string() << "\n"
+              << "  the rig:  " << (folder / kRigSceneName).string() << " (lidmorph run "
+              << (folder / kRigSceneName).string() << " --out ANOTHER_DIR plays it again)\n"
+              << "  in a browser: lidmorph view " << (folder / kRigSceneName).string() << "\n";
     return kExitSuccess;
 }
 

@@ -222,7 +222,7 @@ FolderState folderState(const std::string& path) {
     const std::filesystem::path folder = runFolderOf(path);
     struct stat journal {};
     state.journal = ::lstat((folder / kCommitJournalName).c_str(), &journal) == 0;
-    const std::filesystem::path report = state.folder ? folder / "report.json" : std::filesystem::path(path);
+    const std::filesystem::path report = state.folder ? folder / kReportName : std::filesystem::path(path);
     state.hasReport = ::lstat(report.c_str(), &state.report) == 0;
     return state;
 }

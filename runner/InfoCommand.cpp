@@ -4,7 +4,6 @@
 #include "scene/Module.h"
 #include "scene/ModuleInfo.h"
 #include "meshio/NumberFormat.h"
-#include "shaping/VectorPath.h"
 
 #include <cstdio>
 #include <iostream>
@@ -58,9 +57,9 @@ int infoCommand(const std::string& plugin, bool json) {
         std::cout << moduleInfoJson(module).dump(2) << '\n';
         return kExitSuccess;
     }
-    std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\nthreads       "
-              << driver::threadCount() << "\nsimd          " << vectorPathName(vectorPathFromEnvironment().path)
-              << "\nopencl        " << openCLDescription() << '\n';
+    std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\ngeneration    "
+              << driver::hostGeneration() << "\nthreads       " << driver::threadCount() << "\nsimd          "
+              << moduleVectorPath(module) << "\nopencl        " << openCLDescription() << '\n';
     for (const std::string& command : driver::moduleCommands(module)) std::cout << "command       " << command << '\n';
     for (const auto& type : types) {
         char id[32];

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -21,13 +22,27 @@
 
 namespace {
 
-// Checked before CLI11 converts them: it would wrap -1 into a huge count, and take nan.
+// Checked before CLI11 converts them: it would wrap -1 into a huge count, take nan, read
+// "0x50" as hexadecimal and "010" as octal. Leading zeros go, so that what it converts is decimal.
 const CLI::Validator kWholeCount(
     [](std::string& text) {
         const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-        return digits ? std::string() : "\"" + text + "\" is not a whole number, 0 or more";
+        if (!digits) return "\"" + lidhost::driver::printable(text) + "\" is not a whole number, 0 or more";
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return std::string();
     },
     "N");
+
+// The host's thread count, one option with one check for every subcommand that plays passes.
+void addThreadsOption(CLI::App* command, unsigned int& threads) {
+    // More threads than this would only be a typo; the pool would try to start them all.
+    command
+        ->add_option("--threads", threads,
+                     "Threads of the host's pool the node may use (default 0: every hardware thread)")
+        ->type_name("N")
+        ->check(kWholeCount)
+        ->check(CLI::Range(0u, 1024u));
+}
 // Decimal only: strtod would also take "0x10", "+5", " 5" and "infinity".
 bool decimalNumber(const std::string& text) {
     std::size_t at = text.size() > 0 && text[0] == '-' ? 1 : 0;
@@ -51,9 +66,24 @@ const CLI::Validator kFiniteNonNegative(
         // A value too small for a double is 0, which is what it asks for anyway.
         const double value = decimalNumber(text) ? std::strtod(text.c_str(), nullptr) : -1.0;
         const bool good = std::isfinite(value) && value >= 0.0;
-        return good ? std::string() : "\"" + text + "\" is not a finite number, 0 or more";
+        return good ? std::string() : "\"" + lidhost::driver::printable(text) + "\" is not a finite number, 0 or more";
     },
     "X");
+
+// CLI11's own messages quote an argument whole ("The following argument was not expected:
+// ..."): every long one becomes the excerpt any quote is.
+std::string argumentsExcerpted(std::string message, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.size() <= lidhost::driver::kPathLimit) continue;
+        const std::string excerpt = lidhost::driver::printable(argument, lidhost::driver::kPathLimit);
+        for (std::size_t at = message.find(argument); at != std::string::npos;
+             at = message.find(argument, at + excerpt.size())) {
+            message.replace(at, argument.size(), excerpt);
+        }
+    }
+    return message;
+}
 
 // Every quote in a message is escaped where it is made; escaping the whole line as well keeps
 // the terminal safe from any text that reached a message some other way.
@@ -91,10 +121,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
 
     unsigned int threads = 0;
-    const char* threadsHelp = "Threads of the host's pool the node may use (default 0: every hardware thread)";
-    // More threads than this would only be a typo; the pool would try to start them all.
-    const CLI::Range threadRange(0u, 1024u);
-    runCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(kWholeCount)->check(threadRange);
+    addThreadsOption(runCommand, threads);
 
     runner::CheckOptions check;
     CLI::App* checkCommand = app.add_subcommand(
@@ -112,7 +139,7 @@ int main(int argc, char** argv) {
     CLI::App* demoCommand = app.add_subcommand("demo", "Build, run and picture the built-in eye rig");
     demoCommand->add_option("--out", demoOut, "The folder to write to")->capture_default_str();
     demoCommand->add_option("--plugin", demoPlugin, "The plug-in module to load");
-    demoCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(kWholeCount)->check(threadRange);
+    addThreadsOption(demoCommand, threads);
 
     std::string infoPlugin;
     bool infoJson = false;
@@ -125,9 +152,11 @@ int main(int argc, char** argv) {
         "view", "Serve a page on 127.0.0.1 that shows the scene deformed by the plug-in as its values change");
     viewCommand->add_option("scene", view.scene, "The scene file (lidmorph-scene/1)")->required();
     viewCommand->add_option("--port", view.port, "The port to listen on (default: a free one)")
+        ->type_name("N")
+        ->check(kWholeCount)
         ->check(CLI::Range(1, 65535));
     viewCommand->add_option("--plugin", view.plugin, "The plug-in module to load");
-    viewCommand->add_option("--threads", threads, threadsHelp)->type_name("N")->check(threadRange);
+    addThreadsOption(viewCommand, threads);
 
     runner::DiffOptions diff;
     CLI::App* diffCommand = app.add_subcommand(
@@ -150,7 +179,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e); // --help
-        return fail(runner::kExitBadInput, std::string(e.what()) + " (see lidmorph --help)");
+        return fail(runner::kExitBadInput, argumentsExcerpted(e.what(), argc, argv) + " (see lidmorph --help)");
     }
 
     try {

@@ -1,6 +1,7 @@
 #include "runner/OutputFolder.h"
 
 #include "runner/CommitJournal.h"
+#include "runner/CommitPlan.h"
 #include "scene/Errors.h"
 #include "scene/Interruption.h"
 #include "meshio/TextOutput.h"
@@ -24,12 +25,7 @@ namespace runner {
 
 namespace fs = std::filesystem;
 
-const char kOutputLockName[] = ".lidmorph.lock";
-const char kCommitJournalName[] = ".lidmorph.journal";
-
 namespace {
-
-const char kStagingPrefix[] = ".lidmorph-";
 
 // A run whose lock file vanished under it, time and again, is a folder being deleted.
 const int kLockAttempts = 100;
@@ -74,6 +70,26 @@ std::string joined(const std::vector<std::string>& parts) {
     return text;
 }
 
+// A folder the command cannot write in is bad input (status 2), but a full disk, by bytes or by
+// inodes, is a write that failed (status 1), whichever step meets it.
+[[noreturn]] void cannotWriteIn(const fs::path& folder, const std::string& what, int code) {
+    const std::string text = what + ": " + std::strerror(code);
+    if (code == ENOSPC || code == EDQUOT) throw std::runtime_error(folder.string() + ": " + text);
+    throw InputError(folder.string(), text);
+}
+
+// The folder a command works in: the path as given or, when it is a link (a trailing separator
+// aside), the folder it leads to, read once as the command starts, so that no later step meets
+// the link.
+fs::path workingFolder(const fs::path& folder) {
+    fs::path bare = folder;
+    while (bare.filename().empty() && bare.has_relative_path()) bare = bare.parent_path();
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(bare, error))) return folder;
+    const fs::path target = fs::canonical(bare, error);
+    return error ? folder : target;
+}
+
 enum class Locked { Yes, Busy };
 
 // Takes the folder's lock, making the lock file when missing. The lock is the lock file's,
@@ -93,8 +109,7 @@ template <class BeforeOpen> Locked takeLock(const fs::path& folder, int& lockFd,
                                                 "runner follows no link in its output folder");
             }
             if (reason == EISDIR) throw InputError(path.string(), "is a folder, not the runner's lock file");
-            throw InputError(folder.string(),
-                             std::string("cannot write in the output folder: ") + std::strerror(reason));
+            cannotWriteIn(folder, "cannot write in the output folder", reason);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int reason = errno;
@@ -120,11 +135,6 @@ void releaseLock(const fs::path& folder, int& lockFd) {
     if (sameFile(lockFd, lockFile)) fs::remove(lockFile, ignored);
     ::close(lockFd);
     lockFd = -1;
-}
-
-void finishInterruptedCommit(const fs::path& folder) {
-    const std::optional<CommitPlan> plan = readJournal(folder);
-    if (plan) finishCommit(folder, *plan);
 }
 
 // Flushes every file to disk, side by side; throws naming the file's place in the folder.
@@ -178,9 +188,9 @@ void checkOutputPath(const fs::path& folder) {
 OutputFolder::OutputFolder(const fs::path& folder) : OutputFolder(folder, runnerOutputNames()) {}
 
 OutputFolder::OutputFolder(const fs::path& folder, OutputNames writes, OutputNames known)
-    : m_folder(folder), m_writes(std::move(writes)), m_known(std::move(known)) {
+    : m_folder(workingFolder(folder)), m_writes(std::move(writes)), m_known(std::move(known)) {
     m_known += m_writes;
-    checkOutputPath(folder);
+    checkOutputPath(m_folder);
     try {
         if (takeLock(m_folder, m_lock, [&] { createFolder(); }) == Locked::Busy) {
             throw InputError(m_folder.string(), "another run is writing into this folder");
@@ -201,7 +211,7 @@ void OutputFolder::createFolder() {
     const std::vector<fs::path> missing = missingFolders(m_folder, error);
     if (!missing.empty() && m_created.empty()) m_created = missing.front();
     fs::create_directories(m_folder, error);
-    if (error) throw InputError(m_folder.string(), "cannot create the output folder: " + error.message());
+    if (error) cannotWriteIn(m_folder, "cannot create the output folder", error.value());
 }
 
 // A link where the command puts a folder would have its files written through it, elsewhere.
@@ -222,7 +232,7 @@ void OutputFolder::removeDeadStaging() {
     std::error_code error;
     std::vector<fs::path> dead;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
-        if (entry.path().filename().string().rfind(kStagingPrefix, 0) == 0 &&
+        if (hasStagingPrefix(entry.path().filename().string()) &&
             (isMarkedStaging(entry.path()) || isUnmarkedStaging(entry.path())))
             dead.push_back(entry.path());
     }
@@ -236,7 +246,7 @@ void OutputFolder::removeDeadStaging() {
 }
 
 void OutputFolder::makeStaging() {
-    std::string pattern = (m_folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    std::string pattern = (m_folder / stagingFolderPattern()).string();
     if (!mkdtemp(pattern.data())) {
         throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + std::strerror(errno));
     }
@@ -247,7 +257,10 @@ void OutputFolder::makeStaging() {
         std::error_code ignored;
         fs::remove_all(m_staging, ignored);
         m_staging.clear();
-        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + finalNames(e.what()));
+        // The reason alone: the marker's path is in a folder that is gone again.
+        const FileWriteFailed* failed = dynamic_cast<const FileWriteFailed*>(&e);
+        throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " +
+                                 (failed ? std::strerror(failed->code()) : e.what()));
     }
 }
 
@@ -269,7 +282,12 @@ void OutputFolder::removeCreated() {
     if (m_lock >= 0 && sameFile(m_lock, lockFile)) fs::remove(lockFile, error);
     const fs::path created = m_created;
     for (fs::path folder = absoluteFolder(m_folder, error); !error; folder = folder.parent_path()) {
-        if (!fs::remove(folder, error) || folder == created || folder == folder.parent_path()) break;
+        // One that was never made (the disk filled as they were made) is passed over; one that
+        // is not empty now holds someone else's, and keeps the folders above it.
+        std::error_code none;
+        const bool there = fs::exists(fs::symlink_status(folder, none));
+        if (there && !fs::remove(folder, error)) break;
+        if (folder == created || folder == folder.parent_path()) break;
     }
 }
 
@@ -413,102 +431,47 @@ void OutputFolder::commit() {
         throw;
     }
 
-    struct Step {
-        enum Kind { kMovedAside, kMadeFolder, kPutInPlace } kind;
-        fs::path path;  // in the output folder
-        fs::path aside; // where it went, for kMovedAside
-    };
-    std::vector<Step> done;
-    std::set<fs::path> touched = {m_folder};
-    const fs::path earlier = m_staging / kEarlierFolderName;
-    std::string failure;
-    for (const std::string& name : plan.aside) {
-        std::error_code error;
-        fs::create_directories((earlier / name).parent_path(), error);
-        if (!error) fs::rename(m_folder / name, earlier / name, error);
-        if (error) {
-            failure = (m_folder / name).string() + ": cannot move the earlier file aside: " + error.message();
-            break;
-        }
-        done.push_back({Step::kMovedAside, m_folder / name, earlier / name});
+    AppliedSteps done;
+    try {
+        applyCommitPlan(m_folder, plan, done);
+    } catch (const CommitStepFailed& e) {
+        undoFailedCommit(plan, done, e.what());
     }
-    for (std::size_t i = 0; failure.empty() && i < m_names.size(); ++i) {
-        const fs::path target = m_folder / m_names[i];
-        std::error_code error;
-        for (const fs::path& folder : missingFolders(target.parent_path(), error)) {
-            if (error) break;
-            if (fs::create_directory(folder, error)) done.push_back({Step::kMadeFolder, folder, {}});
-            if (error) break;
-        }
-        touched.insert(target.parent_path());
-        if (!error) fs::rename(m_staging / m_names[i], target, error);
-        if (error) {
-            failure = target.string() + ": cannot put the file in place: " + error.message();
-            break;
-        }
-        done.push_back({Step::kPutInPlace, target, {}});
-    }
-
-    if (failure.empty()) {
-        m_committed = true;
-        m_written.insert(m_names.begin(), m_names.end());
-        m_names.clear();
-        try {
-            for (const fs::path& folder : touched) {
-                if (const int code = syncPath(folder)) {
-                    throw std::runtime_error(folder.string() +
-                                             ": cannot flush the folder to disk: " + std::strerror(code));
-                }
-            }
-            std::error_code ignored;
-            // A folder of the runner's that only leftovers were in goes with them.
-            for (const std::string& name : plan.emptied) fs::remove(m_folder / name, ignored);
-            removeJournal(m_folder);
-        } catch (...) {
-            // In place but perhaps not on disk: the journal and what it names stay for the next
-            // command into the folder to finish.
-            m_staging.clear();
-            throw;
-        }
-        std::error_code ignored;
-        removeStaging(m_staging, ignored);
+    m_committed = true;
+    m_written.insert(m_names.begin(), m_names.end());
+    m_names.clear();
+    try {
+        completeCommitPlan(m_folder, plan);
+    } catch (...) {
+        // In place but perhaps not on disk: the journal and what it names stay for the next
+        // command into the folder to finish.
         m_staging.clear();
-        return;
+        throw;
     }
+    m_staging.clear();
+}
 
-    std::vector<std::string> stays, lacks;
-    for (auto step = done.rbegin(); step != done.rend(); ++step) {
-        std::error_code error;
-        if (step->kind == Step::kMovedAside) {
-            fs::rename(step->aside, step->path, error);
-            if (error) {
-                lacks.push_back(step->path.string() + " (kept as " + step->aside.string() +
-                                " until the next run into the folder)");
-            }
-        } else {
-            fs::remove(step->path, error);
-            if (error) stays.push_back(step->path.string());
-        }
-    }
+void OutputFolder::undoFailedCommit(const CommitPlan& plan, const AppliedSteps& done, const std::string& failure) {
+    const UndoLeft left = undoCommitSteps(m_folder, plan, done);
     // Undone (or as far as it goes): the journal must not finish a commit that failed.
-    for (const fs::path& folder : touched) syncPath(folder);
     std::error_code ignored;
-    const fs::path journal = m_folder / kCommitJournalName;
-    fs::remove(journal, ignored);
+    fs::remove(m_folder / kCommitJournalName, ignored);
     syncPath(m_folder);
-    if (stays.empty() && lacks.empty()) throw std::runtime_error(failure + "; the output folder is as it was");
-    std::vector<std::string> left;
-    if (!stays.empty()) left.push_back("this run's " + joined(stays) + " stayed");
-    if (!lacks.empty()) {
-        left.push_back("the earlier " + joined(lacks) + " were not put back");
+    if (left.stays.empty() && left.lacks.empty())
+        throw std::runtime_error(failure + "; the output folder is as it was");
+    std::vector<std::string> said;
+    if (!left.stays.empty()) said.push_back("this run's " + joined(left.stays) + " stayed");
+    if (!left.lacks.empty()) {
+        said.push_back("the earlier " + joined(left.lacks) + " were not put back");
         // Kept for the user to take back from; the next run into the folder removes it.
         m_staging.clear();
     }
-    throw std::runtime_error(failure + "; undoing that failed too: " + left.front() +
-                             (left.size() > 1 ? " and " + left.back() : std::string()));
+    throw std::runtime_error(failure + "; undoing that failed too: " + said.front() +
+                             (said.size() > 1 ? " and " + said.back() : std::string()));
 }
 
-void settleRunFolder(const fs::path& folder, double seconds) {
+void settleRunFolder(const fs::path& given, double seconds) {
+    const fs::path folder = workingFolder(given);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         struct stat info {};

@@ -11,6 +11,7 @@
 // followed for writing or removal.
 #pragma once
 
+#include "runner/CommitPlan.h"
 #include "runner/OutputNames.h"
 
 #include <exception>
@@ -21,15 +22,11 @@
 
 namespace runner {
 
-// The lock file a run holds in its output folder while it writes (flock), removed when it ends.
-extern const char kOutputLockName[];
-// What a commit moves, on disk from before its first rename until its last one is done.
-extern const char kCommitJournalName[];
-
 class OutputFolder {
 public:
     // Creates `folder` (and its parents) when missing, takes its lock, finishes a commit a
-    // crash interrupted and removes the staging folders of runs that died. `writes` are the
+    // crash interrupted and removes the staging folders of runs that died. A `folder` that is a
+    // link to a folder is read once, here: the command works in the folder it leads to. `writes` are the
     // names this command stages, `known` every name of the runner's: what the commit removes
     // when this run does not write it. Throws InputError when the folder cannot be created or
     // locked, another run is writing it, or a link stands where the command makes a folder.
@@ -71,6 +68,7 @@ private:
     void makeStaging();
     void removeDeadStaging();
     std::vector<std::string> existingRunnerFiles() const;
+    [[noreturn]] void undoFailedCommit(const CommitPlan& plan, const AppliedSteps& done, const std::string& failure);
     void release();
     void removeCreated();
 
@@ -88,9 +86,10 @@ private:
 // any work.
 void checkOutputPath(const std::filesystem::path& folder);
 
-// For a command that reads a run's folder: finishes a commit there that a crash interrupted,
-// and waits, up to `seconds`, while a live run puts its files in place. Throws InputError past
-// the wait, or when an interrupted commit cannot be finished here.
+// For a command that reads a run's folder (through a link, the folder it leads to): finishes a
+// commit there that a crash interrupted, and waits, up to `seconds`, while a live run puts its
+// files in place. Throws InputError past the wait, or when an interrupted commit cannot be
+// finished here.
 void settleRunFolder(const std::filesystem::path& folder, double seconds);
 
 } // namespace runner

@@ -52,13 +52,6 @@ std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scen
     return {first, last};
 }
 
-std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCount) {
-    const int width = std::max<int>(4, static_cast<int>(std::to_string(frameCount).size()));
-    char number[32];
-    std::snprintf(number, sizeof number, "%0*d", width, frame);
-    return "geo" + std::to_string(geometry) + "_frame" + number + ".obj";
-}
-
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
                  const std::function<void(const FrameResult&)>& alsoOnFrame, const std::set<std::string>& alreadySaid) {
     Progress progress;
@@ -72,7 +65,7 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
 
     ScopedNode node(kNodeType, scene.name);
     // Declared after the node and joined before it goes: the writer reads the scene's meshes.
-    FrameWriter writer(scene, points, out.stage("report.json"));
+    FrameWriter writer(scene, points, out.stage(kReportName));
     PlayOptions play;
     play.first = span.first;
     play.last = span.second;
@@ -107,15 +100,8 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     writer.finish();
     progress.clear();
     // The report goes in place last, so that a report always describes frames that are there.
-    out.stage("report.json");
+    out.stage(kReportName);
     return reported;
-}
-
-OutputNames runOutputNames() {
-    OutputNames names;
-    names.files = {"report.json", "preview.png"};
-    names.frames = true;
-    return names;
 }
 
 int runCommand(const RunOptions& options) {
@@ -141,7 +127,7 @@ int runCommand(const RunOptions& options) {
     int frames = 0;
     try {
         // Staged before the frames, so that the report still goes in place last.
-        const fs::path previewPath = preview ? out.stage("preview.png") : fs::path();
+        const fs::path previewPath = preview ? out.stage(kPreviewName) : fs::path();
         frames = playToFolder(
             scene, span, options.points, out,
             [&](const FrameResult& frame) {
@@ -155,8 +141,8 @@ int runCommand(const RunOptions& options) {
         out.rethrowWithFinalNames(std::current_exception());
     }
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
-              << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out
-              << " (report.json" << (preview ? ", preview.png" : "")
+              << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out << " ("
+              << kReportName << (preview ? std::string(", ") + kPreviewName : std::string())
               << (frames > 0 ? ", " + frameFileName(0, span.first, scene.frames.size()) + " ..." : "") << ")\n";
     return kExitSuccess;
 }

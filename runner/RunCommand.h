@@ -30,18 +30,12 @@ Scene loadScene(const std::string& file);
 // The frames to report, from "A:B" (both from 1, A <= B <= the frame count); throws InputError.
 std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scene& scene);
 
-// "geo0_frame0001.obj": the geometry's multi index, the frame number padded to the scene's length.
-std::string frameFileName(std::size_t geometry, int frame, std::size_t frameCount);
-
 // Plays the scene on a new node, staging the OBJs and the report in `out`; `alsoOnFrame`
 // sees every reported frame too. A warning of the play at a place in `alreadySaid` (a removal
 // the check warned of) is not said again. Returns the number of frames reported.
 int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
                  const std::function<void(const FrameResult&)>& alsoOnFrame = {},
                  const std::set<std::string>& alreadySaid = {});
-
-// What `run` writes: report.json, preview.png and the frames.
-OutputNames runOutputNames();
 
 int runCommand(const RunOptions& options);
 

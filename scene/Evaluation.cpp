@@ -1,5 +1,7 @@
 #include "scene/Evaluation.h"
 
+#include "Printable.h"
+
 #include <stdexcept>
 
 namespace runner {
@@ -27,6 +29,12 @@ void ScenePlayer::start() {
     apply(m_paths, m_scene.setup);
 }
 
+// "scene.json: frame 2, frames[1].command: ...": which scene, which frame, what failed.
+std::string ScenePlayer::sceneFailure(int frame, const std::string& where, const std::string& what) const {
+    return lidhost::driver::printable(m_scene.file, lidhost::driver::kPathLimit) + ": frame " + std::to_string(frame) +
+           ", " + where + ": " + what;
+}
+
 FrameResult ScenePlayer::playNext(bool report,
                                   const std::function<void(const std::string&, const std::string&)>& onWarning) {
     start();
@@ -43,7 +51,7 @@ FrameResult ScenePlayer::playNext(bool report,
         try {
             driver::executeCommand(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
         } catch (const driver::Error& e) {
-            throw std::runtime_error("frame " + std::to_string(f) + ", " + frame.command->where + ": " + e.what());
+            throw std::runtime_error(sceneFailure(f, frame.command->where, e.what()));
         }
     }
 
@@ -54,8 +62,9 @@ FrameResult ScenePlayer::playNext(bool report,
         driver::DeformResult pass =
             driver::deform(m_node, geometry.mesh, geometry.worldMatrix, geometry.members, static_cast<unsigned int>(g));
         if (!pass.status) {
-            throw std::runtime_error("frame " + std::to_string(f) + ", geometry " + std::to_string(g) +
-                                     ": the deform pass failed (" + pass.status.errorString().asChar() + ")");
+            throw std::runtime_error(
+                sceneFailure(f, "geometry " + std::to_string(g),
+                             std::string("the deform pass failed (") + pass.status.errorString().asChar() + ")"));
         }
         result.points.push_back(std::move(pass.points));
     }

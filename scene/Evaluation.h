@@ -47,6 +47,7 @@ public:
                          const std::function<void(const std::string&, const std::string&)>& onWarning = {});
 
 private:
+    std::string sceneFailure(int frame, const std::string& where, const std::string& what) const;
     const Scene& m_scene;
     lidhost::driver::Node& m_node;
     lidhost::driver::PlugPaths m_paths; // a key per vertex reads its array's path once

@@ -1,6 +1,6 @@
 #include "scene/ModuleInfo.h"
 
-#include "shaping/VectorPath.h"
+#include <algorithm>
 
 namespace runner {
 
@@ -70,12 +70,27 @@ std::string openCLDescription() {
            (device.doublePrecision ? "double precision" : "single precision only") + ")";
 }
 
+std::string moduleVectorPath(const driver::Module& module) {
+    // Asked of the module, which chose when it loaded: the environment may have changed since,
+    // and a module built without a wide path never runs it.
+    const char* const command = "lidMorphMeasure";
+    const std::vector<std::string> commands = driver::moduleCommands(module);
+    if (std::find(commands.begin(), commands.end(), command) == commands.end()) return "unknown";
+    try {
+        const std::vector<std::string> answer = driver::executeCommand(command, {"-vectorPath"});
+        return answer.size() == 1 ? answer.front() : "unknown";
+    } catch (const driver::Error&) {
+        return "unknown"; // an older build of the module, without the flag
+    }
+}
+
 Json moduleInfoJson(const driver::Module& module) {
     Json j;
     j["module"] = module.path();
     j["apiVersion"] = module.apiVersion();
+    j["hostGeneration"] = driver::hostGeneration();
     j["threads"] = driver::threadCount();
-    j["simd"] = vectorPathName(vectorPathFromEnvironment().path);
+    j["simd"] = moduleVectorPath(module);
     const driver::OpenCLDevice device = driver::openCLDevice();
     j["opencl"] = {{"deformerEvaluator", driver::hasDeformerEvaluator()},
                    {"present", device.present},

@@ -1,6 +1,6 @@
 // What a loaded module registers, as `lidmorph info --json` prints it: its path, API version,
-// the host's thread count, the vector path the module runs on and its node types with their
-// attribute tables.
+// the host's generation and thread count, the vector path the module runs on and its node
+// types with their attribute tables.
 #pragma once
 
 #include "Driver.h"
@@ -20,6 +20,10 @@ std::vector<std::string> attributeFlags(const lidhost::driver::AttributeInfo& at
 // The host's OpenCL device as `info` names it: the device, its platform and version, or why
 // there is none.
 std::string openCLDescription();
+
+// The vector path the module's passes run on, as the module answers (lidMorphMeasure
+// -vectorPath): "unknown" for a module that does not say.
+std::string moduleVectorPath(const lidhost::driver::Module& module);
 
 nlohmann::ordered_json moduleInfoJson(const lidhost::driver::Module& module);
 

@@ -206,6 +206,18 @@ void findPositions(const std::string& text, Positions& positions) {
     [[maybe_unused]] const Json again = Json::parse(first, last, record);
 }
 
+// Where the named key or element starts in the text, or the nearest enclosing one that is known.
+std::optional<TextPosition> nearestPosition(const std::string& text, const Positions& positions, std::string where) {
+    while (!where.empty()) {
+        const auto found = positions.find(where);
+        if (found != positions.end()) return positionAt(text, found->second);
+        const std::size_t cut = where.find_last_of(".[ ");
+        if (cut == std::string::npos) break;
+        where.resize(cut);
+    }
+    return std::nullopt;
+}
+
 // The key of a setAttr object that named each plug first, by the plug's long path. Elements of
 // an array of numbers (a key per vertex) are kept by array and index, without a string each.
 class KeysByPlug {
@@ -290,14 +302,7 @@ private:
                 // What was found up to the text's own error.
             }
         }
-        while (!where.empty()) {
-            const auto found = m_positions.find(where);
-            if (found != m_positions.end()) return positionAt(*m_text, found->second);
-            const std::size_t cut = where.find_last_of(".[ ");
-            if (cut == std::string::npos) break;
-            where.resize(cut);
-        }
-        return std::nullopt;
+        return nearestPosition(*m_text, m_positions, where);
     }
 
     Json parse(const std::string& text) {
@@ -593,6 +598,22 @@ Scene readScene(const std::string& file, driver::Node& checkNode) {
 
 Scene readSceneText(const std::string& text, const std::string& file, driver::Node& checkNode) {
     return SceneReader(file, checkNode).read(text);
+}
+
+std::optional<TextPosition> scenePosition(const std::string& file, const std::string& where) {
+    std::string text;
+    try {
+        text = readWholeFile(file, kMostSceneBytes);
+    } catch (const std::exception&) {
+        return std::nullopt; // a scene given as text, or gone since
+    }
+    Positions positions;
+    try {
+        findPositions(text, positions);
+    } catch (const std::exception&) {
+        // What was found up to the text's own error.
+    }
+    return nearestPosition(text, positions, where);
 }
 
 } // namespace runner

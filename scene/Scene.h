@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Driver.h"
+#include "scene/Errors.h"
 #include "scene/PlugValues.h"
 
 #include <maya/MMatrix.h>
@@ -77,5 +78,10 @@ Scene readScene(const std::string& file, lidhost::driver::Node& checkNode);
 // The same for a scene's text, as if read from `file` (which names it in messages, and
 // whose folder mesh files are found in).
 Scene readSceneText(const std::string& text, const std::string& file, lidhost::driver::Node& checkNode);
+
+// Where `where` (as messages name it: checks.ignore[0].code, setAttr "blend[1]") starts in the
+// scene file, or the nearest enclosing place; none when the file cannot be read again. For an
+// error found after reading, by what the reader does not know (the check's codes).
+std::optional<TextPosition> scenePosition(const std::string& file, const std::string& where);
 
 } // namespace runner

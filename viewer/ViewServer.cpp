@@ -1,6 +1,8 @@
 #include "viewer/ViewServer.h"
 
 #include "scene/Interruption.h"
+#include "scene/JsonLimits.h"
+#include "viewer/GuardedServer.h"
 
 #include <httplib.h>
 
@@ -9,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -36,6 +40,34 @@ void putU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast
 void refuse(httplib::Response& res, int status, const std::string& what) {
     res.status = status;
     res.set_content(Json{{"error", what}}.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+// A refusal of a request whose body stays unread: its bytes must never be read as the next request.
+void refuseAndClose(httplib::Response& res, int status, const std::string& what) {
+    refuse(res, status, what);
+    res.set_header("Connection", "close");
+    GuardedServer::closeAfterAnswer();
+}
+
+// application/json, in any case, with or without parameters (; charset=utf-8).
+bool isJson(const std::string& contentType) {
+    std::string type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type == "application/json";
+}
+
+bool hasBody(const httplib::Request& req) {
+    return req.has_header("Transfer-Encoding") ||
+           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+// The connections' limits; a request as sent may hold its body twice over in chunk framing,
+// and its header lines.
+ConnectionLimits viewerLimits() {
+    ConnectionLimits limits;
+    limits.requestBytes = 2 * ViewServer::kMaxBody + 32 * 1024;
+    return limits;
 }
 
 // The header, padded to four bytes, then every geometry's points as float32, x y z per vertex.
@@ -76,7 +108,7 @@ std::string randomToken() {
 
 struct ViewServer::Impl {
     ViewSession& session;
-    httplib::Server server;
+    GuardedServer server{viewerLimits()};
     std::map<std::string, PageFile> files;
     std::string token;
     int port = 0;
@@ -92,40 +124,62 @@ struct ViewServer::Impl {
     }
 
     void serve(const httplib::Request& req, httplib::Response& res) {
-        const std::string prefix = "/" + token + "/";
-        const std::string name = req.path.substr(prefix.size());
-        if (req.method == "GET") {
-            const auto file = files.find(name.empty() ? "index.html" : name);
-            if (file != files.end()) {
-                res.set_content(file->second.bytes, file->second.type.c_str());
-            } else if (name == "api/scene") {
-                res.set_content(session.describe().dump(-1, ' ', false, Json::error_handler_t::replace),
-                                "application/json");
-            } else if (name == "api/meshes") {
-                res.set_content(session.meshes(), "application/octet-stream");
-            } else {
-                refuse(res, 404, "no such page");
-            }
-            return;
+        const std::string name = req.path.substr(token.size() + 2);
+        const auto file = files.find(name.empty() ? "index.html" : name);
+        if (file != files.end()) {
+            res.set_content(file->second.bytes, file->second.type.c_str());
+        } else if (name == "api/scene") {
+            res.set_content(session.describe().dump(-1, ' ', false, Json::error_handler_t::replace),
+                            "application/json");
+        } else if (name == "api/meshes") {
+            res.set_content(session.meshes(), "application/octet-stream");
+        } else {
+            refuse(res, 404, "no such page");
         }
+    }
+
+    // The body as it decodes (chunked, gzip, deflate or br), never more of it than kMaxBody.
+    void post(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+        std::string text;
+        bool tooLarge = false;
+        const bool whole = read([&](const char* data, std::size_t length) {
+            if (length > kMaxBody - text.size()) {
+                tooLarge = true;
+                return false;
+            }
+            text.append(data, length);
+            return true;
+        });
+        if (tooLarge || res.status == 413) {
+            return refuseAndClose(
+                res, 413, "the request's body is over " + std::to_string(kMaxBody / 1024) + " KiB (as decoded)");
+        }
+        if (!whole) return refuseAndClose(res, 400, "the request's body could not be read whole");
+        // Copying or printing a value recurses once per level, as the scene reader knows.
+        if (const auto at = tooDeepAt(text)) return refuse(res, 400, "the request: " + tooDeepMessage(*at));
         Json body;
         try {
-            body = Json::parse(req.body);
+            body = Json::parse(text);
         } catch (const nlohmann::json::exception&) {
             return refuse(res, 400, "the request is not JSON");
         }
         if (!body.is_object()) return refuse(res, 400, "the request is not a JSON object");
+        const std::string name = req.path.substr(token.size() + 2);
         const Json values = body.value("values", Json::object());
         if (name == "api/evaluate") {
             const Json& frame = body.value("frame", Json());
             if (!frame.is_number_integer()) return refuse(res, 400, "\"frame\" must be a whole number");
-            const ViewResult result = session.evaluate(frame.get<int>(), values);
+            // Checked whole before it narrows: 2147483648 is no frame, not frame -2147483648.
+            if (frame.is_number_unsigned() && frame.get<std::uint64_t>() > static_cast<std::uint64_t>(LLONG_MAX)) {
+                return refuse(res, 400, "\"frame\" " + frame.dump() + " is not a frame of the scene");
+            }
+            const ViewResult result = session.evaluate(frame.get<long long>(), values);
             if (!result.ok) return refuse(res, 422, result.error);
             res.set_content(pointsBody(result), "application/octet-stream");
         } else if (name == "api/scene-with-values") {
-            const auto [ok, text] = session.sceneWithValues(values);
-            if (!ok) return refuse(res, 422, text);
-            res.set_content(text, "application/json");
+            const auto [ok, scene] = session.sceneWithValues(values);
+            if (!ok) return refuse(res, 422, scene);
+            res.set_content(scene, "application/json");
         } else {
             refuse(res, 404, "no such request");
         }
@@ -137,8 +191,6 @@ ViewServer::ViewServer(ViewSession& session, int port) : m_impl(std::make_unique
     impl.token = randomToken();
     for (PageFile& file : pageFiles()) impl.files.emplace(file.name, std::move(file));
     impl.server.set_payload_max_length(kMaxBody);
-    // Each answer goes out at once: Nagle's wait on a small body costs a slider tens of milliseconds.
-    impl.server.set_tcp_nodelay(true);
     impl.server.set_default_headers(
         {{"Cache-Control", "no-store"},
          {"X-Content-Type-Options", "nosniff"},
@@ -153,28 +205,36 @@ ViewServer::ViewServer(ViewSession& session, int port) : m_impl(std::make_unique
         const bool tokenGiven =
             req.path.size() >= prefix.size() && sameSecret(req.path.substr(0, prefix.size()), prefix);
         if (!tokenGiven || !impl.hostAllowed(req)) {
-            refuse(res, 403, "forbidden: this page needs the address lidmorph view printed");
+            refuseAndClose(res, 403, "forbidden: this page needs the address lidmorph view printed");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (req.method != "GET" && req.method != "POST") {
-            refuse(res, 405, "only GET and POST");
+            refuseAndClose(res, 405, "only GET and POST");
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (req.method == "GET" && hasBody(req)) {
+            refuseAndClose(res, 400, "a GET takes no body");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A form of a foreign page can post text/plain without asking; only a script of this
+        // page's own origin can send JSON.
+        if (req.method == "POST" && !isJson(req.get_header_value("Content-Type"))) {
+            refuseAndClose(res, 415, "the request must be application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        GuardedServer::answering();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    const auto handler = [&impl](const httplib::Request& req, httplib::Response& res) { impl.serve(req, res); };
-    impl.server.Get(".*", handler);
-    impl.server.Post(".*", handler);
+    impl.server.Get(".*", [&impl](const httplib::Request& req, httplib::Response& res) { impl.serve(req, res); });
+    impl.server.Post(".*", httplib::Server::HandlerWithContentReader(
+                               [&impl](const httplib::Request& req, httplib::Response& res,
+                                       const httplib::ContentReader& read) { impl.post(req, res, read); }));
 
-    if (port == 0) {
-        impl.port = impl.server.bind_to_any_port(kHost);
-        if (impl.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1: no free port");
-    } else {
-        if (!impl.server.bind_to_port(kHost, port)) {
-            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
-                                     " (in use? another --port, or none for a free one)");
-        }
-        impl.port = port;
+    impl.port = impl.server.listenOn(kHost, port);
+    if (impl.port <= 0) {
+        throw std::runtime_error(port == 0 ? std::string("cannot listen on 127.0.0.1: no free port")
+                                           : "cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                                 " (in use? another --port, or none for a free one)");
     }
 }
 
@@ -185,6 +245,8 @@ const std::string& ViewServer::token() const { return m_impl->token; }
 std::string ViewServer::address() const {
     return std::string("http://") + kHost + ":" + std::to_string(m_impl->port) + "/" + m_impl->token + "/";
 }
+
+std::size_t ViewServer::openConnections() const { return m_impl->server.openConnections(); }
 
 void ViewServer::start() {
     m_impl->serving = true;
@@ -204,7 +266,7 @@ void ViewServer::stop() {
     // The library's stop() does nothing before its loop has begun: a Ctrl-C at once would
     // leave the thread serving.
     while (m_impl->serving && !m_impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_impl->server.stop();
+    m_impl->server.shutdown();
     m_impl->thread.join();
 }
 

@@ -1,6 +1,7 @@
 // The viewer's HTTP side: 127.0.0.1 only, a random token as the first part of every path,
-// the Host header checked against DNS rebinding, bounded bodies, and answers only from the
-// page's own files and what the session computes.
+// the Host header checked against DNS rebinding, posts of JSON only, bodies bounded as they
+// decode, connections no client can hold against the page (GuardedServer), and answers only
+// from the page's own files and what the session computes.
 #pragma once
 
 #include "viewer/PageFiles.h"
@@ -13,7 +14,7 @@ namespace runner {
 
 class ViewServer {
 public:
-    // The largest request body taken: a page's values are a few kilobytes.
+    // The largest request body taken, as decoded: a page's values are a few kilobytes.
     static constexpr std::size_t kMaxBody = 64 * 1024;
 
     // Binds 127.0.0.1:port (0: a free port); throws std::runtime_error when it cannot.
@@ -26,6 +27,8 @@ public:
     const std::string& token() const;
     // The page's address, token included.
     std::string address() const;
+    // Client connections open now (at most the cap).
+    std::size_t openConnections() const;
     // Serves on a thread of its own until stop(); false when that thread has ended.
     void start();
     bool running() const;

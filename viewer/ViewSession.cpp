@@ -1,5 +1,6 @@
 #include "viewer/ViewSession.h"
 
+#include "check/ElementReading.h"
 #include "scene/DemoRig.h"
 #include "scene/Errors.h"
 
@@ -101,6 +102,25 @@ ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kN
         }
         note(static_cast<int>(f + 1), m_base.frames[f].sets);
     }
+
+    std::set<std::string> indices; // as written: the panel's elements are those the scene makes
+    const auto noteIndex = [&](const std::vector<PlugAction>& actions) {
+        for (const PlugAction& action : actions) {
+            const std::size_t open = action.plug.find('[');
+            if (open != std::string::npos) indices.insert(action.plug.substr(open, action.plug.find(']', open) - open));
+        }
+    };
+    noteIndex(m_base.setup);
+    for (const SceneFrame& frame : m_base.frames) {
+        noteIndex(frame.removes);
+        noteIndex(frame.sets);
+    }
+    const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
+    for (const auto* list : {&type.attributes, &type.inherited}) {
+        for (const driver::AttributeInfo& a : *list) {
+            if (onPanel(a)) m_mostPins += a.array ? indices.size() : 1;
+        }
+    }
 }
 
 ViewSession::~ViewSession() = default;
@@ -173,6 +193,11 @@ std::string ViewSession::meshes() {
 
 PinnedValues ViewSession::pinnedValues(const Json& pins) {
     if (!pins.is_object()) throw InputError(m_file, "the viewer's values: must be an object of plug: value");
+    // Each pin is set in every frame and checked with the scene: work for the panel's rows, not more.
+    if (pins.size() > m_mostPins) {
+        throw InputError(m_file, "the viewer's values: " + std::to_string(pins.size()) +
+                                     " values pinned; the panel shows " + std::to_string(m_mostPins) + " at most");
+    }
     const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
     std::set<std::string> panel;
     for (const driver::AttributeInfo& a : type.attributes) {
@@ -231,16 +256,23 @@ Json ViewSession::sceneJson(const PinnedValues& pins) {
 Scene ViewSession::withPins(const PinnedValues& pins) {
     if (pins.empty()) return m_base;
     // The pinned values are read by the scene reader as the one frame of a scene of their own,
-    // so that no mesh file is read again; a refused one gets the line the whole scene with
-    // them would get, since every frame of it holds them after its own, frames[0] first.
+    // so that no mesh file is read again. Each is named as pinned, in a refusal and in the
+    // check's warnings alike: it is in no frame of the file, and the same in every frame.
     Json set = Json::object();
     for (const auto& pin : pins) set[pin.first] = pin.second;
     const Json point = Json::array({0.0, 0.0, 0.0});
     const Json alone = {{"format", kSceneFormat},
                         {"geometry", Json::array({Json{{"mesh", Json{{"points", Json::array({point})}}}}})},
                         {"frames", Json::array({Json{{"setAttr", set}}})}};
-    const Scene read =
-        readSceneText(alone.dump(-1, ' ', false, Json::error_handler_t::replace), m_file, m_checkNode.get());
+    const std::string inFrame = "frames[0].setAttr ";
+    Scene read;
+    try {
+        read = readSceneText(alone.dump(-1, ' ', false, Json::error_handler_t::replace), m_file, m_checkNode.get());
+    } catch (const InputError& e) {
+        // Its place is in the scene made here, not in the file.
+        const std::string what = e.what();
+        throw InputError(e.source(), what.rfind(inFrame, 0) == 0 ? "pinned " + what.substr(inFrame.size()) : what);
+    }
     std::set<std::string> pinned;
     for (const auto& pin : pins) pinned.insert(pin.first);
     Scene scene = m_base;
@@ -252,7 +284,7 @@ Scene ViewSession::withPins(const PinnedValues& pins) {
                                   }),
                    sets.end());
         for (PlugAction action : read.frames[0].sets) {
-            action.where = "frames[" + std::to_string(f) + "].setAttr " + quoteInput(action.plug);
+            action.where = "pinned " + quoteInput(action.plug);
             sets.push_back(std::move(action));
         }
     }
@@ -295,6 +327,14 @@ Json ViewSession::panelValues() {
         }
         for (const std::string& plug : plugs) {
             values[plug] = {{"value", driver::getNumber(node, plug)}, {"exists", driver::exists(node, plug)}};
+            if (!a.array) continue;
+            // What the pass never reads is marked so, with the check's code.
+            const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
+            const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
+            const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
+            const std::optional<std::string> unread =
+                unreadElementCode(a.name, i, mesh(i & ~1u) || mesh(i | 1u), driver::exists(node, target(i)));
+            if (unread) values[plug]["notRead"] = *unread;
         }
     }
     return values;
@@ -321,20 +361,21 @@ Json ViewSession::ghostsAt(int frame) const {
     return list;
 }
 
-ViewResult ViewSession::evaluate(int frame, const Json& pins) {
+ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
     std::lock_guard<std::mutex> lock(m_mutex);
     ViewResult result;
-    result.frame = frame;
     const int count = static_cast<int>(m_base.frames.size());
     if (count == 0) {
         result.error = errorLine(m_file + ": frames: [] plays no frame; the page shows the geometry as it is");
         return result;
     }
-    if (frame < 1 || frame > count) {
-        result.error = errorLine("frame " + std::to_string(frame) +
+    if (asked < 1 || asked > count) {
+        result.error = errorLine("frame " + std::to_string(asked) +
                                  " is not within the scene's frames 1:" + std::to_string(count));
         return result;
     }
+    const int frame = static_cast<int>(asked);
+    result.frame = frame;
     if (const std::optional<std::string> error = prepare(pins)) {
         result.error = *error;
         return result;

@@ -46,7 +46,7 @@ public:
     // Rest points and triangles of every mesh the page draws, as the page's binary mesh list.
     std::string meshes();
     // Plays frame `frame` (from 1) of the scene with `pins`; one call at a time.
-    ViewResult evaluate(int frame, const nlohmann::ordered_json& pins);
+    ViewResult evaluate(long long frame, const nlohmann::ordered_json& pins);
     // The scene's JSON with `pins` set in every frame, or the error that refuses them.
     std::pair<bool, std::string> sceneWithValues(const nlohmann::ordered_json& pins);
 
@@ -74,6 +74,9 @@ private:
         int mesh; // into m_ghostMeshes; -1: removed
     };
     std::vector<GhostSet> m_ghostSets;
+    // The rows the panel can show, and so the most values a request pins: each attribute it
+    // shows, an array once for every element index the scene names.
+    std::size_t m_mostPins = 0;
 };
 
 } // namespace runner

@@ -50,5 +50,8 @@ void MStatus::perror(const char* text) const {
 
 void MStatus::perror(const MString& text) const { perror(text.asChar()); }
 
+// Free operators are declared in the API namespace: defined there too.
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 bool operator==(const MStatus::MStatusCode code, const MStatus& status) { return status == code; }
 bool operator!=(const MStatus::MStatusCode code, const MStatus& status) { return status != code; }
+OPENMAYA_NAMESPACE_CLOSE

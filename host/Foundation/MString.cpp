@@ -149,8 +149,11 @@ void MString::append(const char* text, unsigned int length) {
     m_data = data;
 }
 
+// Free operators are declared in the API namespace: defined there too.
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 MString operator+(const char* left, const MString& right) {
     MString result(left);
     result += right;
     return result;
 }
+OPENMAYA_NAMESPACE_CLOSE

@@ -265,14 +265,12 @@ MStatus MSyntax::setObjectType(MObjectFormat objectFormat, unsigned int minimumO
     return MStatus::kSuccess;
 }
 
-MStatus MSyntax::useSelectionAsDefault(bool useSelectionList) {
-    m_data->selectionAsDefault = useSelectionList;
-    return MStatus::kSuccess;
-}
+void MSyntax::useSelectionAsDefault(bool useSelectionList) { m_data->selectionAsDefault = useSelectionList; }
 
-// Query and edit modes are not modelled: commands here only create or change.
-MStatus MSyntax::enableQuery(bool) { return MStatus::kNotImplemented; }
-MStatus MSyntax::enableEdit(bool) { return MStatus::kNotImplemented; }
+// Query and edit modes are not modelled: commands here only create or change, and the platform
+// reports nothing from these calls either.
+void MSyntax::enableQuery(bool) {}
+void MSyntax::enableEdit(bool) {}
 
 // ---- MArgDatabase
 

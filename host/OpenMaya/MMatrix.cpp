@@ -219,4 +219,7 @@ bool MMatrix::isEquivalent(const MMatrix& other, double tolerance) const {
     return true;
 }
 
+// Free operators are declared in the API namespace: defined there too.
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 MMatrix operator*(double scalar, const MMatrix& right) { return right * scalar; }
+OPENMAYA_NAMESPACE_CLOSE

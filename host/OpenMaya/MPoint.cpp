@@ -110,6 +110,8 @@ MPoint& MPoint::homogenize() {
 
 double MPoint::distanceTo(const MPoint& other) const { return (*this - other).length(); }
 
+// Free operators are declared in the API namespace: defined there too.
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 MPoint operator*(const MMatrix& left, const MPoint& right) {
     const double(*m)[4] = left.matrix;
     return MPoint(m[0][0] * right.x + m[0][1] * right.y + m[0][2] * right.z + m[0][3] * right.w,
@@ -117,3 +119,4 @@ MPoint operator*(const MMatrix& left, const MPoint& right) {
                   m[2][0] * right.x + m[2][1] * right.y + m[2][2] * right.z + m[2][3] * right.w,
                   m[3][0] * right.x + m[3][1] * right.y + m[3][2] * right.z + m[3][3] * right.w);
 }
+OPENMAYA_NAMESPACE_CLOSE

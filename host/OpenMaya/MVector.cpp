@@ -102,6 +102,8 @@ bool MVector::isEquivalent(const MVector& other, double tolerance) const {
     return d * d <= tolerance * tolerance;
 }
 
+// Free operators are declared in the API namespace: defined there too.
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 MVector operator*(double scalar, const MVector& right) { return right * scalar; }
 
 MVector operator*(const MMatrix& left, const MVector& right) {
@@ -110,3 +112,4 @@ MVector operator*(const MMatrix& left, const MVector& right) {
                    m[1][0] * right.x + m[1][1] * right.y + m[1][2] * right.z,
                    m[2][0] * right.x + m[2][1] * right.y + m[2][2] * right.z);
 }
+OPENMAYA_NAMESPACE_CLOSE

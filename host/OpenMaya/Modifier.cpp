@@ -1,9 +1,11 @@
 // The graph modifier: plug values set on doIt, and the values before put back on undoIt.
+#include "Commands.h"
 #include "Model.h"
 #include "ValueWriter.h"
 
 #include <maya/MDGModifier.h>
 
+#include <atomic>
 #include <vector>
 
 namespace lidhost {
@@ -67,6 +69,12 @@ void restore(PlugChange& change) {
             *value = lidhost::makeValue(*owner.steps.back().attribute, false);
         return;
     }
+    if (lidhost::madeElementOnUndo() == lidhost::MadeElementOnUndo::KeptAtDefault) {
+        // The element stays, as the platform may leave it, reading the attribute's default.
+        if (Value* value = lidhost::resolve(owner, true))
+            *value = lidhost::makeValue(*owner.steps.back().attribute, false);
+        return;
+    }
     // An element the change made goes again.
     PlugPath array(owner);
     array.steps.back().index = -1;
@@ -77,6 +85,14 @@ void restore(PlugChange& change) {
 }
 
 } // namespace
+
+namespace lidhost {
+namespace {
+std::atomic<MadeElementOnUndo> g_madeElementOnUndo{MadeElementOnUndo::Removed};
+}
+MadeElementOnUndo madeElementOnUndo() { return g_madeElementOnUndo.load(); }
+void setMadeElementOnUndo(MadeElementOnUndo reading) { g_madeElementOnUndo.store(reading); }
+} // namespace lidhost
 
 MDGModifier::MDGModifier() : m_data(new ModifierData()) {}
 MDGModifier::~MDGModifier() { delete m_data; }

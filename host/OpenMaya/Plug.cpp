@@ -143,6 +143,8 @@ unsigned int MPlug::numElements(MStatus* ReturnStatus) const {
     return v ? static_cast<unsigned int>(v->elements.size()) : 0u;
 }
 
+unsigned int MPlug::evaluateNumElements(MStatus* ReturnStatus) const { return numElements(ReturnStatus); }
+
 MString MPlug::name(MStatus* ReturnStatus) const {
     setStatus(ReturnStatus, m_path ? MStatus::kSuccess : MStatus::kInvalidParameter);
     if (!m_path) return MString();

@@ -38,7 +38,8 @@ std::string errorsSince(std::size_t from) {
     for (std::size_t m = from; m < registry.messages.size(); ++m) {
         const std::string& message = registry.messages[m];
         if (message.compare(0, prefix.size(), prefix) == 0) {
-            text += (text.empty() ? "" : "; ") + message.substr(prefix.size());
+            // A command's error may quote its argument whole, megabytes of it: an excerpt here.
+            text += (text.empty() ? "" : "; ") + printable(message.substr(prefix.size()), kPathLimit);
         }
     }
     return text;
@@ -83,6 +84,10 @@ std::vector<std::string> executeCommand(const std::string& name, const std::vect
         queue.done.push_back(QueuedCommand{std::move(command), name});
     }
     return registry.commandResult;
+}
+
+void setUndoKeepsMadeElements(bool keeps) {
+    setMadeElementOnUndo(keeps ? MadeElementOnUndo::KeptAtDefault : MadeElementOnUndo::Removed);
 }
 
 bool undo() {

@@ -32,6 +32,10 @@ public:
 
 // ---- Modules
 
+// The generation of the platform's kits this host is built as (2016 or 2022, see
+// <maya/MApiNamespace.h>): it loads modules built for that generation only.
+int hostGeneration();
+
 class Module {
 public:
     ~Module();
@@ -272,6 +276,10 @@ std::vector<std::string> executeCommand(const std::string& name, const std::vect
 // Takes back the last command done, or does again the last one undone; false when there is none.
 bool undo();
 bool redo();
+// What undoing a change leaves of an array element the change made (MDGModifier's plug values):
+// the platform does not promise that the element goes. Removed by default; KeptAtDefault leaves
+// it reading the attribute's default, as the platform may. A command must be right under both.
+void setUndoKeepsMadeElements(bool keeps);
 // Forgets every queued command, as unloading a module or deleting a node does.
 void flushUndoQueue();
 std::vector<std::string> registeredCommands();

@@ -1,6 +1,7 @@
 // Loading plug-in modules the way the application does on Linux.
 #include "Driver.h"
 #include "Model.h"
+#include "Printable.h"
 
 #include <dlfcn.h>
 
@@ -9,9 +10,16 @@
 namespace lidhost::driver {
 
 namespace {
-// The entry points have C++ linkage: these are their mangled names for MStatus f(MObject).
+// The entry points have C++ linkage: these are their mangled names for MStatus f(MObject), the
+// parameter's type in the namespace of the generation this host is (none before 2018), so a
+// module built for the other generation is refused as the application refuses it.
+#if LIDHOST_GENERATION >= 2018
+constexpr const char* kInitializeSymbol = "_Z16initializePluginN8Autodesk4Maya16OpenMaya202200007MObjectE";
+constexpr const char* kUninitializeSymbol = "_Z18uninitializePluginN8Autodesk4Maya16OpenMaya202200007MObjectE";
+#else
 constexpr const char* kInitializeSymbol = "_Z16initializePlugin7MObject";
 constexpr const char* kUninitializeSymbol = "_Z18uninitializePlugin7MObject";
+#endif
 using EntryPoint = MStatus (*)(MObject);
 
 std::string dlerrorText() {
@@ -26,6 +34,8 @@ std::string baseName(const std::string& path) {
 }
 } // namespace
 
+int hostGeneration() { return LIDHOST_GENERATION; }
+
 Module::~Module() = default;
 const std::string& Module::path() const { return m_plugin->path; }
 const std::string& Module::apiVersion() const { return m_plugin->apiVersion; }
@@ -38,15 +48,22 @@ Module* loadModule(const std::string& given) {
         given.empty() ? given : std::filesystem::absolute(given, ignored).lexically_normal().string();
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) throw Error("cannot load module " + given + ": " + dlerrorText());
+    if (!library) {
+        // The loader's reason starts with the path again: both as excerpts, however long it is.
+        std::string reason = dlerrorText();
+        if (!path.empty() && reason.compare(0, path.size(), path) == 0)
+            reason = printable(path, kPathLimit) + reason.substr(path.size());
+        throw Error("cannot load module " + printable(given, kPathLimit) + ": " + printable(reason, 2 * kPathLimit));
+    }
     const char* version = static_cast<const char*>(dlsym(library, "MApiVersion"));
     auto initialize = reinterpret_cast<EntryPoint>(dlsym(library, kInitializeSymbol));
     auto uninitialize = reinterpret_cast<EntryPoint>(dlsym(library, kUninitializeSymbol));
     if (!version || !initialize || !uninitialize) {
         dlclose(library);
-        throw Error("module " + path +
+        throw Error("module " + printable(path, kPathLimit) +
                     " does not export MApiVersion, initializePlugin(MObject) and "
-                    "uninitializePlugin(MObject)");
+                    "uninitializePlugin(MObject) as a host of API " +
+                    std::to_string(MAYA_API_VERSION) + " looks them up");
     }
     Ref<Plugin> plugin(new Plugin());
     plugin->path = path;
@@ -77,7 +94,7 @@ Module* loadModule(const std::string& given) {
         }
         plugin->commands.clear();
         dlclose(library);
-        throw Error("initializePlugin of " + path + " failed: " + status.errorString().asChar());
+        throw Error("initializePlugin of " + printable(path, kPathLimit) + " failed: " + status.errorString().asChar());
     }
     Module* module = new Module();
     module->m_plugin = plugin.get();

@@ -202,7 +202,13 @@ Parsed parse(const lidhost::Node& node, const std::string& text) {
         if (at < text.size() && text[at] == '[') {
             std::size_t close = text.find(']', at);
             const std::string digits = close == std::string::npos ? "" : text.substr(at + 1, close - at - 1);
-            if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+            const bool whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+            // Nine digits at most: every index the host's arrays take, with room to add one.
+            if (whole && digits.size() > 9 && digits.find_first_not_of('0') < digits.size() - 9) {
+                fail(text, "index " + printable(digits) + " is too large for an element of '" + attribute->name +
+                               "' (999999999 at most)");
+            }
+            if (!whole || digits.size() > 9) {
                 fail(text, "an index must be a whole number in brackets, as in " + attribute->name + "[0]");
             }
             if (!attribute->array) fail(text, "'" + attribute->name + "' is not an array");

@@ -44,6 +44,13 @@ struct ArgDatabaseData {
     SyntaxData syntax;
 };
 
+// What undoing a plug change leaves of an array element the change made: the platform does not
+// promise that it goes (asking a plug for an element makes it in the data block, and it usually
+// stays), so the stand-in offers both readings. The one place the choice is kept.
+enum class MadeElementOnUndo { Removed, KeptAtDefault };
+LIDHOST_API MadeElementOnUndo madeElementOnUndo();
+LIDHOST_API void setMadeElementOnUndo(MadeElementOnUndo reading);
+
 // The node of that name; null when none or more than one has it.
 LIDHOST_API Node* nodeByName(const std::string& name, int* matches = nullptr);
 

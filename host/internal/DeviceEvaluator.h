@@ -7,6 +7,7 @@
 
 #include <clew/clew_cl.h>
 
+#include <maya/MEvaluationNode.h>
 #include <maya/MGPUDeformerRegistry.h>
 #include <maya/MPxGPUDeformer.h>
 
@@ -60,9 +61,15 @@ struct LIDHOST_API SeenValues {
 // this evaluation go into `now`, which the host keeps as the next evaluation's `before`.
 class LIDHOST_API EvaluationRecord {
 public:
+    EvaluationRecord() { m_evaluationNode.m_record = this; }
     Node* node = nullptr;
     const SeenValues* before = nullptr;
     mutable SeenValues now;
+    // What the override is handed for this evaluation.
+    const MEvaluationNode& evaluationNode() const { return m_evaluationNode; }
+
+private:
+    MEvaluationNode m_evaluationNode;
 };
 
 // The buffers an MGPUDeformerData holds.

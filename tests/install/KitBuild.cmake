@@ -1,6 +1,7 @@
 # Steps of the kit-build test (see CMakeLists.txt here), run with cmake -P:
 #   STEP=kit     install the stand-in as a kit into WORK/kit; a plain install must hold the
 #                module only (with the libraries it ships), never the stand-in
+#   STEP=refuse98  configure the plug-in as C++98 against WORK/kit, which must refuse it
 #   STEP=plugin  compile each of the kit's headers alone as C++STD; configure afresh, build and
 #                install the plug-in as C++STD against WORK/kit; check the module folder, the
 #                libraries it ships and the exports, with FMA_CHECK (the disassembly script) and
@@ -47,6 +48,20 @@ if(STEP STREQUAL "kit")
   return()
 endif()
 
+# A kit whose headers need C++11 refuses a C++98 build when it is configured, saying why.
+if(STEP STREQUAL "refuse98")
+  set(dir "${WORK}/refuse98")
+  file(REMOVE_RECURSE "${dir}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${dir}" -G "${GENERATOR}" "-DMAYA_LOCATION=${WORK}/kit"
+                          -DLIDMORPH_BUILD_STANDIN=OFF -DLIDMORPH_PLUGIN_CXX_STANDARD=98
+                          "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(rc EQUAL 0 OR NOT out MATCHES "need C\\+\\+11")
+    message(FATAL_ERROR "configuring C++98 against a kit of C++11 headers did not refuse it (${rc}):\n${out}")
+  endif()
+  return()
+endif()
+
 if(NOT STEP STREQUAL "plugin")
   message(FATAL_ERROR "unknown STEP '${STEP}'")
 endif()
@@ -76,7 +91,6 @@ endif()
 # Built like the in-tree module (compiler, flags, build type), differing only in the kit.
 run("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
     "-DMAYA_LOCATION=${kit}" -DLIDMORPH_BUILD_STANDIN=OFF "-DLIDMORPH_PLUGIN_CXX_STANDARD=${STD}"
-    "-DLIDMORPH_HOST_GENERATION=${GENERATION}"
     "-DCMAKE_BUILD_TYPE=${CONFIG}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_MODULE_LINKER_FLAGS=${MODULE_LINKER_FLAGS}" "-DLIDMORPH_WERROR=${WERROR}")
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "shaping/VectorPath.h"
 #include "support/Matrices.h"
 #include "support/Module.h"
 
@@ -167,6 +169,81 @@ TEST_F(MeasureCommand, UndoRestoresAndRedoStoresAgain) {
     ASSERT_TRUE(driver::undo());
     EXPECT_EQ(maxima(*node), before);
     EXPECT_EQ(driver::accessorMismatches(), 0);
+}
+
+// Undone, a measurement of an element the node never had leaves it to be measured again where
+// "Run" measures it, in "Stored" mode too, whether the undo removes the element or leaves it
+// reading the attribute's default (the platform promises neither): never a left-over 0 taken
+// as the stored maximum.
+TEST_F(MeasureCommand, UndoOfAFreshElementLeavesItMeasuredAgain) {
+    const Rig rig;
+    ScopedNode byRun("byRun");
+    rig.setUp(*byRun);
+    const driver::DeformResult run = rig.pass(*byRun, true);
+    const std::map<unsigned int, double> measuredByRun = maxima(*byRun);
+    ASSERT_GT(measuredByRun.at(1), 0.0);
+
+    struct Reading {
+        const char* name;
+        bool keepsMadeElements;
+    };
+    for (const Reading reading :
+         {Reading{"undo removes the element", false}, Reading{"undo leaves it at its default", true}}) {
+        SCOPED_TRACE(reading.name);
+        struct Restore {
+            ~Restore() { driver::setUndoKeepsMadeElements(false); }
+        } restore;
+        driver::setUndoKeepsMadeElements(reading.keepsMadeElements);
+        ScopedNode node("lids");
+        rig.setUp(*node);
+        rig.evaluateWithoutMeasuring(*node, true);
+        // "Stored", every element measured but 1, which the next command measures first.
+        driver::executeCommand("lidMorphMeasure", {"-index", "0", "-index", "2", "-index", "4", "lids"});
+        driver::executeCommand("lidMorphMeasure", {"-index", "1", "lids"});
+        ASSERT_EQ(maxima(*node).at(1), measuredByRun.at(1));
+        ASSERT_TRUE(driver::undo());
+        EXPECT_EQ(driver::getNumber(*node, "computeDisplacements"), 1.0);
+        if (driver::exists(*node, "maxDisplacement[1]")) {
+            EXPECT_LT(driver::getNumber(*node, "maxDisplacement[1]"), 0.0) << "left to be measured again";
+        }
+        driver::takeMessages();
+
+        const driver::DeformResult after = rig.pass(*node, true);
+        EXPECT_EQ(maxima(*node), measuredByRun);
+        EXPECT_TRUE(sameBits(after.points, run.points));
+        ASSERT_TRUE(driver::undo()); // the first command
+        EXPECT_FALSE(driver::undo());
+    }
+}
+
+// -vectorPath answers with the path the module chose as it loaded, whatever the environment
+// says now, changes nothing and queues nothing; it takes no node and no other flag.
+TEST_F(MeasureCommand, VectorPathIsTheModulesChoiceAtLoad) {
+    struct Reload {
+        const char* simd;
+        std::string expected;
+    };
+    for (const Reload& r : {Reload{"scalar", "scalar"}, Reload{nullptr, vectorPathName(widestVectorPath())}}) {
+        SCOPED_TRACE(r.simd ? r.simd : "LIDMORPH_SIMD unset");
+        reloadModule(r.simd);
+        ::setenv("LIDMORPH_SIMD", "sse2", 1); // after the load: not what the module runs
+        EXPECT_EQ(driver::executeCommand("lidMorphMeasure", {"-vectorPath"}), std::vector<std::string>{r.expected});
+        EXPECT_EQ(driver::executeCommand("lidMorphMeasure", {"-vp"}), std::vector<std::string>{r.expected});
+        ::unsetenv("LIDMORPH_SIMD");
+        EXPECT_FALSE(driver::undo());
+    }
+    const Rig rig;
+    ScopedNode node("lids");
+    rig.setUp(*node);
+    rig.evaluateWithoutMeasuring(*node, false);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-vectorPath", "lids"}, std::vector<std::string>{"-vp", "-index", "0"},
+          std::vector<std::string>{"-vp", "-geometry", "0"}}) {
+        EXPECT_THROW(driver::executeCommand("lidMorphMeasure", args), driver::Error);
+        EXPECT_TRUE(maxima(*node).empty());
+    }
+    EXPECT_NE(driver::takeMessages().back().find("-vectorPath takes no node"), std::string::npos);
+    EXPECT_FALSE(driver::undo());
 }
 
 // Every refusal names what is wrong, changes nothing and queues nothing.

@@ -1,13 +1,21 @@
 // Loading the module registers exactly the lidMorph deformer; failures come back unchanged.
 #include <gtest/gtest.h>
 
+#include <maya/MTypes.h>
+
 #include "support/Module.h"
 
 using namespace testing_support;
 
 TEST(Registration, LoadingAddsOneDeformerType) {
     driver::Module& m = module();
+    // The version of the kit it was built with: 201350 in the 2016 generation, 8 digits from 2018.
+    EXPECT_EQ(m.apiVersion(), std::to_string(MAYA_API_VERSION));
+#if LIDHOST_GENERATION >= 2018
+    EXPECT_EQ(m.apiVersion(), "20220000");
+#else
     EXPECT_EQ(m.apiVersion(), "201350");
+#endif
     const auto types = driver::moduleNodeTypes(m);
     ASSERT_EQ(types.size(), 1u);
     const driver::NodeTypeInfo& type = types.front();

@@ -40,6 +40,29 @@ def test_the_command_stores_what_run_measures_and_undo_takes_it_back():
     assert lidmorph.redo() is False
 
 
+def test_a_node_is_given_by_identity_not_by_its_name():
+    # Two scenes loaded give two nodes of one name: each measured is the one passed.
+    first, second = rig("twin"), rig("twin")
+    second["inputTarget[0].inputMesh"] = lidmorph.Mesh(TURNED * [1.0, 0.5, 1.0])
+    for node in (first, second):
+        node["envelope"] = 0.0
+        node.deform(LID)
+        node["envelope"] = 1.0
+    lidmorph.messages()
+    with pytest.raises(ValueError, match="More than one object matches name: twin"):
+        lidmorph.command("lidMorphMeasure", "twin")
+    measured = lidmorph.command("lidMorphMeasure", "-index", 0, second)
+    assert measured == [second["maxDisplacement[0]"]]
+    assert "maxDisplacement[0]" not in first
+    assert lidmorph.command("lidMorphMeasure", first) == [first["maxDisplacement[0]"]]
+    assert first["maxDisplacement[0]"] != second["maxDisplacement[0]"]
+    assert lidmorph.undo() is True  # undo takes back the one it measured
+    assert "maxDisplacement[0]" not in first and "maxDisplacement[0]" in second
+    first.delete()
+    with pytest.raises(Exception, match="deleted"):
+        lidmorph.command("lidMorphMeasure", first)
+
+
 @pytest.mark.parametrize(
     "args, error, says",
     [

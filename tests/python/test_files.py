@@ -4,6 +4,8 @@ ValueError for what is in a file, OSError for a file that cannot be read or writ
 import errno
 import os
 import pathlib
+import socket
+import stat
 
 import numpy as np
 import pytest
@@ -118,3 +120,62 @@ def test_a_file_that_cannot_be_read_or_written_is_an_os_error(tmp_path, call, nu
         call(tmp_path)
     assert error.value.errno == number
     assert error.value.filename.startswith(str(tmp_path))
+
+
+def _fifo(path):
+    os.mkfifo(path)
+
+
+def _socket(path):
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(str(path))
+    return listener
+
+
+def _device(path):
+    # A node of its own, never the system's: /dev/null's numbers in the test's folder.
+    try:
+        os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 3))
+    except PermissionError:
+        pytest.skip("making a device node needs root")
+
+
+@pytest.mark.parametrize(
+    "make, kind, words",
+    [
+        (_fifo, stat.S_ISFIFO, "it is a FIFO (a named pipe), not a file"),
+        (_socket, stat.S_ISSOCK, "it is a socket, not a file"),
+        (_device, stat.S_ISCHR, "it is a device, not a file"),
+    ],
+)
+def test_write_obj_refuses_what_is_no_file_and_leaves_it(tmp_path, make, kind, words):
+    path = tmp_path / "special.obj"
+    held = make(path)
+    with pytest.raises(OSError) as error:
+        lidmorph.write_obj(path, [[0, 0, 0]])
+    assert (error.value.errno, error.value.strerror, error.value.filename) == (
+        errno.EINVAL, f"cannot write the file: {words}", str(path))
+    assert kind(os.lstat(path).st_mode), "left as it was"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["special.obj"]  # no temporary left
+    if held:
+        held.close()
+
+
+def test_write_obj_replaces_a_link_or_a_hard_link_and_never_writes_through_one(tmp_path):
+    """The runner's rule for its own names: a link at the path is replaced by the file, and
+    the file it points to is never written; a hard link's other name keeps the old file."""
+    target = tmp_path / "target.obj"
+    target.write_text("the user's\n")
+    link, hard = tmp_path / "link.obj", tmp_path / "hard.obj"
+    link.symlink_to(target)
+    os.link(target, hard)
+    # Where a writer with a fixed temporary name would write first.
+    planted = tmp_path / ".hard.obj.lidmorph-tmp"
+    planted.symlink_to(target)
+    for path in (link, hard):
+        lidmorph.write_obj(path, [[0, 0, 0]], comment="new")
+        assert not path.is_symlink()
+        assert path.read_text() == "# new\nv 0 0 0\n"
+    assert target.read_text() == "the user's\n"
+    assert os.stat(target).st_nlink == 1
+    assert sorted(p.name for p in tmp_path.iterdir()) == [planted.name, "hard.obj", "link.obj", "target.obj"]

@@ -61,6 +61,37 @@ def test_a_scene_shows_its_geometry_frames_and_setup(elsewhere):
         inline.play(5)
 
 
+def test_a_scenes_geometry_is_deformed_as_the_scene_deforms_it(tmp_path):
+    # The demo's lids sit under a 150-unit translate: a bare mesh is taken at the world's origin.
+    scene = lidmorph.load_scene(DEMO)
+    (lids,) = scene.geometry
+    as_scene = scene.node.deform(lids)
+    np.testing.assert_array_equal(as_scene, scene.node.deform(lids.mesh, world_matrix=lids.world_matrix))
+    assert not np.array_equal(as_scene, scene.node.deform(lids.mesh))
+    # Members, multi index and world matrix each come from the geometry unless given.
+    path = tmp_path / "two.json"
+    lid = [[-0.5, 0, 1], [0, 0.1, 1], [0.5, 0, 1]]
+    path.write_text(json.dumps({
+        "format": "lidmorph-scene/1",
+        "geometry": [{"mesh": {"points": lid}}, {"mesh": {"points": lid}, "members": [0, 2],
+                                                 "worldMatrix": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5, 1]}],
+        "setAttr": {"inputTarget[0].inputMesh": {"points": [[-0.5, 0.6, 0.8], [0, 0.7, 0.7], [0.5, 0.6, 0.8]]},
+                    "blend[0]": 1.0, "weightList[1].weights": [0.0, 0.5, 0.5]}}))
+    two = lidmorph.load_scene(path)
+    second = two.geometry[1]
+    moved = two.node.deform(second)
+    np.testing.assert_array_equal(moved, two.play(0)[1])
+    np.testing.assert_array_equal(moved, two.node.deform(second.mesh, second.world_matrix, [0, 2], multi_index=1))
+    rest = np.array(lid, np.float32)
+    np.testing.assert_array_equal(moved[1], rest[1])  # not a member
+    np.testing.assert_array_equal(moved[0], rest[0])  # painted 0 on geometry 1
+    assert not np.array_equal(moved[2], rest[2])
+    assert not np.array_equal(two.node.deform(second, multi_index=0), moved)
+    assert not np.array_equal(two.node.deform(second, members=[0, 1, 2]), moved)
+    with pytest.raises(TypeError, match="multi_index is an int or None, not float"):
+        two.node.deform(second, multi_index=1.0)
+
+
 def test_plugs_set_by_hand_are_kept_by_every_play(tmp_path):
     # What the command plays with the hand edits written into the scene's setup.
     edited = json.loads(INLINE.read_text())

@@ -4,8 +4,10 @@ a thread does to its node reaches another's."""
 import threading
 
 import numpy as np
+import pytest
 
 import lidmorph
+from conftest import SOURCE
 
 ROWS = 40
 
@@ -97,5 +99,50 @@ def test_one_node_shared_by_threads_stays_whole():
     for thread in threads:
         thread.join()
     assert errors == []
+    node.delete()
+    lidmorph.messages()
+
+
+def test_one_scene_played_from_eight_threads_gives_the_one_thread_points():
+    scene = lidmorph.load_scene(SOURCE / "examples" / "demo" / "scene.json")
+    count = len(scene.frames)
+    # Forwards, backwards and repeated, so that plays restart from the setup among each other's.
+    plans = [[(7 * t + 11 * k) % count for k in range(6)] for t in range(8)]
+    alone = {index: scene.play(index) for index in sorted({i for plan in plans for i in plan})}
+    results = [[] for _ in plans]
+    errors = []
+    start = threading.Barrier(len(plans))
+
+    def work(t):
+        try:
+            start.wait()
+            for index in plans[t]:
+                results[t].append((index, scene.play(index)))
+        except Exception as error:  # reported below, not lost in the thread
+            errors.append(error)
+
+    threads = [threading.Thread(target=work, args=(t,)) for t in range(len(plans))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert errors == []
+    for t, played in enumerate(results):
+        assert [index for index, _ in played] == plans[t]
+        for index, points in played:
+            assert len(points) == len(alone[index]), (t, index)
+            for got, want in zip(points, alone[index], strict=True):
+                np.testing.assert_array_equal(got, want, err_msg=f"thread {t}, frame index {index}")
+    lidmorph.messages()
+
+
+@pytest.mark.parametrize("multi_index", [2**32 - 1, 2**32 - 2, 65536, 10**9])
+def test_a_geometry_index_too_large_for_the_node_is_a_value_error(multi_index):
+    node = lidmorph.Node("tooFar")
+    node["inputTarget[0].inputMesh"] = closed(ROWS)
+    node["blend[0]"] = 0.5
+    with pytest.raises(ValueError, match=f"multi_index {multi_index} is beyond the largest geometry index, 65535"):
+        node.deform(lid(ROWS), multi_index=multi_index)
+    np.testing.assert_array_equal(node.deform(lid(ROWS), multi_index=65535), node.deform(lid(ROWS)))
     node.delete()
     lidmorph.messages()

@@ -2,6 +2,7 @@
 weights, read with 1.0 where nothing is set, set whole, of the length of the geometry."""
 
 import json
+import re
 
 import numpy as np
 import pytest
@@ -95,6 +96,8 @@ def test_target_weights_set_whole_act_as_set_one_by_one():
         (lambda n: n.set_weights([1.0, float("nan")]), "the weights of geometry 0: [1]: nan is not a finite number"),
         (lambda n: n.set_target_weights(2, [np.inf]), "the weights of inputTarget[2]: [0]: inf is not a finite number"),
         (lambda n: n.set_weights([1.0], geometry=-1), "geometry -1 is not a geometry index (0 or more)"),
+        (lambda n: n.set_weights([1.0], geometry=2**32 - 1), "geometry 4294967295 is beyond the largest geometry index, 65535"),
+        (lambda n: n.weights(geometry=65536), "geometry 65536 is beyond the largest geometry index, 65535"),
         (lambda n: n.target_weights(-2), "index -2 is not an inputTarget index (0 or more)"),
         (lambda n: n.weights(count=-1), "count -1 is not a length"),
     ],
@@ -157,3 +160,30 @@ def test_maps_set_whole_by_hand_are_kept_by_every_play(tmp_path):
         np.testing.assert_array_equal(scene.play(index)[0], frames["edited"][index])
     np.testing.assert_array_equal(scene.node.weights(), weights.astype(np.float32))
     assert "weightList[0].weights[20]" not in scene.node
+
+
+@pytest.mark.parametrize(
+    "route, says",
+    [
+        (lambda n, tmp: n.__setitem__("weightList[0].weights[3]", float("nan")), "nan is not a finite number"),
+        (lambda n, tmp: n.__setitem__("wl[0].w", [1.0, float("nan")]), "nan is not a finite number"),
+        (lambda n, tmp: n.__setitem__("weightList[0].weights", {2: float("-inf")}), "-inf is not a finite number"),
+        (lambda n, tmp: n.__setitem__("inputTarget[1].targetWeights[0]", float("nan")), "nan is not a finite number"),
+        (lambda n, tmp: lidmorph.load_scene(weight_scene(tmp, "NaN")), "invalid literal"),
+        (lambda n, tmp: lidmorph.load_scene(weight_scene(tmp, "1e999")), "number overflow"),
+    ],
+    ids=["key", "list", "map", "target weight", "scene NaN", "scene overflow"],
+)
+def test_a_weight_that_is_not_a_finite_number_is_refused_on_every_way_in(node, tmp_path, route, says):
+    # One rule for Python and scene files: the node never gets one, so no pass scales a vertex by it.
+    node.set_weights([0.5])
+    with pytest.raises(ValueError, match=re.escape(says)):
+        route(node, tmp_path)
+    assert node["weightList[0].weights"] == {0: 0.5}
+
+
+def weight_scene(folder, number):
+    path = folder / "scene.json"
+    path.write_text('{"format": "lidmorph-scene/1", "geometry": [{"mesh": {"points": [[0, 0, 1]]}}],'
+                    ' "setAttr": {"weightList[0].weights[0]": ' + number + "}}")
+    return path

@@ -27,6 +27,22 @@ std::string rig(const std::string& plugs, const std::string& geometry = "",
            kFourPoints + R"(, "blend[0]": 0.5)" + plugs + R"(}, "frames": )" + frames + "}";
 }
 
+// A lid of four vertices on a unit shell about the world's X axis: two of the upper lid at 40°
+// above the gaze (ids 0, 1), two of the lower lid at 30° below (ids 2, 3); targets that close
+// each lid to the gaze's line.
+const std::string kLidsAtRest =
+    R"({"points": [[-0.3, 0.6128, 0.7303], [0.3, 0.6128, 0.7303], [-0.3, -0.4770, 0.8262], [0.3, -0.4770, 0.8262]]})";
+const std::string kUpperClosed =
+    R"({"points": [[-0.3, 0, 0.9539], [0.3, 0, 0.9539], [-0.3, -0.4770, 0.8262], [0.3, -0.4770, 0.8262]]})";
+const std::string kLowerClosed =
+    R"({"points": [[-0.3, 0.6128, 0.7303], [0.3, 0.6128, 0.7303], [-0.3, 0, 0.9539], [0.3, 0, 0.9539]]})";
+
+std::string lids(const std::string& even, const std::string& odd, const std::string& plugs = "") {
+    return R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": )" + kLidsAtRest +
+           R"(}], "setAttr": {"inputTarget[0].inputMesh": )" + even + R"(, "inputTarget[1].inputMesh": )" + odd +
+           R"(, "blink[1]": 0.5, "blinkBias[1]": 0.5)" + plugs + R"(}, "frames": [{}]})";
+}
+
 struct CheckCase {
     std::string name;
     std::string scene;
@@ -118,11 +134,43 @@ const std::vector<CheckCase> kCases = {
     {"PairEyeMismatch", rig(R"(, "follow[0]": 1, "followMaxAngle[0]": 30, "followOpen[0]": 0.3, "followClose[0]": 0.3,
                                "inputTarget[1].eyeMatrix": [1, 0, 0, 0, 0, 0.9848077530, 0.1736481777, 0, 0, -0.1736481777, 0.9848077530, 0, 0, 0, 0, 1])"),
      {R"(setAttr "inputTarget[1].eyeMatrix": gives the eye 10° about X, and inputTarget[0].eyeMatrix gives 0° while the pair follows: each lid resolves the pair's follow and blink with its own element's eye, so the lids follow different eyes and at blink 1 their margins do not meet [pair-eye-mismatch])"}},
-    {"EyeTurnsSideways", rig(R"(, "follow[0]": 1, "followMaxAngle[0]": 30, "followOpen[0]": 0.3, "followClose[0]": 0.3,
+    // Looking sideways as the guide wires the eye (rotate order zyx), with a tilt too: follow
+    // reads the eye's own turn about X, and nothing is said.
+    {"EyeLooksSideways", rig(R"(, "follow[0]": 1, "followMaxAngle[0]": 30, "followOpen[0]": 0.3, "followClose[0]": 0.3,
                                 "inputTarget[0].eyeMatrix": [0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1],
-                                "inputTarget[1].eyeMatrix": [0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1])"),
-     {R"(setAttr "inputTarget[0].eyeMatrix": turns 30° about Y and 0° about Z while the pair follows: follow reads the eye's angle as the turn about X of a Z, Y, X breakdown (here 0°), which is the eye's own turn about X only when its rotate order applies X last [eye-turns-sideways])",
-      R"(setAttr "inputTarget[1].eyeMatrix": turns 30° about Y and 0° about Z while the pair follows: follow reads the eye's angle as the turn about X of a Z, Y, X breakdown (here 0°), which is the eye's own turn about X only when its rotate order applies X last [eye-turns-sideways])"}},
+                                "inputTarget[1].eyeMatrix": [0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1])"), {}},
+    {"EyeLooksDownAndSidewaysInZyx", rig(R"(, "follow[0]": 1, "followMaxAngle[0]": 30, "followOpen[0]": 0.3, "followClose[0]": 0.3,
+                                "inputTarget[0].eyeMatrix": [0.8528685320, 0.3315879556, -0.4033171146, 0, -0.1503837332, 0.8957209911, 0.4184120444, 0, 0.5, -0.2961981327, 0.8137976813, 0, 0, 0, 0, 1],
+                                "inputTarget[1].eyeMatrix": [0.8528685320, 0.3315879556, -0.4033171146, 0, -0.1503837332, 0.8957209911, 0.4184120444, 0, 0.5, -0.2961981327, 0.8137976813, 0, 0, 0, 0, 1])"), {}},
+    // rotateX 20 then rotateY 30, as a joint ordered xyz turns: the matrix shows it.
+    {"EyeTurnedInTheDefaultOrder", rig(R"(, "follow[0]": 1, "followMaxAngle[0]": 30, "followOpen[0]": 0.3, "followClose[0]": 0.3,
+                                "inputTarget[0].eyeMatrix": [0.8660254038, 0, -0.5, 0, 0.1710100717, 0.9396926208, 0.2961981327, 0, 0.4698463104, -0.3420201433, 0.8137976813, 0, 0, 0, 0, 1],
+                                "inputTarget[1].eyeMatrix": [0.8660254038, 0, -0.5, 0, 0.1710100717, 0.9396926208, 0.2961981327, 0, 0.4698463104, -0.3420201433, 0.8137976813, 0, 0, 0, 0, 1])"),
+     {R"(setAttr "inputTarget[0].eyeMatrix": turns about X and then about Y with no turn about Z left over, as an eye joint turns whose rotate order applies X first (xyz, the default): follow reads the X angle of a Z, Y, X breakdown, which for such a turn is not the joint's rotateX, so looking sideways changes how far the lids follow; set the eye joint's rotate order to zyx [eye-turns-sideways])",
+      R"(setAttr "inputTarget[1].eyeMatrix": turns about X and then about Y with no turn about Z left over, as an eye joint turns whose rotate order applies X first (xyz, the default): follow reads the X angle of a Z, Y, X breakdown, which for such a turn is not the joint's rotateX, so looking sideways changes how far the lids follow; set the eye joint's rotate order to zyx [eye-turns-sideways])"}},
+    {"SingularEye", rig(R"(, "follow[1]": 1, "followMaxAngle[1]": 30, "followOpen[1]": 0.3, "followClose[1]": 0.3,
+                           "inputTarget[1].eyeMatrix": [0, 0, 0, 0, 0, 0.9396926208, 0.3420201433, 0, 0, -0.3420201433, 0.9396926208, 0, 0, 0, 0, 1])"),
+     {R"(setAttr "inputTarget[1].eyeMatrix": is singular (its X axis is scaled to 0): follow reads no turn from it and takes the eye as looking straight ahead, so the lids do not follow the eye [singular-eye])"}},
+    {"SingularEyeWithoutFollow", rig(R"(, "inputTarget[1].eyeMatrix": [0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])"), {}},
+    {"SingularEyeParentOfABulge", rig(R"(, "bulgeDisplacement[1]": 0.1, "bulgeRadius[1]": 40,
+                                         "inputTarget[1].eyeParentMatrix": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1])"),
+     {R"(setAttr "inputTarget[1].eyeParentMatrix": is singular (its Z axis is scaled to 0): the bulge's cone, placed by eyeMatrix × eyeParentMatrix, has no frame to open in [singular-eye])"}},
+    {"ZeroEyeOfABulge", rig(R"(, "bulgeDisplacement[1]": 0.1, "bulgeRadius[1]": 40,
+                               "inputTarget[1].eyeMatrix": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1])"),
+     {R"(setAttr "inputTarget[1].eyeMatrix": has zero axes: the bulge's cone, placed by eyeMatrix × eyeParentMatrix, has no frame to open in [singular-eye])"}},
+    // Which lid each target closes: an upper lid's target moves its vertices down about the
+    // frame's X axis, a lower lid's up; the even element is the lower lid.
+    {"PairWiredRight", lids(kLowerClosed, kUpperClosed), {}},
+    {"PairOnTheUpperLid", lids(kUpperClosed, kUpperClosed),
+     {R"(setAttr "inputTarget[0].inputMesh": closes the upper lid (it moves 2 vertices down about its frame's X axis, by 40° on average), as inputTarget[1].inputMesh does: a pair is a lower lid at its even element and an upper lid at its odd one, and with both targets on one lid the pair's blink closes that lid twice over and leaves the lower lid where it is [pair-same-side])"}},
+    {"PairOnTheLowerLid", lids(kLowerClosed, kLowerClosed),
+     {R"(setAttr "inputTarget[1].inputMesh": closes the lower lid (it moves 2 vertices up about its frame's X axis, by 30° on average), as inputTarget[0].inputMesh does: a pair is a lower lid at its even element and an upper lid at its odd one, and with both targets on one lid the pair's blink closes that lid twice over and leaves the upper lid where it is [pair-same-side])"}},
+    {"PairSwapped", lids(kUpperClosed, kLowerClosed),
+     {R"(setAttr "inputTarget[0].inputMesh": closes the upper lid (it moves 2 vertices down about its frame's X axis, by 40° on average) and inputTarget[1].inputMesh closes the lower lid (it moves 2 vertices up about its frame's X axis, by 30° on average): the lids sit in each other's slots (a pair is a lower lid at its even element and an upper lid at its odd one), so follow closes the lower lid as the eye looks down, blinkBias 0 keeps the upper lid still instead of the lower, and the y offsets are flipped on the lower lid [pair-swapped])"}},
+    // The right eye's frame, mirrored in X: up is still up.
+    {"PairWiredRightInAMirroredFrame", lids(kLowerClosed, kUpperClosed, R"(, "it[0].im": [-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1], "it[1].im": [-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])"), {}},
+    // A target that moves nothing, or a lone member, tells no pair.
+    {"PairWithALoneTarget", lids(kUpperClosed, kLidsAtRest), {}},
     {"FollowOffLeavesTheEyeAlone", rig(R"(, "inputTarget[0].eyeMatrix": [0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1])"), {}},
     {"BlendOutOfRange", rig(R"(, "blend[1]": -25)"),
      {R"(setAttr "blend[1]": holds -25, far outside what the lids take (the check's bound is 10 either way): the lid turns along its arc by blend times its target's sweep, and that far it wraps around the eye [blend-out-of-range])"}},
@@ -261,6 +309,9 @@ TEST(CheckCommand, SilencesByCodeFromTheSceneAndTheCommandLine) {
     const ProcessResult unknown = lidmorph({"check", "scene.json", "--ignore", "follow-oneway"}, folder.path());
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("\"follow-oneway\" is not a warning code"), std::string::npos) << unknown.err;
+    // The nearest code, not the list of all.
+    EXPECT_EQ(unknown.err, "lidmorph: error: --ignore: \"follow-oneway\" is not a warning code (did you mean "
+                           "\"follow-one-way\"?)\n");
     folder.write("typo.json", scene.substr(0, scene.size() - 1) + R"(, "checks": {"ignore": [{"code": "blink"}]}})");
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"check", "typo.json"}, {"run", "typo.json", "--out", "out2"}}) {
@@ -305,6 +356,11 @@ TEST(CheckCommand, PrintsBadInputAsJson) {
         {rig("", "", "[{},\n {\"remove\": [\"blend[0]\", \"x[0]\"]}]"), 2, 26,
          "frames[1].remove \"x[0]\": unknown attribute 'x' (did you mean 'blend'?)"},
         {"{\"format\": \"lidmorph-scene/1\", \"format\": 1}", 1, 32, "not valid scene JSON: duplicate key \"format\""},
+        // Found by the check, after the reader: still at its place.
+        {rig("", "",
+             "[{}],\n \"checks\": {\"ignore\": [{\"plug\": \"blend[0]\",\n   \"code\": \"blend-out-of-rang\"}]}"),
+         3, 4,
+         "checks.ignore[0].code: \"blend-out-of-rang\" is not a warning code (did you mean \"blend-out-of-range\"?)"},
     };
     for (const Bad& bad : cases) {
         SCOPED_TRACE(bad.text);

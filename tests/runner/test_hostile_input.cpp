@@ -147,6 +147,82 @@ TEST(HostileInput, PathsThatAreNotRegularFilesAreRefusedBeforeAnythingIsRead) {
     ::close(sock);
 }
 
+// Messages about input too large for what it names: a mesh file larger than the machine's
+// memory, one that is no OBJ file at all after its first line, an element index past the
+// largest, a number that is not written in decimal, an argument of 100 KB. Each is one short
+// line with the file or option, at once.
+TEST(HostileInput, WhatIsTooLargeOrNotDecimalIsSaidInOneShortLine) {
+    TempFolder folder;
+    const std::uintmax_t memory =
+        static_cast<std::uintmax_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+    // Files of holes: as large as asked, made at once, read as zeros.
+    std::string vertices;
+    while (vertices.size() < (128u << 10)) vertices += "v 0.5 0.25 1\n";
+    folder.write("huge.obj", vertices);
+    fs::resize_file(folder / "huge.obj", memory + (std::uintmax_t(1) << 30));
+    folder.write("not-obj.obj", "g lids\n");
+    fs::resize_file(folder / "not-obj.obj", std::uintmax_t(2) << 30);
+    const auto meshScene = [&](const std::string& name, const std::string& mesh) {
+        folder.write(name, R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": ")" + mesh + R"("}]})");
+    };
+    meshScene("huge.json", "huge.obj");
+    meshScene("not-obj.json", "not-obj.obj");
+    folder.write("far.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": {"points": [[0, 0, 1]]}}],
+        "setAttr": {"blend[1000000000]": 0.5}})");
+    const std::string longArgument(100000, 'a');
+    const std::string huge = (folder / "huge.json").string(), far = (folder / "far.json").string();
+    const std::string out = (folder / "out").string();
+    const std::vector<Refusal> cases = {
+        {"MeshPastMemory",
+         {"run", huge, "--out", out},
+         R"(huge.json: geometry[0].mesh: cannot read mesh file "huge.obj": it holds )"},
+        {"NotAnObjPastItsFirstLine",
+         {"run", (folder / "not-obj.json").string(), "--out", out},
+         R"(not-obj.obj: line 2: '\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00...' is not an OBJ record)"},
+        {"IndexPastTheLargest",
+         {"check", far},
+         R"(far.json: setAttr "blend[1000000000]": index 1000000000 is too large for an element of 'blend' (999999999 at most))"},
+        {"PortInHexadecimal", {"view", far, "--port", "0x50"}, R"(--port: "0x50" is not a whole number, 0 or more)"},
+        {"PortWithASign", {"view", far, "--port", "+80"}, R"(--port: "+80" is not a whole number, 0 or more)"},
+        {"ViewThreadsBelowZero",
+         {"view", far, "--threads", "-1"},
+         R"(--threads: "-1" is not a whole number, 0 or more)"},
+        {"RunThreadsBelowZero",
+         {"run", far, "--out", out, "--threads", "-1"},
+         R"(--threads: "-1" is not a whole number, 0 or more)"},
+        {"ALongArgumentNotExpected",
+         {"run", far, "--out", out, longArgument},
+         "The following argument was not expected: aaaaaaaa"},
+        {"ALongOptionNotKnown", {"check", far, "--" + longArgument}, "was not expected: --aaaaaaaa"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        expectRefused(lidmorphWithin(c.args), folder, c);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    {
+        const ProcessResult result = lidmorphWithin({"run", huge, "--out", out});
+        EXPECT_NE(result.err.find("more than the memory of this machine"), std::string::npos) << result.err;
+    }
+}
+
+// A scene's command that fails names the scene and the frame, and quotes its argument short.
+TEST(HostileInput, AFailingCommandOfASceneNamesTheSceneAndTheFrame) {
+    TempFolder folder;
+    folder.write("measure.json", R"({"format": "lidmorph-scene/1", "geometry": [{"mesh": {"points": [[0, 0, 1]]}}],
+        "frames": [{}, {"command": ["lidMorphMeasure", ")" +
+                                     std::string(10 << 20, 'a') + R"("]}]})");
+    const ProcessResult result = lidmorphWithin(inFolder(folder, {"run", "measure.json", "--out", "out"}));
+    EXPECT_EQ(result.status, 1) << result.err.substr(0, 400);
+    const std::string says =
+        (folder / "measure.json").string() +
+        ": frame 2, frames[1].command: command lidMorphMeasure failed: No object matches name: aaaa";
+    EXPECT_EQ(result.err.rfind("lidmorph: error: " + says, 0), 0u) << result.err.substr(0, 400);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err.substr(0, 400);
+    EXPECT_LT(result.err.size(), 400u + says.size()) << "the argument is quoted as a short excerpt";
+}
+
 // One face of `corners` corners round a circle, as an OBJ file's text.
 static std::string fanObj(int corners) {
     std::string obj;

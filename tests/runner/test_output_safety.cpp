@@ -4,6 +4,7 @@
 // folder that cannot be written.
 #include "LidFixture.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,72 @@ bool namesAFileInWithNoSpace(const std::string& err, const fs::path& folder) {
     }
     return false;
 }
+
+// The non-hidden files and folders under `root`, with the files' contents: a run's, without
+// the lock file and staging folders that a killed run leaves for the next one to clear.
+std::map<std::string, std::string> runTree(const fs::path& root) {
+    std::map<std::string, std::string> found;
+    for (const auto& [name, text] : tree(root))
+        if (name[0] != '.' && name.find("/.") == std::string::npos) found[name] = text;
+    return found;
+}
+
+bool hasJournal(const fs::path& out) {
+    struct stat info {};
+    return ::lstat((out / kJournal).c_str(), &info) == 0;
+}
+
+// Kills a command writing into `out` outright after a random part of `time`, the time it takes
+// whole or, `inCommit`, once its journal is down and up to `mostMicroseconds` more, so that the
+// kill lands in its commit's renames.
+ProcessResult killAtRandomMoment(ChildProcess& child, const fs::path& out, std::chrono::steady_clock::duration time,
+                                 bool inCommit, int mostMicroseconds, std::mt19937& random) {
+    if (!inCommit) {
+        std::this_thread::sleep_for(std::uniform_real_distribution<double>(0.0, 1.1)(random) * time);
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + 3 * time + std::chrono::seconds(1);
+        while (!hasJournal(out) && std::chrono::steady_clock::now() < deadline) {
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, mostMicroseconds)(random)));
+    }
+    child.signal(SIGKILL);
+    return child.wait();
+}
+
+// A tmpfs of the given size mounted at `path` for the test's time; `why()` says why not, when
+// it could not be (mounting needs root).
+class SmallDisk {
+public:
+    SmallDisk(fs::path path, const char* options) : m_path(std::move(path)) {
+        fs::create_directories(m_path);
+        if (::geteuid() != 0) {
+            m_why = "a small tmpfs needs root to mount";
+        } else if (::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options) != 0) {
+            m_why = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (m_why.empty()) ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& why() const { return m_why; }
+    operator const fs::path&() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+    std::string m_why;
+};
+
+// Sanitizer builds run the commands several times slower: fewer kills there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerSlowdown = 5;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
 
 // The user's things that hold names like the runner's staging folders.
 const char* const kUserFolders[] = {".lidmorph-backup", ".lidmorph-Ab12Cd", ".lidmorph-000000"};
@@ -259,19 +326,8 @@ TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const int next = 1 - holds;
         ChildProcess child({LIDMORPH_RUNNER_PATH, "run", scenes[next].string(), "--out", out.string()});
-        if (kill % 2 == 0) {
-            std::this_thread::sleep_for(std::uniform_real_distribution<double>(0.0, 1.1)(random) * runTime);
-        } else {
-            const auto deadline = std::chrono::steady_clock::now() + 3 * runTime + std::chrono::seconds(1);
-            struct stat info {};
-            while (::lstat((out / kJournal).c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline) {
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-        }
-        child.signal(SIGKILL);
-        const ProcessResult killed = child.wait();
-        struct stat info {};
-        inRenames += ::lstat((out / kJournal).c_str(), &info) == 0;
+        const ProcessResult killed = killAtRandomMoment(child, out, runTime, kill % 2 == 1, 3000, random);
+        inRenames += hasJournal(out);
 
         int equal = -1;
         for (int s = 0; s < 2; ++s) {
@@ -302,16 +358,9 @@ TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
 // A disk that fills while a run writes: the error names the file where it would have gone and
 // the system's reason, and the earlier run stays whole.
 TEST(OutputSafety, AFullDiskSaysWhyAndLeavesTheEarlierRun) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a small tmpfs needs root to mount";
     TempFolder folder;
-    const fs::path disk = folder / "disk";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        fs::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const SmallDisk disk(folder / "disk", "size=256k");
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
     const fs::path small = writeFramesScene(folder, "small.json", 3, 0.0);
     const fs::path large = writeFramesScene(folder, "large.json", 600, 0.1);
     const fs::path out = disk / "out";
@@ -427,4 +476,154 @@ TEST(OutputSafety, TheNextRunFinishesACommitKilledInItsRenames) {
     const ProcessResult diff = lidmorph({"diff", out.string(), copy.string()});
     EXPECT_EQ(diff.status, 0) << "the killed run, whole\n" << diff.out << diff.err;
     EXPECT_EQ(readFile(out / "preview.png" / "mine.txt"), "the user's\n");
+}
+
+// `demo` and `run` into one folder, in turn, each killed outright at a random moment, half the
+// time once its journal is down, so that many kills land in a commit's renames; a demo's rig
+// goes into a rig/ that the run before it removed. After every kill, diff finishes what the
+// killed command left and the folder is one complete run of the two, never a mixture.
+TEST(OutputSafety, ADemoAndARunKilledInTurnLeaveOneOfThemWhole) {
+    TempFolder folder;
+    const fs::path scene = writeFramesScene(folder, "run.json", 300, 0.1);
+    const fs::path out = folder / "out";
+    struct Command {
+        const char* name;
+        std::vector<std::string> args;
+        fs::path copy;
+        std::chrono::steady_clock::duration time{};
+        int kills = 0, beforeJournal = 0, inRenames = 0, finished = 0;
+    };
+    Command commands[2] = {
+        {"demo", {LIDMORPH_RUNNER_PATH, "demo", "--out", out.string()}, folder / "copy demo"},
+        {"run", {LIDMORPH_RUNNER_PATH, "run", scene.string(), "--out", out.string()}, folder / "copy run"}};
+    ASSERT_EQ(lidmorph({"demo", "--out", commands[0].copy.string()}).status, 0);
+    ASSERT_EQ(runInto(scene, commands[1].copy).status, 0);
+    for (Command& command : commands) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> timed = command.args;
+        timed[timed.size() - 1] = (folder / "timed").string();
+        ASSERT_EQ(runProcess(timed).status, 0);
+        command.time = std::chrono::steady_clock::now() - start;
+    }
+    ASSERT_EQ(runInto(scene, out).status, 0);
+
+    std::mt19937 random(28);
+    const int kKills = 300 / kSanitizerSlowdown;
+    int holds = 1, mixtures = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        Command& command = commands[kill % 2];
+        ChildProcess child(command.args);
+        const ProcessResult killed = killAtRandomMoment(child, out, command.time, kill % 4 >= 2, 2000, random);
+        ++command.kills;
+        if (hasJournal(out)) {
+            ++command.inRenames;
+        } else if (killed.status == 0) {
+            ++command.finished;
+        } else {
+            ++command.beforeJournal;
+        }
+
+        int equal = -1;
+        for (int c = 0; c < 2; ++c) {
+            const ProcessResult diff = lidmorph({"diff", out.string(), commands[c].copy.string()});
+            ASSERT_TRUE(diff.status == 0 || diff.status == 1)
+                << "the folder cannot be read after a " << command.name << " was killed: " << diff.err;
+            if (diff.status == 0) equal = c;
+        }
+        ASSERT_FALSE(fs::exists(fs::symlink_status(out / kJournal))) << "diff finished the commit";
+        if (equal < 0 || runTree(out) != runTree(commands[equal].copy)) {
+            ++mixtures;
+            ADD_FAILURE() << "the folder holds a mixture after a " << command.name << " was killed";
+            break;
+        }
+        EXPECT_TRUE(equal == holds || equal == kill % 2) << "neither the run before nor the one killed";
+        holds = equal;
+    }
+    for (const Command& command : commands) {
+        std::cout << "[          ] " << command.name << ": " << command.kills << " kills, " << command.beforeJournal
+                  << " before its journal, " << command.inRenames << " in its commit's renames, " << command.finished
+                  << " after it had finished\n";
+        EXPECT_GT(command.inRenames, 0) << "no kill of a " << command.name << " reached its commit";
+    }
+    std::cout << "[          ] mixtures: " << mixtures << "\n";
+    const ProcessResult after = runInto(scene, out);
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(tree(out), tree(commands[1].copy)) << "the next run clears what the killed ones left";
+}
+
+// `--out` a link to a folder, with a trailing separator or without: the link is read once as
+// the command starts and the command works in the folder it leads to, which then holds the
+// run whole and nothing else of the runner's; the link stays as it was.
+TEST(OutputSafety, AnOutputLinkToAFolderIsReadOnceAndTheRunGoesWhereItLeads) {
+    for (const char* ending : {"", "/"}) {
+        for (const char* command : {"run", "demo"}) {
+            SCOPED_TRACE(std::string(command) + " --out link" + ending);
+            TempFolder folder;
+            const fs::path scene = writeFramesScene(folder, "scene.json", 3, 0.0);
+            const fs::path target = folder / "target", link = folder / "link", copy = folder / "copy";
+            folder.write("target/notes.txt", "the user's\n");
+            fs::create_symlink(target, link);
+            const std::string out = link.string() + ending;
+            const auto play = [&](const std::string& into) {
+                return std::string(command) == "run" ? runInto(scene, into) : lidmorph({"demo", "--out", into});
+            };
+            ASSERT_EQ(play(copy.string()).status, 0);
+            for (int again = 0; again < 2; ++again) {
+                const ProcessResult result = play(out);
+                EXPECT_EQ(result.status, 0) << result.err;
+                EXPECT_EQ(result.err, "");
+            }
+            EXPECT_TRUE(isLink(link));
+            std::map<std::string, std::string> expected = tree(copy);
+            expected["notes.txt"] = "the user's\n";
+            EXPECT_EQ(tree(target), expected) << "the run, whole, and no journal, lock or staging folder";
+            const ProcessResult diff = lidmorph({"diff", out, copy.string()});
+            EXPECT_EQ(diff.status, 0) << diff.out << diff.err;
+        }
+    }
+}
+
+// A disk out of inodes at any step, from making the output folder to staging the frames, is
+// one failure, status 1 with the system's reason; it leaves nothing behind, neither a folder
+// made on the way nor a staging folder or its marker, and the earlier run stays whole.
+TEST(OutputSafety, ADiskOutOfInodesAtAnyStepIsOneStatusAndLeavesNothing) {
+    TempFolder folder;
+    const SmallDisk disk(folder / "disk", "size=8m,nr_inodes=400");
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+    const fs::path small = writeFramesScene(folder, "small.json", 2, 0.0);
+    const fs::path large = writeFramesScene(folder, "large.json", 40, 0.1);
+    ASSERT_EQ(runInto(small, disk / "out").status, 0);
+    for (int left = 0; left <= 6; ++left) {
+        for (const char* into : {"out", "new/deeper/out"}) {
+            for (const char* command : {"run", "demo"}) {
+                SCOPED_TRACE(std::string(command) + " into " + into + " with " + std::to_string(left) + " inodes left");
+                const fs::path out = disk / into;
+                const auto before = tree(disk);
+                std::vector<fs::path> filled;
+                for (int i = 0;; ++i) {
+                    const fs::path file = disk / ("fill" + std::to_string(i));
+                    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                    if (fd < 0) break;
+                    ::close(fd);
+                    filled.push_back(file);
+                }
+                ASSERT_GE(filled.size(), static_cast<std::size_t>(left));
+                for (int i = 0; i < left; ++i) {
+                    fs::remove(filled.back());
+                    filled.pop_back();
+                }
+                const ProcessResult result =
+                    std::string(command) == "run" ? runInto(large, out) : lidmorph({"demo", "--out", out.string()});
+                for (const fs::path& file : filled) fs::remove(file);
+                EXPECT_EQ(result.status, 1) << result.err;
+                const std::string reason = std::string(": ") + std::strerror(ENOSPC) + "\n";
+                EXPECT_TRUE(result.err.size() > reason.size() &&
+                            result.err.compare(result.err.size() - reason.size(), reason.size(), reason) == 0)
+                    << result.err;
+                EXPECT_EQ(result.err.find(".lidmorph-"), std::string::npos) << "no staging path: " << result.err;
+                EXPECT_EQ(tree(disk), before);
+            }
+        }
+    }
 }

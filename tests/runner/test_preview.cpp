@@ -168,3 +168,57 @@ TEST_F(SceneRun, PreviewFramesOutOfRangeOrWithoutPreviewIsBadInput) {
         EXPECT_FALSE(fs::exists(out)) << "nothing written";
     }
 }
+
+namespace {
+
+// The pupil's dark pixels in a panel: how many, and their mean height (pixels down).
+struct Pupil {
+    int count = 0;
+    double meanY = 0.0;
+};
+
+Pupil pupilIn(const Picture& picture, int row, int column) {
+    Pupil pupil;
+    const int left = sheet::panelLeft(column), top = sheet::sceneRowTop(row);
+    for (int y = top; y < top + sheet::kPanel; ++y) {
+        for (int x = left; x < left + sheet::kPanel; ++x) {
+            const std::uint32_t p = picture.pixel(x, y);
+            if ((p >> 16 & 0xFF) < 40 && (p >> 8 & 0xFF) < 40 && (p & 0xFF) < 40) {
+                ++pupil.count;
+                pupil.meanY += y - top;
+            }
+        }
+    }
+    if (pupil.count > 0) pupil.meanY /= pupil.count;
+    return pupil;
+}
+
+} // namespace
+
+// A scene that gives its eyeball ("view": {"eye": ...}) has it drawn behind the lids, turned
+// with the eye, as the demo's sheet draws it; without one the picture stays as it was.
+TEST(Preview, DrawsTheScenesEyeballBehindTheLids) {
+    TempFolder folder;
+    const fs::path demo = fs::path(LIDMORPH_SOURCE_DIR) / "examples" / "demo";
+    for (const char* mesh : {"lids.obj", "lower_closed.obj", "upper_closed.obj"})
+        fs::copy_file(demo / mesh, folder / mesh);
+    nlohmann::ordered_json scene = nlohmann::ordered_json::parse(readFile(demo / "scene.json"));
+    folder.write("eye.json", scene.dump());
+    scene.erase("view");
+    folder.write("none.json", scene.dump());
+    for (const char* name : {"eye", "none"}) {
+        const ProcessResult result =
+            lidmorph({"run", std::string(name) + ".json", "--out", name, "--preview"}, folder.path());
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    const Picture eye(folder / "eye" / "preview.png"), none(folder / "none" / "preview.png");
+    // The eight panels are frames 1, 8 (shut), 14, 21 (looking 18 degrees up) ... 48.
+    const Pupil open = pupilIn(eye, 0, 0), shut = pupilIn(eye, 0, 1), up = pupilIn(eye, 0, 3);
+    EXPECT_GT(open.count, 1000) << "the pupil shows between the open lids";
+    EXPECT_LT(shut.count, open.count / 20) << "the shut lids hide the eye";
+    EXPECT_GT(up.count, 1000);
+    EXPECT_LT(up.meanY, open.meanY - 10) << "the eye turns up with its eyeMatrix";
+    for (int column = 0; column < 8; ++column) EXPECT_EQ(pupilIn(none, 0, column).count, 0) << column;
+    // Without an eye, the lids as they were: the panels of the frames differ as the lids do.
+    EXPECT_TRUE(differentPanel(panel(eye, 0, 0), panel(none, 0, 0)));
+}

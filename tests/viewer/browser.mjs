@@ -82,9 +82,11 @@ function decodePng(buffer) {
   return { width, height, channels, pixels };
 }
 
-function request({ port, pathname, host = `127.0.0.1:${port}`, method = 'GET', body, chunked = false }) {
+function request({ port, pathname, host = `127.0.0.1:${port}`, method = 'GET', body, chunked = false,
+  type = method === 'POST' ? 'application/json' : undefined }) {
   const headers = { Host: host };
   if (body && !chunked) headers['Content-Length'] = Buffer.byteLength(body);
+  if (type) headers['Content-Type'] = type;
   return new Promise((resolve, reject) => {
     const req = http.request({ host: '127.0.0.1', port, path: pathname, method, headers }, (res) => {
       res.resume();
@@ -187,6 +189,13 @@ async function main() {
   const original = runPoints(scene, 'run-original');
   sameBits(await points(), original[0][0], 'frame 1 as opened equals lidmorph run, bit for bit');
 
+  // The panel offers what the pass reads: the pair's blink and bias at its odd index only.
+  const offered = await page.evaluate(() => [...document.querySelectorAll('tr[data-plug]')]
+    .filter((tr) => !tr.hidden).map((tr) => tr.dataset.plug));
+  check(offered.includes('blink[1]') && offered.includes('blinkBias[1]') && offered.includes('blend[0]') &&
+    !offered.includes('blink[0]') && !offered.includes('blinkBias[0]') && !offered.includes('bulgeRadius[0]'),
+    'the panel offers no slider for what the pass never reads', offered.join(', '));
+
   // Blink to 1 on its slider: the page's points are those of the scene it offers, played by run.
   await page.evaluate(() => {
     const slider = document.querySelector('input[type=range][data-plug="blink[1]"]');
@@ -230,7 +239,9 @@ async function main() {
   fs.writeFileSync(refusedScene, JSON.stringify(refused));
   const runSaid = run(['run', refusedScene, '--out', path.join(work, 'run-refused')]);
   check(runSaid.status === 2, 'run refuses blink 5 too', runSaid.stderr);
-  check(error.split(viewPath).join(refusedScene) === runSaid.stderr.trim(), 'the page shows the error line run prints', `page: ${error}\n    run:  ${runSaid.stderr.trim()}`);
+  // The same line, the value named as pinned where run names the frame that holds it.
+  const runLine = runSaid.stderr.trim().replace('frames[0].setAttr "blink[1]"', 'pinned "blink[1]"');
+  check(error.split(viewPath).join(refusedScene) === runLine, 'the page shows the error line run prints, the value named as pinned', `page: ${error}\n    run:  ${runSaid.stderr.trim()}`);
   check(await page.isVisible('#error'), 'the error line is shown');
   sameBits(await points(), viewed[last - 1][0], 'the refused value changed no point');
 
@@ -271,6 +282,8 @@ async function main() {
       { pathname: `${base}api/evaluate`, method: 'POST', body: 'x'.repeat(200000), chunked: true }, [400, 413]],
     ['a mesh file named by a request',
       { pathname: `${base}api/evaluate`, method: 'POST', body: JSON.stringify({ frame: 1, values: { 'inputTarget[0].inputMesh': '/etc/passwd' } }) }, 422],
+    ['a foreign form\'s text/plain post',
+      { pathname: `${base}api/evaluate`, method: 'POST', body: JSON.stringify({ frame: 1, values: {} }), type: 'text/plain' }, 415],
   ];
   for (const [what, options, expected] of cases) {
     const status = await request({ port: address.port, ...options });

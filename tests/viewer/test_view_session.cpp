@@ -9,11 +9,15 @@
 #include "meshio/ObjWriter.h"
 #include "meshio/TextOutput.h"
 #include "tests/runner/TempFolder.h"
+#include "tests/viewer/DemoSceneFolder.h"
 #include "tests/support/Module.h"
 #include "viewer/ViewServer.h"
 #include "viewer/ViewSession.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 #include <map>
 #include <thread>
@@ -28,16 +32,7 @@ class ViewSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing_support::module();
-        const runner::DemoRig rig = runner::buildDemoRig();
-        std::vector<runner::DemoMesh> meshes = rig.targets;
-        meshes.push_back(rig.lids);
-        for (const runner::DemoMesh& mesh : meshes) {
-            runner::FileOutput out(m_folder / mesh.file);
-            runner::writeObj(out, mesh.file, mesh.points, mesh.faces);
-            out.close();
-        }
-        m_scene = (m_folder / "scene.json").string();
-        runner_tests::writeFile(m_scene, runner::readableJson(rig.scene));
+        m_scene = viewer_tests::writeDemoScene(m_folder);
     }
 
     // Every frame of a scene file as run plays it.
@@ -76,11 +71,20 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
         EXPECT_EQ(result.state["values"]["blink[1]"]["value"], 0.75);
         EXPECT_EQ(result.state["values"]["blink[0]"]["value"], 0.5);
     }
-    // The check's warnings are those of the offered scene, named where that scene holds them.
+    // The check's warnings are those of the offered scene, where that scene holds a pinned value in
+    // every frame, one line each: the viewer names it once, as pinned.
     runner::ScopedNode check(runner::kNodeType, "check");
+    std::set<std::string> pinned;
+    for (const auto& pin : pins.items()) pinned.insert(lidhost::driver::longPath(check.get(), pin.key()));
     Json offeredWarnings = Json::array();
     for (const runner::SceneWarning& w : runner::checkScene(runner::readScene(offered, check.get()))) {
-        offeredWarnings.push_back(w.where + ": " + w.what);
+        const std::size_t quote = w.where.find(".setAttr \"");
+        std::string line = w.where + ": " + w.what;
+        if (w.where.rfind("frames[", 0) == 0 && quote != std::string::npos && pinned.count(w.plug)) {
+            line = "pinned " + w.where.substr(quote + 9) + ": " + w.what.substr(0, w.what.rfind(" (frame"));
+        }
+        if (std::find(offeredWarnings.begin(), offeredWarnings.end(), line) == offeredWarnings.end())
+            offeredWarnings.push_back(line);
     }
     ASSERT_FALSE(offeredWarnings.empty()) << "the fixture's pins should set off a trap";
     Json shownWarnings = Json::array();
@@ -89,6 +93,13 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
         shownWarnings.push_back(w["where"].get<std::string>() + ": " + w["what"].get<std::string>());
     }
     EXPECT_EQ(shownWarnings, offeredWarnings);
+
+    // What the pass never reads is marked so, with the check's code.
+    const Json& values = first.state["values"];
+    EXPECT_EQ(values["blink[0]"].value("notRead", ""), "pair-value-at-even-index");
+    EXPECT_EQ(values["bulgeRadius[0]"].value("notRead", ""), "bulge-at-even-index");
+    for (const char* read : {"blink[1]", "blend[0]", "bulgeRadius[1]", "followOpen[1]", "envelope"})
+        EXPECT_FALSE(values[read].contains("notRead")) << read;
 
     const runner::ViewResult unpinned = session.evaluate(17, Json::object());
     ASSERT_TRUE(unpinned.ok) << unpinned.error;
@@ -111,8 +122,7 @@ TEST_F(ViewSessionTest, RefusedValuesLeaveTheSessionAsItWas) {
         {"out of range",
          12,
          {{"blink[1]", 5}},
-         "lidmorph: error: " + file +
-             ": frames[0].setAttr \"blink[1]\": value 5 is beyond the attribute's hard limits"},
+         "lidmorph: error: " + file + ": pinned \"blink[1]\": value 5 is beyond the attribute's hard limits"},
         {"not a number", 12, {{"blink[1]", Json::array({1, 2})}}, "\"blink[1]\" must be a number"},
         {"a mesh plug, which would read a file",
          12,

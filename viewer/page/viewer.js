@@ -252,13 +252,24 @@ function ensureRow(plug, attribute, group) {
 
 function showValues(state) {
   const warned = new Set(state.warnings.map((w) => w.plug).filter((p) => p));
-  for (const [plug, { value, exists }] of Object.entries(state.values)) {
+  for (const [plug, { value, exists, notRead }] of Object.entries(state.values)) {
     const attribute = view.info.attributes.find((a) => a.name === plug.replace(/\[.*$/, ''));
     if (!attribute) continue;
-    const row = ensureRow(plug, attribute, attribute.keyable ? 'keyable' : 'channelBox');
     const pinned = Object.hasOwn(view.pins, plug);
+    // An element the pass never reads gets no slider; one the scene or a pin gave is shown, marked.
+    if (notRead && !exists && !pinned) {
+      if (rows.has(plug)) rows.get(plug).tr.hidden = true;
+      continue;
+    }
+    const row = ensureRow(plug, attribute, attribute.keyable ? 'keyable' : 'channelBox');
+    row.tr.hidden = false;
     row.name.classList.toggle('pinned', pinned);
     row.name.classList.toggle('warned', warned.has(plug));
+    row.name.classList.toggle('notread', Boolean(notRead));
+    if (notRead) row.name.dataset.code = notRead; else delete row.name.dataset.code;
+    row.slider.disabled = Boolean(notRead);
+    if (row.number) row.number.disabled = Boolean(notRead);
+    row.tr.title = notRead ? `not read by the pass [${notRead}]` : '';
     row.unpin.hidden = !pinned;
     if (row.number) {
       const [min, max] = softRange(attribute, value, exists);

@@ -3,7 +3,8 @@
 
 #include <maya/MEvaluationNode.h>
 
-MEvaluationNode::MEvaluationNode(const lidhost::EvaluationRecord* record) : m_record(record) {}
+MEvaluationNode::MEvaluationNode() : m_record(nullptr) {}
+MEvaluationNode::~MEvaluationNode() {}
 
 MObject MEvaluationNode::dependencyNode(MStatus* ReturnStatus) const {
     const bool known = m_record != nullptr && m_record->node != nullptr;

@@ -205,7 +205,7 @@ std::optional<DeformResult> deformOnDevice(Node& handle, const Mesh& input, cons
     EvaluationRecord record;
     record.node = node;
     record.before = state.evaluated ? &state.seen : nullptr;
-    const MEvaluationNode evaluationNode(&record);
+    const MEvaluationNode& evaluationNode = record.evaluationNode();
 
     // Validation: in the graph once, on the values whenever a conditional attribute changed.
     if (!state.graphChecked) {

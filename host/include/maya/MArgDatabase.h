@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MARGDATABASE_H
 #define LIDHOST_MAYA_MARGDATABASE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MArgList.h>
 #include <maya/MSelectionList.h>
@@ -12,6 +14,8 @@
 namespace lidhost {
 struct ArgDatabaseData;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MArgDatabase {
 public:
@@ -38,5 +42,7 @@ public:
 private:
     lidhost::ArgDatabaseData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MARGLIST_H
 #define LIDHOST_MAYA_MARGLIST_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -10,6 +12,8 @@ namespace lidhost {
 struct ArgListData;
 struct ObjectAccess;
 } // namespace lidhost
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MArgList {
 public:
@@ -38,5 +42,7 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::ArgListData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

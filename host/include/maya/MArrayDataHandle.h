@@ -3,9 +3,13 @@
 #ifndef LIDHOST_MAYA_MARRAYDATAHANDLE_H
 #define LIDHOST_MAYA_MARRAYDATAHANDLE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MDataHandle.h>
 #include <maya/MStatus.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MArrayDataHandle {
 public:
@@ -38,5 +42,7 @@ private:
     unsigned int m_position;
     unsigned long m_generation;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -3,6 +3,8 @@
 #ifndef LIDHOST_MAYA_MDGMODIFIER_H
 #define LIDHOST_MAYA_MDGMODIFIER_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
@@ -10,6 +12,8 @@
 namespace lidhost {
 struct ModifierData;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MDGModifier {
 public:
@@ -32,5 +36,7 @@ private:
     MDGModifier& operator=(const MDGModifier&);
     lidhost::ModifierData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,12 +2,16 @@
 #ifndef LIDHOST_MAYA_MDATABLOCK_H
 #define LIDHOST_MAYA_MDATABLOCK_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MDataBlock {
 public:
@@ -31,5 +35,7 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::Object* m_node;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -3,6 +3,8 @@
 #ifndef LIDHOST_MAYA_MDATAHANDLE_H
 #define LIDHOST_MAYA_MDATAHANDLE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MFnData.h>
 #include <maya/MFnNumericData.h>
@@ -12,12 +14,14 @@
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
-class MPlug;
-
 namespace lidhost {
 struct Value;
 class Attribute;
 } // namespace lidhost
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
+
+class MPlug;
 
 class LIDHOST_API MDataHandle {
 public:
@@ -35,7 +39,7 @@ public:
     char& asChar() const;
     short& asShort() const;
     int& asInt() const;
-    int& asLong() const;
+    OPENMAYA_DEPRECATED(2019, "use asInt instead") int& asLong() const;
     float& asFloat() const;
     double& asDouble() const;
     double3& asDouble3() const;
@@ -66,5 +70,7 @@ private:
     lidhost::Attribute* m_attribute;
     int m_component;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

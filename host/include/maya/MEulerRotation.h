@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MEULERROTATION_H
 #define LIDHOST_MAYA_MEULERROTATION_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MMatrix.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MEulerRotation {
 public:
@@ -21,5 +25,7 @@ public:
     double x, y, z;
     RotationOrder order;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,9 +2,13 @@
 #ifndef LIDHOST_MAYA_MFLOATPOINT_H
 #define LIDHOST_MAYA_MFLOATPOINT_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MPoint.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFloatPoint {
 public:
@@ -23,5 +27,7 @@ public:
 
     float x, y, z, w;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,9 +2,13 @@
 #ifndef LIDHOST_MAYA_MFLOATPOINTARRAY_H
 #define LIDHOST_MAYA_MFLOATPOINTARRAY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MFloatPoint.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFloatPointArray {
 public:
@@ -42,5 +46,7 @@ private:
     unsigned int m_length;
     unsigned int m_capacity;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

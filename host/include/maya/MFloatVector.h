@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MFLOATVECTOR_H
 #define LIDHOST_MAYA_MFLOATVECTOR_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFloatVector {
 public:
@@ -12,5 +16,7 @@ public:
 
     float x, y, z;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

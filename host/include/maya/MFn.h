@@ -2,6 +2,10 @@
 #ifndef LIDHOST_MAYA_MFN_H
 #define LIDHOST_MAYA_MFN_H
 
+#include <maya/MApiNamespace.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
+
 class MFn {
 public:
     // Numbers are not stable across platform releases; compare by name only.
@@ -30,5 +34,7 @@ public:
         kLast
     };
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MFNATTRIBUTE_H
 #define LIDHOST_MAYA_MFNATTRIBUTE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnBase.h>
 #include <maya/MString.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnAttribute : public MFnBase {
 public:
@@ -52,5 +56,7 @@ private:
     MFnAttribute(const MFnAttribute&);
     MFnAttribute& operator=(const MFnAttribute&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

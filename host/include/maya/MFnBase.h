@@ -2,10 +2,14 @@
 #ifndef LIDHOST_MAYA_MFNBASE_H
 #define LIDHOST_MAYA_MFNBASE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MFn.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnBase {
 public:
@@ -26,5 +30,7 @@ private:
     MFnBase(const MFnBase&);
     MFnBase& operator=(const MFnBase&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MFNCOMPOUNDATTRIBUTE_H
 #define LIDHOST_MAYA_MFNCOMPOUNDATTRIBUTE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnAttribute.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnCompoundAttribute : public MFnAttribute {
 public:
@@ -25,5 +29,7 @@ private:
     MFnCompoundAttribute(const MFnCompoundAttribute&);
     MFnCompoundAttribute& operator=(const MFnCompoundAttribute&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

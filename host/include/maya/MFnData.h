@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MFNDATA_H
 #define LIDHOST_MAYA_MFNDATA_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnData {
 public:
@@ -35,5 +39,7 @@ public:
         kLast
     };
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,10 +2,14 @@
 #ifndef LIDHOST_MAYA_MFNDEPENDENCYNODE_H
 #define LIDHOST_MAYA_MFNDEPENDENCYNODE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnBase.h>
 #include <maya/MPxNode.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnDependencyNode : public MFnBase {
 public:
@@ -27,5 +31,7 @@ private:
     MFnDependencyNode(const MFnDependencyNode&);
     MFnDependencyNode& operator=(const MFnDependencyNode&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

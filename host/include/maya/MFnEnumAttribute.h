@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MFNENUMATTRIBUTE_H
 #define LIDHOST_MAYA_MFNENUMATTRIBUTE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnAttribute.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnEnumAttribute : public MFnAttribute {
 public:
@@ -30,5 +34,7 @@ private:
     MFnEnumAttribute(const MFnEnumAttribute&);
     MFnEnumAttribute& operator=(const MFnEnumAttribute&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -3,8 +3,12 @@
 #ifndef LIDHOST_MAYA_MFNGEOMETRYDATA_H
 #define LIDHOST_MAYA_MFNGEOMETRYDATA_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnBase.h>
 #include <maya/MMatrix.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnGeometryData : public MFnBase {
 public:
@@ -25,5 +29,7 @@ private:
     MFnGeometryData(const MFnGeometryData&);
     MFnGeometryData& operator=(const MFnGeometryData&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

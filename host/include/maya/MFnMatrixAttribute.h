@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MFNMATRIXATTRIBUTE_H
 #define LIDHOST_MAYA_MFNMATRIXATTRIBUTE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnAttribute.h>
 #include <maya/MMatrix.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnMatrixAttribute : public MFnAttribute {
 public:
@@ -27,5 +31,7 @@ private:
     MFnMatrixAttribute(const MFnMatrixAttribute&);
     MFnMatrixAttribute& operator=(const MFnMatrixAttribute&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MFNMATRIXDATA_H
 #define LIDHOST_MAYA_MFNMATRIXDATA_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnBase.h>
 #include <maya/MMatrix.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnMatrixData : public MFnBase {
 public:
@@ -22,5 +26,7 @@ private:
     MFnMatrixData(const MFnMatrixData&);
     MFnMatrixData& operator=(const MFnMatrixData&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

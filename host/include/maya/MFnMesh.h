@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MFNMESH_H
 #define LIDHOST_MAYA_MFNMESH_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnBase.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MPoint.h>
 #include <maya/MPointArray.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnMesh : public MFnBase {
 public:
@@ -39,5 +43,7 @@ private:
     MFnMesh(const MFnMesh&);
     MFnMesh& operator=(const MFnMesh&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

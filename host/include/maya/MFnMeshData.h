@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MFNMESHDATA_H
 #define LIDHOST_MAYA_MFNMESHDATA_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnGeometryData.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnMeshData : public MFnGeometryData {
 public:
@@ -19,5 +23,7 @@ private:
     MFnMeshData(const MFnMeshData&);
     MFnMeshData& operator=(const MFnMeshData&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

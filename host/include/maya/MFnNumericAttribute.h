@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MFNNUMERICATTRIBUTE_H
 #define LIDHOST_MAYA_MFNNUMERICATTRIBUTE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnAttribute.h>
 #include <maya/MFnNumericData.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnNumericAttribute : public MFnAttribute {
 public:
@@ -47,5 +51,7 @@ private:
     MFnNumericAttribute(const MFnNumericAttribute&);
     MFnNumericAttribute& operator=(const MFnNumericAttribute&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MFNNUMERICDATA_H
 #define LIDHOST_MAYA_MFNNUMERICDATA_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnNumericData {
 public:
@@ -31,5 +35,7 @@ public:
         kLast
     };
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -3,12 +3,16 @@
 #ifndef LIDHOST_MAYA_MFNPLUGIN_H
 #define LIDHOST_MAYA_MFNPLUGIN_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MApiVersion.h>
 #include <maya/MFnBase.h>
 #include <maya/MPxNode.h>
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
 #include <maya/MTypeId.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnPlugin : public MFnBase {
 public:
@@ -44,5 +48,14 @@ private:
     MFnPlugin& operator=(const MFnPlugin&);
     MFnPlugin* operator&() const;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
+
+#if LIDHOST_GENERATION >= 2018
+// The kits from 2018 on declare the entry points themselves, with C++ linkage: a plug-in that
+// defines them otherwise (extern "C") conflicts with these.
+PLUGIN_EXPORT MStatus initializePlugin(MObject obj);
+PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj);
+#endif
 
 #endif

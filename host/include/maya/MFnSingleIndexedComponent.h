@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MFNSINGLEINDEXEDCOMPONENT_H
 #define LIDHOST_MAYA_MFNSINGLEINDEXEDCOMPONENT_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MFnBase.h>
 #include <maya/MIntArray.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MFnSingleIndexedComponent : public MFnBase {
 public:
@@ -22,5 +26,7 @@ private:
     MFnSingleIndexedComponent(const MFnSingleIndexedComponent&);
     MFnSingleIndexedComponent& operator=(const MFnSingleIndexedComponent&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

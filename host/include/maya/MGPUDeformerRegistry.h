@@ -3,6 +3,8 @@
 #ifndef LIDHOST_MAYA_MGPUDEFORMERREGISTRY_H
 #define LIDHOST_MAYA_MGPUDEFORMERREGISTRY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MDataBlock.h>
 #include <maya/MEvaluationNode.h>
@@ -12,6 +14,8 @@
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MStringArray.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 // What the evaluator asks of a registration: a new override, and whether a node may use one.
 // Kept by the plug-in for as long as it is registered.
@@ -45,5 +49,7 @@ public:
     static MStatus addConditionalAttribute(const MString& nodeClassName, const MString& registrantId,
                                            const MObject& conditionalAttribute);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,10 +2,14 @@
 #ifndef LIDHOST_MAYA_MGLOBAL_H
 #define LIDHOST_MAYA_MGLOBAL_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MSelectionList.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MGlobal {
 public:
@@ -17,5 +21,7 @@ public:
 private:
     MGlobal();
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

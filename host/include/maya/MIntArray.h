@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MINTARRAY_H
 #define LIDHOST_MAYA_MINTARRAY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MIntArray {
 public:
@@ -38,5 +42,7 @@ private:
     unsigned int m_length;
     unsigned int m_capacity;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

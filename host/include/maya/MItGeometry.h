@@ -3,6 +3,8 @@
 #ifndef LIDHOST_MAYA_MITGEOMETRY_H
 #define LIDHOST_MAYA_MITGEOMETRY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MDataHandle.h>
 #include <maya/MPoint.h>
@@ -12,6 +14,8 @@
 namespace lidhost {
 class GeometryIterator;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MItGeometry {
 public:
@@ -35,5 +39,7 @@ private:
     MItGeometry& operator=(const MItGeometry&);
     lidhost::GeometryIterator* m_impl;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,10 +2,14 @@
 #ifndef LIDHOST_MAYA_MMATRIX_H
 #define LIDHOST_MAYA_MMATRIX_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 
 #define MMatrix_kTol 1.0e-10
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MMatrix {
 public:
@@ -55,5 +59,7 @@ public:
 };
 
 LIDHOST_API MMatrix operator*(double scalar, const MMatrix& right);
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,13 +2,17 @@
 #ifndef LIDHOST_MAYA_MMUTEXLOCK_H
 #define LIDHOST_MAYA_MMUTEXLOCK_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 
 namespace lidhost {
 struct MutexData;
 }
 
-class LIDHOST_API MMutexLock {
+OPENMAYA_MAJOR_NAMESPACE_OPEN
+
+class OPENMAYA_DEPRECATED(2020, "use std::mutex instead") LIDHOST_API MMutexLock {
 public:
     MMutexLock();
     ~MMutexLock();
@@ -22,5 +26,7 @@ private:
     MMutexLock& operator=(const MMutexLock&);
     lidhost::MutexData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MOBJECT_H
 #define LIDHOST_MAYA_MOBJECT_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MFn.h>
 #include <maya/MStatus.h>
@@ -10,6 +12,8 @@ namespace lidhost {
 class Object;
 struct ObjectAccess;
 } // namespace lidhost
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MObject {
 public:
@@ -32,5 +36,7 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::Object* m_object;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

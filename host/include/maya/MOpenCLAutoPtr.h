@@ -5,6 +5,8 @@
 #ifndef LIDHOST_MAYA_MOPENCLAUTOPTR_H
 #define LIDHOST_MAYA_MOPENCLAUTOPTR_H
 
+#include <maya/MApiNamespace.h>
+
 #if __cplusplus < 201103L
 #error "the GPU override's headers are the current kits': C++11 or later"
 #endif
@@ -76,6 +78,8 @@ private:
 
 } // namespace lidhost
 
+OPENMAYA_MAJOR_NAMESPACE_OPEN
+
 // Classes of their own, as the platform has them, so that each is a type a plug-in can name.
 class MAutoCLMem : public lidhost::CLOwner<cl_mem, clRetainMemObject, clReleaseMemObject> {
 public:
@@ -91,5 +95,7 @@ class MAutoCLKernel : public lidhost::CLOwner<cl_kernel, clRetainKernel, clRelea
 public:
     using CLOwner::CLOwner;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

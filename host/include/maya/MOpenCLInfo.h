@@ -3,12 +3,16 @@
 #ifndef LIDHOST_MAYA_MOPENCLINFO_H
 #define LIDHOST_MAYA_MOPENCLINFO_H
 
+#include <maya/MApiNamespace.h>
+
 #include <clew/clew_cl.h>
 
 #include <maya/MTypes.h>
 #include <maya/MOpenCLAutoPtr.h>
 #include <maya/MString.h>
 #include <maya/MStringArray.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MOpenCLInfo {
 public:
@@ -34,5 +38,7 @@ public:
     // Appends a message made from a printf format to messages (validation's, for one).
     static void appendMessage(MStringArray* messages, const char* format, ...);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

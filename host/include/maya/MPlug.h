@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MPLUG_H
 #define LIDHOST_MAYA_MPLUG_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
@@ -10,6 +12,8 @@
 namespace lidhost {
 struct PlugPath;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPlug {
 public:
@@ -45,12 +49,18 @@ public:
     bool isNull(MStatus* ReturnStatus = NULL) const;
     bool isArray(MStatus* ReturnStatus = NULL) const;
     bool isElement(MStatus* ReturnStatus = NULL) const;
+    // The elements present. On the platform, only those already evaluated: a caller outside
+    // compute asks evaluateNumElements, which evaluates the array first. The stand-in's arrays
+    // hold no unevaluated element, so both count the same here.
     unsigned int numElements(MStatus* ReturnStatus = NULL) const;
+    unsigned int evaluateNumElements(MStatus* ReturnStatus = NULL) const;
     MString name(MStatus* ReturnStatus = NULL) const;
 
 private:
     friend struct lidhost::ObjectAccess;
     lidhost::PlugPath* m_path;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

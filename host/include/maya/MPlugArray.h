@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MPLUGARRAY_H
 #define LIDHOST_MAYA_MPLUGARRAY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
 
 #include <vector>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPlugArray {
 public:
@@ -26,5 +30,7 @@ public:
 private:
     std::vector<MPlug> m_items;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,12 +2,16 @@
 #ifndef LIDHOST_MAYA_MPOINT_H
 #define LIDHOST_MAYA_MPOINT_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MMatrix.h>
 #include <maya/MVector.h>
 
 #define MPoint_kTol 1.0e-10
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 // MFloatPoint.h includes this header, so the two cannot both come first.
 class MFloatPoint;
@@ -62,5 +66,7 @@ public:
 
 // Column-vector convention (matrix on the left).
 LIDHOST_API MPoint operator*(const MMatrix& left, const MPoint& right);
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,9 +2,13 @@
 #ifndef LIDHOST_MAYA_MPOINTARRAY_H
 #define LIDHOST_MAYA_MPOINTARRAY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MPoint.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPointArray {
 public:
@@ -42,5 +46,7 @@ private:
     unsigned int m_length;
     unsigned int m_capacity;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -4,6 +4,8 @@
 #ifndef LIDHOST_MAYA_MPXCOMMAND_H
 #define LIDHOST_MAYA_MPXCOMMAND_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MArgList.h>
 #include <maya/MStatus.h>
@@ -14,6 +16,8 @@ namespace lidhost {
 class Object;
 struct ObjectAccess;
 } // namespace lidhost
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPxCommand {
 public:
@@ -48,5 +52,7 @@ private:
     MPxCommand& operator=(const MPxCommand&);
     lidhost::Object* m_type;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

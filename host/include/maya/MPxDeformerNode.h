@@ -3,10 +3,14 @@
 #ifndef LIDHOST_MAYA_MPXDEFORMERNODE_H
 #define LIDHOST_MAYA_MPXDEFORMERNODE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MPxNode.h>
 #include <maya/MDataBlock.h>
 #include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPxDeformerNode : public MPxNode {
 public:
@@ -29,5 +33,7 @@ private:
     MPxDeformerNode(const MPxDeformerNode&);
     MPxDeformerNode& operator=(const MPxDeformerNode&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

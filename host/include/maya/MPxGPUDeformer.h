@@ -6,6 +6,8 @@
 #ifndef LIDHOST_MAYA_MPXGPUDEFORMER_H
 #define LIDHOST_MAYA_MPXGPUDEFORMER_H
 
+#include <maya/MApiNamespace.h>
+
 #include <clew/clew_cl.h>
 
 #include <maya/MTypes.h>
@@ -16,6 +18,8 @@
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 #include <maya/MUniqueString.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 // One named buffer of a geometry on the device (2018; the plug 2022): elementCount elements of
 // elementSizeInBytes, in an OpenCL buffer of capacityInBytes, ready once its event completes (a
@@ -103,5 +107,7 @@ private:
     MPxGPUDeformer(const MPxGPUDeformer&);
     MPxGPUDeformer& operator=(const MPxGPUDeformer&);
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

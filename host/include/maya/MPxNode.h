@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MPXNODE_H
 #define LIDHOST_MAYA_MPXNODE_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MObject.h>
 #include <maya/MString.h>
@@ -9,6 +11,8 @@
 #include <maya/MTypeId.h>
 #include <maya/MPlug.h>
 #include <maya/MDataBlock.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPxNode {
 public:
@@ -57,7 +61,7 @@ public:
     static MStatus attributeAffects(const MObject& whenChanges, const MObject& isAffected);
 
 protected:
-    virtual void setMPSafe(bool flag);
+    OPENMAYA_DEPRECATED(2019, "use schedulingType instead") virtual void setMPSafe(bool flag);
 
 private:
     MPxNode(const MPxNode&);
@@ -65,5 +69,7 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::Object* m_node;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MSELECTIONLIST_H
 #define LIDHOST_MAYA_MSELECTIONLIST_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
@@ -10,6 +12,8 @@
 namespace lidhost {
 struct SelectionData;
 }
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MSelectionList {
 public:
@@ -31,5 +35,7 @@ private:
     friend struct lidhost::ObjectAccess;
     lidhost::SelectionData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MSTATUS_H
 #define LIDHOST_MAYA_MSTATUS_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MString.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MStatus {
 public:
@@ -43,8 +47,6 @@ private:
 LIDHOST_API bool operator==(const MStatus::MStatusCode code, const MStatus& status);
 LIDHOST_API bool operator!=(const MStatus::MStatusCode code, const MStatus& status);
 
-typedef MStatus MS;
-
 #define CHECK_MSTATUS(_status)                                                                                         \
     do {                                                                                                               \
         MStatus _check_status = (_status);                                                                             \
@@ -65,5 +67,9 @@ typedef MStatus MS;
 #define CHECK_MSTATUS_AND_RETURN_IT(_status) CHECK_MSTATUS_AND_RETURN((_status), (_status))
 
 #define MFAIL(_status) ((_status) != MStatus::kSuccess)
+
+OPENMAYA_NAMESPACE_CLOSE
+
+typedef MStatus MS;
 
 #endif

@@ -2,7 +2,11 @@
 #ifndef LIDHOST_MAYA_MSTRING_H
 #define LIDHOST_MAYA_MSTRING_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MString {
 public:
@@ -45,5 +49,7 @@ private:
 };
 
 LIDHOST_API MString operator+(const char* left, const MString& right);
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MSTRINGARRAY_H
 #define LIDHOST_MAYA_MSTRINGARRAY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
 #include <vector>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MStringArray {
 public:
@@ -26,5 +30,7 @@ public:
 private:
     std::vector<MString> m_items;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

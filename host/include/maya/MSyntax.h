@@ -2,6 +2,8 @@
 #ifndef LIDHOST_MAYA_MSYNTAX_H
 #define LIDHOST_MAYA_MSYNTAX_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 
@@ -9,6 +11,8 @@ namespace lidhost {
 struct SyntaxData;
 struct ObjectAccess;
 } // namespace lidhost
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MSyntax {
 public:
@@ -40,14 +44,17 @@ public:
     MStatus makeFlagMultiUse(const char* flag);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects = 0);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects, unsigned int maximumObjects);
-    MStatus useSelectionAsDefault(bool useSelectionList);
-    MStatus enableQuery(bool supportsQuery = true);
-    MStatus enableEdit(bool supportsEdit = true);
+    // The platform's setters of the command's modes return nothing.
+    void useSelectionAsDefault(bool useSelectionList);
+    void enableQuery(bool supportsQuery = true);
+    void enableEdit(bool supportsEdit = true);
 
 private:
     friend struct lidhost::ObjectAccess;
     lidhost::SyntaxData* m_data;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 typedef MSyntax (*MCreateSyntaxFunction)();
 

@@ -3,6 +3,8 @@
 #ifndef LIDHOST_MAYA_MTHREADPOOL_H
 #define LIDHOST_MAYA_MTHREADPOOL_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 
@@ -12,11 +14,17 @@ typedef long MThreadRetVal;
 typedef void* MThreadRetVal;
 #endif
 
+OPENMAYA_MAJOR_NAMESPACE_OPEN
+
 // Opaque: a parallel region's handle on the tasks queued under it.
 class MThreadRootTask;
 
+OPENMAYA_NAMESPACE_CLOSE
+
 typedef MThreadRetVal (*MThreadFunc)(void* data);
 typedef void (*MThreadCallbackFunc)(void* data, MThreadRootTask* root);
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MThreadPool {
 public:
@@ -34,5 +42,7 @@ public:
 private:
     MThreadPool();
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

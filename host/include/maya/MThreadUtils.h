@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MTHREADUTILS_H
 #define LIDHOST_MAYA_MTHREADUTILS_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MThreadUtils {
 public:
@@ -24,5 +28,7 @@ public:
 private:
     MThreadUtils();
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

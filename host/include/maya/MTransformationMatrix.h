@@ -2,11 +2,15 @@
 #ifndef LIDHOST_MAYA_MTRANSFORMATIONMATRIX_H
 #define LIDHOST_MAYA_MTRANSFORMATIONMATRIX_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MMatrix.h>
 #include <maya/MVector.h>
 #include <maya/MEulerRotation.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MTransformationMatrix {
 public:
@@ -27,6 +31,7 @@ public:
     // Radians, [0] = X, [1] = Y, [2] = Z whatever the order. kFailure and zeros when the
     // matrix has no rotation to give (a zero or non-finite scale).
     MStatus getRotation(double rotation[3], RotationOrder& order) const;
+    OPENMAYA_DEPRECATED(2019, "the space is ignored: use getRotation(double[3], RotationOrder&)")
     MStatus getRotation(double rotation[3], RotationOrder& order, MSpace::Space space) const;
     // Same rotation, new order; the middle angle comes back in [-pi/2, pi/2].
     MStatus reorderRotation(const RotationOrder& order);
@@ -43,5 +48,7 @@ private:
     RotationOrder m_order;
     bool m_decomposed;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,8 +2,12 @@
 #ifndef LIDHOST_MAYA_MTYPEID_H
 #define LIDHOST_MAYA_MTYPEID_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MTypeId {
 public:
@@ -19,5 +23,7 @@ public:
 private:
     unsigned int m_id;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -3,8 +3,12 @@
 #ifndef LIDHOST_MAYA_MUNIQUESTRING_H
 #define LIDHOST_MAYA_MUNIQUESTRING_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MString.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MUniqueString {
 public:
@@ -20,5 +24,7 @@ private:
     explicit MUniqueString(const void* text) : m_text(text) {}
     const void* m_text; // the one copy of the text; NULL for the empty string
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,12 +2,16 @@
 #ifndef LIDHOST_MAYA_MVECTOR_H
 #define LIDHOST_MAYA_MVECTOR_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MMatrix.h>
 #include <maya/MFloatVector.h>
 
 #define MVector_kTol 1.0e-10
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 // MPoint.h includes this header, so the two cannot both come first.
 class MPoint;
@@ -66,5 +70,7 @@ public:
 LIDHOST_API MVector operator*(double scalar, const MVector& right);
 // Column-vector convention (matrix on the left), upper 3x3 only.
 LIDHOST_API MVector operator*(const MMatrix& left, const MVector& right);
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -2,9 +2,13 @@
 #ifndef LIDHOST_MAYA_MVECTORARRAY_H
 #define LIDHOST_MAYA_MVECTORARRAY_H
 
+#include <maya/MApiNamespace.h>
+
 #include <maya/MTypes.h>
 #include <maya/MStatus.h>
 #include <maya/MVector.h>
+
+OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MVectorArray {
 public:
@@ -40,5 +44,7 @@ private:
     unsigned int m_length;
     unsigned int m_capacity;
 };
+
+OPENMAYA_NAMESPACE_CLOSE
 
 #endif

@@ -161,6 +161,39 @@ std::string demoWith(const Json& planted, const std::vector<std::string>& erased
 
 const fs::path kDemoFile = kSource / "examples" / "demo" / "planted.json";
 
+// rotateX 20 then rotateY 30 as a joint ordered xyz turns, and the same look as a joint ordered
+// zyx turns: what follow should read.
+const MMatrix kXyzTurn = [] {
+    const double rows[4][4] = {{0.8660254038, 0, -0.5, 0},
+                               {0.1710100717, 0.9396926208, 0.2961981327, 0},
+                               {0.4698463104, -0.3420201433, 0.8137976813, 0},
+                               {0, 0, 0, 1}};
+    return MMatrix(rows);
+}();
+const Json kTurnedInXyz = {0.8660254038,
+                           0,
+                           -0.5,
+                           0,
+                           0.1710100717,
+                           0.9396926208,
+                           0.2961981327,
+                           0,
+                           0.4698463104,
+                           -0.3420201433,
+                           0.8137976813,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1};
+const MMatrix kZyxTurn = [] {
+    const double rows[4][4] = {{0.8660254038, 0.1710100717, -0.4698463104, 0},
+                               {0, 0.9396926208, 0.3420201433, 0},
+                               {0.5, -0.2961981327, 0.8137976813, 0},
+                               {0, 0, 0, 1}};
+    return MMatrix(rows);
+}();
+
 std::vector<std::pair<std::string, Scene>> scenesToProve() {
     std::vector<std::pair<std::string, Scene>> scenes;
     for (const auto& entry : fs::recursive_directory_iterator(kSource / "examples")) {
@@ -176,6 +209,10 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
     Json shorterTarget = longerTarget;
     for (int cut = 0; cut < 41; ++cut) shorterTarget["points"].erase(shorterTarget["points"].size() - 1);
     const Json turned = {0.8660254038, 0, -0.5, 0, 0, 1, 0, 0, 0.5, 0, 0.8660254038, 0, 0, 0, 0, 1};
+    const Json turnedInXyz = kTurnedInXyz;
+    // 20 degrees down with the X axis scaled to 0.
+    const Json flattened = {0, 0, 0, 0, 0, 0.9396926208, 0.3420201433, 0, 0, -0.3420201433, 0.9396926208,
+                            0, 0, 0, 0, 1};
     const std::vector<std::pair<std::string, std::string>> planted = {
         {"values nothing reads", demoWith({{"blink[0]", 0.5},
                                            {"blinkBias[0]", 0.3},
@@ -200,7 +237,13 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
          demoWith({{"blend[0]", 25},
                    {"twist[0]", nullptr},
                    {"inputTarget[0].inputMatrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3.2, 151.5, 40, 1}},
-                   {"inputTarget[0].eyeMatrix", turned}})},
+                   {"inputTarget[0].eyeMatrix", turnedInXyz},
+                   {"inputTarget[1].eyeMatrix", turnedInXyz}})},
+        {"an eye that lost an axis",
+         demoWith({{"inputTarget[0].eyeMatrix", flattened}, {"inputTarget[1].eyeMatrix", flattened}})},
+        {"a pair on one lid", demoWith({{"inputTarget[0].inputMesh", "upper_closed.obj"}})},
+        {"a pair swapped", demoWith({{"inputTarget[0].inputMesh", "upper_closed.obj"},
+                                     {"inputTarget[1].inputMesh", "lower_closed.obj"}})},
         {"a short target, a bulge too strong",
          demoWith({{"inputTarget[1].inputMesh", shorterTarget}, {"bulgeDisplacement[1]", 4}})},
         {"the lids given different eyes",
@@ -306,16 +349,32 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                 }
                 replace([&](runner::PlugValue& v) { v.matrix = eye; });
             } else if (warning.code == "eye-turns-sideways") {
-                // The eye turned 30 degrees about Y, which follow does not read: an eye without the turn gives
-                // the same run, and so does one turned about X by what the warning says follow reads (0).
-                Scene still = scene;
-                for (runner::PlugAction& action : still.setup) {
-                    if (longPath(action.plug) == warning.plug) action.value.matrix = MMatrix();
+                // As it looks: the same rotateX and rotateY on a joint ordered zyx.
+                replace([](runner::PlugValue& v) {
+                    EXPECT_TRUE(v.matrix == kXyzTurn);
+                    v.matrix = kZyxTurn;
+                });
+            } else if (warning.code == "singular-eye") {
+                // As it looks: the axis scaled to 0 given its length again.
+                replace([](runner::PlugValue& v) {
+                    const MVector y(v.matrix[1][0], v.matrix[1][1], v.matrix[1][2]);
+                    const MVector z(v.matrix[2][0], v.matrix[2][1], v.matrix[2][2]);
+                    const MVector x = y ^ z;
+                    v.matrix.matrix[0][0] = x.x;
+                    v.matrix.matrix[0][1] = x.y;
+                    v.matrix.matrix[0][2] = x.z;
+                });
+            } else if (warning.code == "pair-same-side" || warning.code == "pair-swapped") {
+                // As it looks: each lid's target in its slot.
+                const driver::Mesh lower =
+                    runner::readObjMesh(kSource / "examples" / "demo" / "lower_closed.obj", "lower_closed.obj");
+                const driver::Mesh upper =
+                    runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+                for (runner::PlugAction& action : looks.setup) {
+                    const std::string plug = longPath(action.plug);
+                    if (plug == "inputTarget[0].inputMesh") action.value.mesh = lower;
+                    if (plug == "inputTarget[1].inputMesh") action.value.mesh = upper;
                 }
-                EXPECT_TRUE(play(still) == base);
-                EXPECT_NE(warning.what.find("(here 0°)"), std::string::npos);
-                shown.insert(warning.code);
-                continue;
             } else {
                 continue;
             }
@@ -323,9 +382,128 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
             shown.insert(warning.code);
         }
     }
-    EXPECT_EQ(shown,
-              (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
-                                     "eye-turns-sideways", "pair-eye-mismatch", "short-target", "bulge-out-of-range"}));
+    EXPECT_EQ(shown, (std::set<std::string>{"element-at-default", "blend-out-of-range", "singular-frame", "far-frame",
+                                            "eye-turns-sideways", "pair-eye-mismatch", "short-target",
+                                            "bulge-out-of-range", "singular-eye", "pair-same-side", "pair-swapped"}));
+}
+
+// Rig mistakes a rigger makes, planted on the demo rig one at a time: each is caught, by its code,
+// and nothing else is said of it.
+TEST_F(CheckProof, PlantedRigMistakesAreCaughtEachByItsCode) {
+    const Json flattened = {0, 0, 0, 0, 0, 0.9396926208, 0.3420201433, 0, 0, -0.3420201433, 0.9396926208,
+                            0, 0, 0, 0, 1};
+    const Json parentFlat = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 3.2, 151.5, 0.8, 1};
+    const Json tilted = {1, 0, 0, 0, 0, 0.9848077530, 0.1736481777, 0, 0, -0.1736481777, 0.9848077530, 0, 0, 0, 0, 1};
+    const Json identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    struct Mistake {
+        const char* name;
+        Json planted;
+        std::vector<std::string> erased;
+        std::set<std::string> codes;
+    };
+    const std::vector<Mistake> mistakes = {
+        {"both targets on the upper lid", {{"inputTarget[0].inputMesh", "upper_closed.obj"}}, {}, {"pair-same-side"}},
+        {"both targets on the lower lid", {{"inputTarget[1].inputMesh", "lower_closed.obj"}}, {}, {"pair-same-side"}},
+        {"the lids swapped",
+         {{"inputTarget[0].inputMesh", "upper_closed.obj"}, {"inputTarget[1].inputMesh", "lower_closed.obj"}},
+         {},
+         {"pair-swapped"}},
+        {"the eye's X axis scaled to 0",
+         {{"inputTarget[0].eyeMatrix", flattened}, {"inputTarget[1].eyeMatrix", flattened}},
+         {},
+         {"singular-eye"}},
+        {"the eye's parent flattened", {{"inputTarget[1].eyeParentMatrix", parentFlat}}, {}, {"singular-eye"}},
+        {"the eye joint ordered xyz",
+         {{"inputTarget[0].eyeMatrix", kTurnedInXyz}, {"inputTarget[1].eyeMatrix", kTurnedInXyz}},
+         {},
+         {"eye-turns-sideways"}},
+        {"blink keyed on the lower lid",
+         {{"blink[0]", 0.5}},
+         {"blink[1]"},
+         {"pair-value-at-even-index", "bias-without-blink"}},
+        {"follow without its angle", {}, {"followMaxAngle[1]"}, {"follow-without-angle"}},
+        {"the lids given different eyes", {{"inputTarget[0].eyeMatrix", tilted}}, {}, {"pair-eye-mismatch"}},
+        {"the frame left unconnected", {{"inputTarget[1].inputMatrix", identity}}, {}, {"far-frame"}},
+        {"a blend left at -1000", {{"blend[1]", nullptr}}, {}, {"element-at-default"}},
+        {"the bulge on the lower lid",
+         {{"bulgeDisplacement[0]", 0.12}, {"bulgeRadius[0]", 50}},
+         {"bulgeDisplacement[1]", "bulgeRadius[1]"},
+         {"bulge-at-even-index", "weights-without-bulge"}}, // the demo's targetWeights, on the upper lid
+    };
+    for (const Mistake& mistake : mistakes) {
+        SCOPED_TRACE(mistake.name);
+        // The frames keep what the rig does otherwise; the planted values hold from the start.
+        const Scene scene = sceneOf(demoWith(mistake.planted, mistake.erased, false), kDemoFile);
+        std::set<std::string> codes;
+        for (const SceneWarning& warning : runner::checkScene(scene)) codes.insert(warning.code);
+        EXPECT_EQ(codes, mistake.codes);
+    }
+}
+
+// A pair wired to the wrong lids blinks wrong, as the check says: with both targets on the upper
+// lid a blink at bias 0.5 leaves the lower lid where it is; swapped, bias 0 keeps the upper lid
+// still and brings the lower one all the way up, where the pair wired right does the opposite.
+TEST_F(CheckProof, APairOnTheWrongLidsBlinksWrong) {
+    const fs::path demo = kSource / "examples" / "demo";
+    const auto pointsOf = [&](const char* file) { return runner::readObjMesh(demo / file, file).points(); };
+    const auto rest = pointsOf("lids.obj");
+    // The vertices each target moves: a lid.
+    const auto lidOf = [&](const char* file) {
+        const auto closed = pointsOf(file);
+        std::vector<std::size_t> ids;
+        for (std::size_t v = 0; v < rest.size(); ++v) {
+            for (int a = 0; a < 3; ++a) {
+                if (std::abs(closed[v][a] - rest[v][a]) > 1e-4f) {
+                    ids.push_back(v);
+                    break;
+                }
+            }
+        }
+        return ids;
+    };
+    const std::vector<std::size_t> lower = lidOf("lower_closed.obj"), upper = lidOf("upper_closed.obj");
+    ASSERT_FALSE(lower.empty());
+    ASSERT_FALSE(upper.empty());
+    const auto farthest = [&](const std::vector<std::array<float, 3>>& points, const std::vector<std::size_t>& lid) {
+        float most = 0.0f;
+        for (std::size_t v : lid) {
+            const float dx = points[v][0] - rest[v][0], dy = points[v][1] - rest[v][1], dz = points[v][2] - rest[v][2];
+            most = std::max(most, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        return most;
+    };
+    struct Wiring {
+        std::string name, even, odd;
+        double bias;
+        std::string code; // the check's, empty for none
+        bool lowerMoves, upperMoves;
+    };
+    const std::vector<Wiring> wirings = {
+        {"right, bias 0.5", "lower_closed.obj", "upper_closed.obj", 0.5, "", true, true},
+        {"right, bias 0", "lower_closed.obj", "upper_closed.obj", 0.0, "", false, true},
+        {"on the upper lid, bias 0.5", "upper_closed.obj", "upper_closed.obj", 0.5, "pair-same-side", false, true},
+        {"swapped, bias 0", "upper_closed.obj", "lower_closed.obj", 0.0, "pair-swapped", true, false},
+    };
+    for (const Wiring& wiring : wirings) {
+        SCOPED_TRACE(wiring.name);
+        // No bulge and no offsets, which move a lid whatever its blend.
+        const Scene scene =
+            sceneOf(demoWith({{"inputTarget[0].inputMesh", wiring.even},
+                              {"inputTarget[1].inputMesh", wiring.odd},
+                              {"blink[1]", 1.0},
+                              {"blinkBias[1]", wiring.bias}},
+                             {"bulgeDisplacement[1]", "bulgeRadius[1]", "offsetMid[0]", "offsetMid[1]"}, false),
+                    kDemoFile);
+        std::vector<std::string> codes;
+        for (const SceneWarning& warning : runner::checkScene(scene)) {
+            if (warning.code.rfind("pair-", 0) == 0) codes.push_back(warning.code);
+        }
+        EXPECT_EQ(codes, wiring.code.empty() ? std::vector<std::string>{} : std::vector<std::string>{wiring.code});
+        const Played played = play(scene);
+        ASSERT_FALSE(played.points.empty());
+        EXPECT_EQ(farthest(played.points.back(), lower) > 0.01f, wiring.lowerMoves);
+        EXPECT_EQ(farthest(played.points.back(), upper) > 0.01f, wiring.upperMoves);
+    }
 }
 
 } // namespace

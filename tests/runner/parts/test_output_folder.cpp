@@ -5,10 +5,12 @@
 
 #include "runner/CommitJournal.h"
 #include "runner/OutputFolder.h"
+#include "runner/OutputNames.h"
 #include "scene/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace runner_tests;
@@ -173,6 +175,7 @@ TEST(OutputFolder, NamesTheRunnersFilesOnly) {
         EXPECT_TRUE(runner::isRunnerFile(name)) << name;
     for (const char* name :
          {"notes.txt", "report.json.bak", "geo0_frame0001.obj.bak", "geo_frame0001.obj", "geo0_frame.obj",
+          "geo0_frame0000.obj", "geo0_frame2147483648.obj", "geo0_frame+001.obj", "geo0_frame0001.OBJ",
           "geo0_frame-001.obj", "geo+1_frame0001.obj", "geo0frame0001.obj", "Report.json", "mine/report.json",
           "mine/geo0_frame0001.obj", "rig/notes.txt", "rig/geo0_frame0001.obj", "scene.json", ".lidmorph.lock"})
         EXPECT_FALSE(runner::isRunnerFile(name)) << name;
@@ -188,7 +191,10 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
         const char* name;
         const char* journal;
         const char* says;
+        const char* refused = nullptr; // the path the refusal names, in the test's folder; none: the journal
     };
+    const char* const throughALink = "is a link; the runner follows no link in its output folder; the interrupted "
+                                     "commit cannot be finished";
     const Case cases[] = {
         {"not a journal", "hello\n", "not a commit journal of the runner's (no lidmorph-commit/1 line)"},
         {"cut short", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\n",
@@ -199,6 +205,12 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
          "not a commit journal of the runner's (a line it cannot read)"},
         {"a folder of the user's", "lidmorph-commit/1\nstaging .lidmorph-Ab12Cd\nplace report.json\nend\n",
          "names .lidmorph-Ab12Cd, which is not a staging folder of the runner's"},
+        {"an earlier file through a link", "lidmorph-commit/1\nstaging .lidmorph-q1w2e3\naside rig/scene.json\nend\n",
+         throughALink, "out/rig"},
+        {"a staged file through a link", "lidmorph-commit/1\nstaging .lidmorph-q1w2e3\nplace rig/scene.json\nend\n",
+         throughALink, "out/rig"},
+        {"a staging folder that is not there", "lidmorph-commit/1\nstaging .lidmorph-zz9zz9\nplace report.json\nend\n",
+         "names .lidmorph-zz9zz9, which is not there; the interrupted commit cannot be finished"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,13 +219,19 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
         folder.write("notes.txt", "the user's\n");
         folder.write("out/notes.txt", "the user's\n");
         folder.write("out/report.json", "an earlier run's\n");
+        // A staging folder of the runner's, and its rig/ a link to a folder outside.
+        folder.write("out/.lidmorph-q1w2e3/rig/scene.json", "staged\n");
+        runner::markStaging(folder / "out" / ".lidmorph-q1w2e3");
+        folder.write("elsewhere/scene.json", "the user's\n");
+        fs::create_symlink(folder / "elsewhere", folder / "out" / "rig");
         folder.write(std::string("out/") + runner::kCommitJournalName, c.journal);
         const auto before = tree(folder.path());
         try {
             OutputFolder out(folder / "out");
             FAIL() << "opened";
         } catch (const runner::InputError& e) {
-            EXPECT_EQ(e.source(), (folder / "out" / runner::kCommitJournalName).string());
+            EXPECT_EQ(e.source(), c.refused ? (folder / c.refused).string()
+                                            : (folder / "out" / runner::kCommitJournalName).string());
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
         EXPECT_EQ(tree(folder.path()), before);
@@ -234,4 +252,70 @@ TEST(OutputFolder, AReaderWaitsForALiveCommitWithinItsBound) {
     }
     fs::remove(folder / "out" / runner::kCommitJournalName);
     EXPECT_NO_THROW(runner::settleRunFolder(folder / "out", 1.0));
+}
+
+// Frame files are named by one rule and read back by it, by the commit (which frames are the
+// runner's to remove) and by diff (which frames a run holds) alike.
+TEST(OutputNames, FramesAreNamedAndReadByOneRule) {
+    struct Made {
+        std::size_t geometry;
+        int frame;
+        std::size_t frameCount;
+        const char* name;
+    };
+    const Made made[] = {{0, 1, 3, "geo0_frame0001.obj"},
+                         {2, 42, 10000, "geo2_frame00042.obj"},
+                         {12, 123456, 200000, "geo12_frame123456.obj"},
+                         {0, 2147483647, 2147483647, "geo0_frame2147483647.obj"}};
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(runner::frameFileName(m.geometry, m.frame, m.frameCount), m.name);
+        const std::optional<runner::FrameFile> read = runner::parseFrameFileName(m.name);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->geometry, m.geometry);
+        EXPECT_EQ(read->frame, m.frame);
+    }
+    const std::optional<runner::FrameFile> padded = runner::parseFrameFileName("geo003_frame1.obj");
+    ASSERT_TRUE(padded) << "any padding";
+    EXPECT_EQ(padded->geometry, 3u);
+    EXPECT_EQ(padded->frame, 1);
+    for (const char* name : {"geo0_frame0000.obj", "geo0_frame2147483648.obj", "geo99999999999999999999_frame1.obj",
+                             "geo0_frame.obj", "geo_frame1.obj", "geo0_frame-1.obj", "geo0_frame 1.obj",
+                             "geo0_frame1_frame1.obj", "geo0_frame1.obj.bak", "geo0frame1.obj"})
+        EXPECT_FALSE(runner::parseFrameFileName(name)) << name;
+}
+
+// A crash can stop a commit after any of its steps; the next command applies the journal's
+// plan from there with the same steps, which each look whether they were done, so that every
+// stopping point, the plan's first steps applied twice included, ends in the new run whole. The
+// plan is a demo's over an earlier run: its rig goes into a rig/ that is not there yet.
+TEST(OutputFolder, RecoveryFinishesACommitStoppedAfterAnyStep) {
+    const runner::CommitPlan plan = {".lidmorph-Ab12yZ",
+                                     {"report.json", "geo0_frame0001.obj", "geo0_frame0009.obj"},
+                                     {"geo0_frame0001.obj", "rig/lids.obj", "rig/scene.json", "report.json"},
+                                     {}};
+    const std::map<std::string, std::string> expected = {{"notes.txt", "the user's\n"},
+                                                         {"geo0_frame0001.obj", "new geo0_frame0001.obj"},
+                                                         {"rig", "(folder)"},
+                                                         {"rig/lids.obj", "new rig/lids.obj"},
+                                                         {"rig/scene.json", "new rig/scene.json"},
+                                                         {"report.json", "new report.json"}};
+    for (std::size_t done = 0; done <= plan.aside.size() + plan.place.size(); ++done) {
+        SCOPED_TRACE("stopped after " + std::to_string(done) + " steps");
+        TempFolder folder;
+        writeEarlierRun(folder);
+        const fs::path out = folder / "out";
+        for (const std::string& name : plan.place) folder.write("out/" + plan.staging + "/" + name, "new " + name);
+        runner::markStaging(out / plan.staging);
+        runner::writeJournal(out, plan);
+        runner::CommitPlan stopped = plan;
+        stopped.aside.resize(std::min(done, plan.aside.size()));
+        stopped.place.resize(done - stopped.aside.size());
+        for (int twice = 0; twice < 2; ++twice) {
+            runner::AppliedSteps applied;
+            runner::applyCommitPlan(out, stopped, applied);
+        }
+        { OutputFolder next(out); }
+        EXPECT_EQ(tree(out), expected);
+    }
 }
