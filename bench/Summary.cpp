@@ -197,13 +197,29 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         "face, 1 thread (ms)", [&](const Results& r) { return scale(face(r, 1), perMs); }, "%.3f");
     row(
         "face, 8 threads (ms)", [&](const Results& r) { return scale(face(r, 8), perMs); }, "%.3f");
-    auto facePainted = [&](const Results& r) { return own(r, passName("BM_FacePainted", 1), vertices); };
-    row(
-        "face painted on every vertex, 1 thread (ms)", [&](const Results& r) { return scale(facePainted(r), perMs); },
-        "%.3f");
-    row(
-        "  face painted / face, 1 thread", [&](const Results& r) { return ratio(facePainted(r), face(r, 1)); }, "%.2fx",
-        "<= 1.1x");
+    // Painted: the passes after the first, which find the weights kept, and the first after a
+    // change, which reads them.
+    auto facePainted = [&](const Results& r, int threads) {
+        return own(r, passName("BM_FacePainted", threads), vertices);
+    };
+    auto facePaintedFirst = [&](const Results& r, int threads) {
+        return own(r, passName("BM_FacePaintedFirst", threads), vertices);
+    };
+    for (int threads : {1, 8}) {
+        const std::string on = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+        row(
+            "face painted on every vertex, " + on + " (ms)",
+            [&](const Results& r) { return scale(facePainted(r, threads), perMs); }, "%.3f");
+        row(
+            "  face painted / face, " + on,
+            [&](const Results& r) { return ratio(facePainted(r, threads), face(r, threads)); }, "%.2fx", "<= 1.05x");
+        row(
+            "face painted, first pass after a change, " + on + " (ms)",
+            [&](const Results& r) { return scale(facePaintedFirst(r, threads), perMs); }, "%.3f");
+        row(
+            "  its first pass / face, " + on,
+            [&](const Results& r) { return ratio(facePaintedFirst(r, threads), face(r, threads)); }, "%.2fx");
+    }
     row(
         "  face 8 threads / serial floor", [&](const Results& r) { return ratio(face(r, 8), serialFloor(r)); }, "%.2fx",
         "<= 2x");

@@ -155,6 +155,28 @@ void runPasses(benchmark::State& state, Workload workload) {
     driver::setThreadCount(0);
 }
 
+// The painted face's first pass after its weights changed, the one that reads them: each pass
+// follows a weight set again to what it holds (not timed), which the node hears of as a change.
+void BM_FacePaintedFirst(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    Rig& r = rig(Workload::FacePainted, kVertices);
+    const std::string weight = "weightList[0].weights[0]";
+    const double held = driver::getNumber(*r.node, weight);
+    driver::setThreadCount(static_cast<unsigned int>(threads));
+    r.pass();
+    const long readsBefore = driver::paintedWeightReads();
+    for (auto _ : state) {
+        state.PauseTiming();
+        driver::setNumber(*r.node, weight, held);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(r.pass());
+    }
+    if (driver::paintedWeightReads() - readsBefore != static_cast<long>(state.iterations()))
+        state.SkipWithError("a pass did not read the weights");
+    state.SetItemsProcessed(state.iterations() * kVertices);
+    driver::setThreadCount(0);
+}
+
 void BM_Dense(benchmark::State& state) { runPasses(state, Workload::Dense); }
 void BM_Still(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_Face(benchmark::State& state) { runPasses(state, Workload::Face); }
@@ -206,6 +228,11 @@ BENCHMARK(BM_FacePainted)
     ->ArgNames({"threads", "n"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FacePaintedFirst)
+    ->Apply(threadCounts)
+    ->ArgNames({"threads", "n"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FaceScaling)
     ->ArgsProduct({{1}, {10000, 30000, 100000, 300000, 1000000}})
     ->ArgNames({"threads", "n"})
@@ -228,7 +255,7 @@ BENCHMARK(BM_DenseSmall)
 // the trig floor on 8 threads) runs when a filter asks for it.
 constexpr const char* kSummaryFilter = "^(BM_VectorFloor|BM_TrigFloor/threads:1/|BM_DriverOnly|BM_ApiFloor|"
                                        "BM_SerialFloor|BM_Dense/threads:1/|BM_Still/threads:1/|"
-                                       "BM_Face/threads:(1|8)/|BM_FacePainted/threads:1/|BM_FaceScaling)";
+                                       "BM_Face/threads:(1|8)/|BM_FacePainted(First)?/threads:(1|8)/|BM_FaceScaling)";
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 

@@ -30,8 +30,6 @@ struct DeformScratch {
     std::vector<BulgeInput> bulges;
     std::vector<float> bulgeWeights;
     std::vector<std::size_t> bulgeWeightStarts;
-    // The deformed geometry's painted weights, by vertex id.
-    std::vector<float> paintedWeights;
     // The offset curves' knots, which every fit rewrites.
     OffsetKnots knots;
     // One measured maximum and one block's lanes per range.
@@ -45,7 +43,7 @@ struct DeformScratch {
 };
 
 inline DeformScratch::DeformScratch()
-    : deltas(), points(), ids(), members(), bulges(), bulgeWeights(), bulgeWeightStarts(), paintedWeights(), rangeMaxima(), lanes(),
+    : deltas(), points(), ids(), members(), bulges(), bulgeWeights(), bulgeWeightStarts(), rangeMaxima(), lanes(),
       rangeMoved(), movedLastPass(), ranges() {
     initOffsetKnots(knots);
 }

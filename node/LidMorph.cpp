@@ -4,6 +4,9 @@
 
 #include <maya/MGlobal.h>
 #include <maya/MString.h>
+#if MAYA_API_VERSION >= 201600
+#include <maya/MEvaluationNodeIterator.h>
+#endif
 
 #include "node/GeometryReading.h"
 #include "shaping/DisplacementMeasure.h"
@@ -48,11 +51,29 @@ MObject lidMorph::offsetOutX;
 MObject lidMorph::offsetOutY;
 MObject lidMorph::offsetOutZ;
 
-lidMorph::lidMorph() : m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_work(), m_workLock() {
+lidMorph::lidMorph()
+    : m_falloffStep(kFalloffStep), m_falloffTable(kBulgeFalloffTable), m_work(), m_workLock(), m_paintedWeights() {
     initOffsetKnots(m_knots);
 }
 
 lidMorph::~lidMorph() {}
+
+MStatus lidMorph::setDependentsDirty(const MPlug& plug, MPlugArray& plugArray) {
+    m_paintedWeights.plugDirtied(plug);
+    return MPxDeformerNode::setDependentsDirty(plug, plugArray);
+}
+
+#if MAYA_API_VERSION >= 201600
+MStatus lidMorph::preEvaluation(const MDGContext& context, const MEvaluationNode& evaluationNode) {
+    // In any context: a map read in one is no map of another whose weights differ.
+    if (evaluationNode.dirtyPlugExists(weightList) || evaluationNode.dirtyPlugExists(weights)) {
+        for (MEvaluationNodeIterator dirty = evaluationNode.iterator(); !dirty.isDone(); dirty.next()) {
+            m_paintedWeights.plugDirtied(dirty.plug());
+        }
+    }
+    return MPxDeformerNode::preEvaluation(context, evaluationNode);
+}
+#endif
 
 void* lidMorph::creator() { return new lidMorph(); }
 

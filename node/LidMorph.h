@@ -11,16 +11,23 @@
 #include <maya/MItGeometry.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MPxDeformerNode.h>
 #include <maya/MStatus.h>
 #include <maya/MTypeId.h>
 #include <maya/MVectorArray.h>
+#if MAYA_API_VERSION >= 201600
+#include <maya/MDGContext.h>
+#include <maya/MEvaluationNode.h>
+#endif
 
 #include <cstddef>
 #include <vector>
 
 #include "node/DeformScratch.h"
+#include "node/PaintedWeights.h"
 #include "node/WorkLock.h"
 #include "shaping/BulgePass.h"
 #include "shaping/LaneKernels.h"
@@ -49,6 +56,14 @@ public:
 
     virtual MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix& mat,
                            unsigned int multiIndex) LIDMORPH_OVERRIDE;
+
+    // What the node keeps between passes is read again once the input it came from changed:
+    // the host says so through setDependentsDirty in its dependency graph's own evaluation,
+    // and through preEvaluation under the evaluation manager, where dirty propagation is off.
+    virtual MStatus setDependentsDirty(const MPlug& plug, MPlugArray& plugArray) LIDMORPH_OVERRIDE;
+#if MAYA_API_VERSION >= 201600
+    virtual MStatus preEvaluation(const MDGContext& context, const MEvaluationNode& evaluationNode) LIDMORPH_OVERRIDE;
+#endif
 
     double followEasing(double ratio, double open, double close, bool side, double weight) const;
     // Rewrites the node's knot values.
@@ -124,6 +139,8 @@ private:
 
     DeformScratch m_work;
     WorkLock m_workLock;
+    // Shared by every pass, whichever storage it works in.
+    PaintedWeights m_paintedWeights;
 };
 
 #endif

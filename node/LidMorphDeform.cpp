@@ -296,7 +296,7 @@ MStatus lidMorph::deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& 
         gatherMembers(work, knots, block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);
     gatherBulges(work, block, elementCount, bulgeDisplacementArray, bulgeRadiusArray, envelopeValue, inverseWorld,
                  idBound);
-    const bool painted = readPaintedWeights(block, multiIndex, idBound, work.paintedWeights);
+    const PaintedWeights::Use painted(m_paintedWeights, block, multiIndex, idBound, pointCount);
 
     // Plan and run.
     LidPass pass;
@@ -310,8 +310,8 @@ MStatus lidMorph::deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& 
     pass.bulges = work.bulges.empty() ? NULL : &work.bulges[0];
     pass.bulgeCount = static_cast<unsigned int>(work.bulges.size());
     pass.envelope = envelopeValue;
-    pass.paintedById = painted ? &work.paintedWeights[0] : NULL;
-    pass.paintedCount = painted ? static_cast<int>(work.paintedWeights.size()) : 0;
+    pass.paintedById = painted.byId();
+    pass.paintedCount = painted.count();
     pass.falloffTable = m_falloffTable;
     pass.falloffStep = m_falloffStep;
     pass.kernels = &kernels;

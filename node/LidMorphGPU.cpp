@@ -309,7 +309,9 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     MArrayDataHandle strengths = block.inputArrayValue(lidMorph::bulgeDisplacement);
     MArrayDataHandle radii = block.inputArrayValue(lidMorph::bulgeRadius);
     node->gatherBulges(m_work, block, elementCount, strengths, radii, envelopeValue, inverseWorld, idBound);
-    const bool painted = readPaintedWeights(block, multiIndex, idBound, m_work.paintedWeights);
+    // The node's kept map: read again only where the host said the weights changed.
+    const PaintedWeights::Use paintedMap(node->m_paintedWeights, block, multiIndex, idBound, count);
+    const bool painted = paintedMap.byId() != NULL;
     layOut();
     // The target and opposite meshes stay on the device while they are the meshes that went up
     // and the members lie as they did: a rig animates its matrices and values, not its targets.
@@ -334,8 +336,7 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
         upload(m_bulgeInts, m_bulgePlaces.empty() ? NULL : &m_bulgePlaces[0], m_bulgePlaces.size() * sizeof(int)) &&
         upload(m_bulgeWeights, m_work.bulgeWeights.empty() ? NULL : &m_work.bulgeWeights[0],
                m_work.bulgeWeights.size() * sizeof(float)) &&
-        upload(m_painted, painted ? &m_work.paintedWeights[0] : NULL,
-               painted ? m_work.paintedWeights.size() * sizeof(float) : 0) &&
+        upload(m_painted, paintedMap.byId(), static_cast<std::size_t>(paintedMap.count()) * sizeof(float)) &&
         upload(m_table, node->falloffTable(), kFalloffSamples * sizeof(double));
     m_meshesOnDevice = uploaded;
     if (!uploaded) {
@@ -363,7 +364,7 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     const cl_mem in = positions.buffer().get(), out = output.buffer().get();
     const cl_uint memberCount = static_cast<cl_uint>(m_work.members.size());
     const cl_uint bulgeCount = static_cast<cl_uint>(m_work.bulges.size());
-    const cl_int paintedCount = painted ? static_cast<cl_int>(m_work.paintedWeights.size()) : 0;
+    const cl_int paintedCount = painted ? static_cast<cl_int>(paintedMap.count()) : 0;
     const cl_uint vertexCount = count;
     const double step = node->falloffStep();
     cl_mem ids = m_ids.memory.get(), members = m_members.memory.get(), memberInts = m_memberInts.memory.get(),

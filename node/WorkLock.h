@@ -26,6 +26,9 @@ public:
 #endif
     }
 
+    // Waits until the lock is free, then holds it.
+    void lock() { m_lock.lock(); }
+
     void unlock() { m_lock.unlock(); }
 
 private:

@@ -256,7 +256,13 @@ MArrayDataHandle::MArrayDataHandle(const MDataHandle& in, MStatus* ReturnStatus)
         setStatus(ReturnStatus, MStatus::kInvalidParameter);
         return;
     }
-    *this = ObjectAccess::arrayHandle(value, ObjectAccess::attribute(in));
+    Attribute* attribute = ObjectAccess::attribute(in);
+    *this = ObjectAccess::arrayHandle(value, attribute);
+    // Counted so that a test can tell a pass that read a geometry's painted weights from one
+    // that did not.
+    if (attribute && attribute->parent && attribute->name == "weights" && attribute->parent->name == "weightList") {
+        Registry::instance().paintedWeightReads.fetch_add(1, std::memory_order_relaxed);
+    }
     setStatus(ReturnStatus, MStatus::kSuccess);
 }
 

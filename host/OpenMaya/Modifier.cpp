@@ -1,5 +1,6 @@
 // The graph modifier: plug values set on doIt, and the values before put back on undoIt.
 #include "Commands.h"
+#include "DirtyPropagation.h"
 #include "Model.h"
 #include "ValueWriter.h"
 
@@ -119,11 +120,16 @@ MStatus MDGModifier::doIt() {
             lidhost::writeNumber(*change.path.steps.back().attribute, change.number, lidhost::WriteRoute::SetAttr,
                                  [&]() -> Value* { return lidhost::resolve(owner, true); });
         if (written != lidhost::WriteResult::Written) return MStatus::kInvalidParameter;
+        lidhost::plugDirtied(change.path);
     }
     return MStatus::kSuccess;
 }
 
 MStatus MDGModifier::undoIt() {
-    while (m_data->done > 0) restore(m_data->changes[--m_data->done]);
+    while (m_data->done > 0) {
+        PlugChange& change = m_data->changes[--m_data->done];
+        restore(change);
+        lidhost::plugDirtied(change.path);
+    }
     return MStatus::kSuccess;
 }

@@ -1,4 +1,5 @@
 // Plugs: paths from a node to an attribute or element; setting one creates what is missing.
+#include "DirtyPropagation.h"
 #include "Model.h"
 #include "Status.h"
 #include "ValueWriter.h"
@@ -81,6 +82,28 @@ MPlug MPlug::child(unsigned int index, MStatus* ReturnStatus) const {
     return child(attr, ReturnStatus);
 }
 
+MPlug MPlug::array(MStatus* ReturnStatus) const {
+    if (!m_path || m_path->steps.back().index < 0) {
+        setStatus(ReturnStatus, MStatus::kInvalidParameter);
+        return MPlug();
+    }
+    PlugPath path(*m_path);
+    path.steps.back().index = -1;
+    setStatus(ReturnStatus, MStatus::kSuccess);
+    return ObjectAccess::plug(path);
+}
+
+MPlug MPlug::parent(MStatus* ReturnStatus) const {
+    if (!m_path || m_path->steps.size() < 2 || m_path->steps.back().index >= 0) {
+        setStatus(ReturnStatus, MStatus::kInvalidParameter);
+        return MPlug();
+    }
+    PlugPath path(*m_path);
+    path.steps.pop_back();
+    setStatus(ReturnStatus, MStatus::kSuccess);
+    return ObjectAccess::plug(path);
+}
+
 namespace {
 MStatus setPlugNumber(PlugPath* path, double number) {
     if (!path) return MStatus::kInvalidParameter;
@@ -95,7 +118,9 @@ MStatus setPlugNumber(PlugPath* path, double number) {
             return lidhost::resolve(owner, true);
         });
     if (written == lidhost::WriteResult::NoValue) return MStatus::kFailure;
-    return written == lidhost::WriteResult::Written ? MStatus::kSuccess : MStatus::kInvalidParameter;
+    if (written != lidhost::WriteResult::Written) return MStatus::kInvalidParameter;
+    lidhost::plugDirtied(*path);
+    return MStatus::kSuccess;
 }
 } // namespace
 

@@ -36,6 +36,12 @@ MString MPxNode::typeName() const {
 
 void MPxNode::setMPSafe(bool) {}
 
+MStatus MPxNode::setDependentsDirty(const MPlug&, MPlugArray&) { return MStatus::kSuccess; }
+
+#if MAYA_API_VERSION >= 201600
+MStatus MPxNode::preEvaluation(const MDGContext&, const MEvaluationNode&) { return MStatus::kSuccess; }
+#endif
+
 namespace {
 void take(NodeType& type, Attribute* attribute) {
     attribute->owner = &type;

@@ -163,7 +163,8 @@ bool removeElement(Node& node, const std::string& path);
 using ElementValues = std::vector<std::pair<unsigned int, std::optional<double>>>;
 // Sets many elements of an array of numbers at once (weightList[0].weights), creating missing
 // ones, as setAttr on a range of elements does. Every value is checked before any is written:
-// a refused one, named as its element's plug, leaves the array as it was.
+// a refused one, named as its element's plug, leaves the array as it was. The node is told of
+// the array plug once, not of each element.
 void setElements(Node& node, const std::string& arrayPath, const ElementValues& elements);
 
 // Plug paths of one node read for a caller that sets many elements of one array in a row, as
@@ -232,6 +233,24 @@ void setInputGeometry(Node& node, const Mesh& input, const MMatrix& worldMatrix,
 // optional), ascending, duplicates ignored; members outside the mesh are an Error.
 DeformResult deform(Node& node, const Mesh& input, const MMatrix& worldMatrix,
                     const std::optional<std::vector<int>>& members, unsigned int multiIndex);
+
+// ---- Evaluation modes
+
+// How the host tells a node that its plugs changed. In the dependency graph's own evaluation
+// (the default) every plug set, element removed or input given dirties the plug and calls the
+// node's setDependentsDirty at once. Under the evaluation manager dirty propagation is off: no
+// setDependentsDirty; the next pass of the node first calls its preEvaluation with every plug
+// dirtied since the node's last pass. Leaving the manager hands each node what it still holds
+// through setDependentsDirty. Not to be changed while a pass runs.
+// The evaluation manager exists from API 201600: a generation before it has the dependency
+// graph alone, and asking for the manager there is an Error.
+enum class EvaluationMode { DependencyGraph, EvaluationManager };
+bool hasEvaluationManager();
+void setEvaluationMode(EvaluationMode mode);
+EvaluationMode evaluationMode();
+// Painted weights arrays (weightList[g].weights) passes opened through a data handle, since the
+// start: what shows whether a pass read its geometry's weights.
+long paintedWeightReads();
 
 // ---- The deformer evaluator: nodes through their GPU override, on the host's OpenCL device
 

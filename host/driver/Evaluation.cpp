@@ -1,5 +1,6 @@
 // Deform passes and the script output they leave.
 #include "DeviceEvaluation.h"
+#include "DirtyPropagation.h"
 #include "Driver.h"
 #include "Model.h"
 
@@ -62,7 +63,16 @@ void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatr
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
-    inputElement.children[1].i = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+    const int groupId = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+    const bool sameGroup = inputElement.children[1].i == groupId;
+    inputElement.children[1].i = groupId;
+    // A connection into the deformer would dirty what changed.
+    if (!sameInput || !sameGroup) {
+        PlugPath element;
+        element.node = Ref<lidhost::Node>(node);
+        element.steps = {PlugStep{inputAttribute, static_cast<long>(multiIndex)}};
+        plugDirtied(element);
+    }
 }
 
 } // namespace
@@ -90,6 +100,14 @@ DeformResult detail::deformOnCpu(Node& handle, const Mesh& input, const MMatrix&
     std::vector<int> ids = memberIds(input, members);
     std::unique_lock<std::mutex> setUp(node->evaluationMutex);
     storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+    // Every top-level value the pass may read is made here, under the lock, as the platform's data
+    // block holds one per attribute: a pass never makes one, so two passes at once never make
+    // the same one while the other looks it up.
+    for (const auto* attributes : {&node->type->inherited, &node->type->added}) {
+        for (const Ref<Attribute>& attribute : *attributes) {
+            if (!attribute->parent) node->topValue(attribute.get());
+        }
+    }
 
     // The output lives on the node's outputGeom element, as the application keeps it; the
     // previous pass's output goes first, so that a pass never holds two copies of the mesh.
@@ -109,6 +127,7 @@ DeformResult detail::deformOnCpu(Node& handle, const Mesh& input, const MMatrix&
     MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
                                    : MItGeometry(geometry, false, &iteratorStatus);
     (void)iteratorStatus;
+    beforeEvaluation(*node);
     setUp.unlock();
 
     MDataBlock* block = ObjectAccess::newDataBlock(node);
@@ -137,5 +156,21 @@ std::vector<std::string> takeMessages() {
 void setMessageEcho(bool echo) { Registry::instance().echoMessages = echo; }
 int accessorMismatches() { return Registry::instance().accessorMismatches; }
 int inputWritesInPasses() { return Registry::instance().inputWritesInPasses; }
+long paintedWeightReads() { return Registry::instance().paintedWeightReads; }
+
+bool hasEvaluationManager() { return MAYA_API_VERSION >= 201600; }
+
+void setEvaluationMode(EvaluationMode mode) {
+    const bool manager = mode == EvaluationMode::EvaluationManager;
+    // Below 201600 nodes have no preEvaluation: held dirty plugs would never reach them.
+    if (manager && !hasEvaluationManager()) {
+        throw Error("this host generation (API " + std::to_string(MAYA_API_VERSION) + ") has no evaluation manager");
+    }
+    setEvaluationManager(manager);
+}
+
+EvaluationMode evaluationMode() {
+    return Registry::instance().evaluationManager ? EvaluationMode::EvaluationManager : EvaluationMode::DependencyGraph;
+}
 
 } // namespace lidhost::driver

@@ -1,5 +1,6 @@
 // Nodes, meshes and plugs addressed by path, as the application's setAttr/getAttr do.
 #include "DeviceEvaluation.h"
+#include "DirtyPropagation.h"
 #include "Driver.h"
 #include "Model.h"
 #include "Printable.h"
@@ -383,6 +384,7 @@ void setNumber(Node& node, const std::string& text, double value) {
         return splitComponent(parsed, owner, component) ? resolve(owner, true) : resolve(parsed.path, true);
     });
     refuseUnwritten(written, text, a, value);
+    plugDirtied(parsed.path);
 }
 
 void setTriple(Node& node, const std::string& text, const MVector& value) {
@@ -391,7 +393,7 @@ void setTriple(Node& node, const std::string& text, const MVector& value) {
     const Attribute& a = *parsed.last;
     const WriteResult written =
         writeTriple(a, value, WriteRoute::SetAttr, [&]() { return resolve(parsed.path, true); });
-    if (written == WriteResult::Written) return;
+    if (written == WriteResult::Written) return plugDirtied(parsed.path);
     // Name the component the writer refused.
     for (unsigned int c = 0; c < 3; ++c) {
         const Attribute& child = *a.children[c];
@@ -404,12 +406,14 @@ void setMatrix(Node& node, const std::string& text, const MMatrix& value) {
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Matrix, "a matrix");
     resolve(parsed.path, true)->matrix = value;
+    plugDirtied(parsed.path);
 }
 
 void setMesh(Node& node, const std::string& text, const Mesh& mesh) {
     Parsed parsed = parseWritablePlug(node, text);
     requireKind(parsed, text, PlugKind::Mesh, "a mesh");
     resolve(parsed.path, true)->mesh = Ref<MeshData>(mesh.data());
+    plugDirtied(parsed.path);
 }
 
 void createElement(Node& node, const std::string& text) {
@@ -420,6 +424,7 @@ void createElement(Node& node, const std::string& text) {
     Value* value = resolve(parsed.path, true);
     arraysReshaped();
     *value = makeValue(*parsed.last, true);
+    plugDirtied(parsed.path);
 }
 
 void setElements(Node& node, const std::string& text, const ElementValues& elements) {
@@ -444,6 +449,8 @@ void setElements(Node& node, const std::string& text, const ElementValues& eleme
             element = makeValue(a, true);
         }
     }
+    // One notice for the array: what a node keeps of it is of the whole array.
+    if (!elements.empty()) plugDirtied(parsed.path);
 }
 
 bool removeElement(Node& node, const std::string& text) {
@@ -456,7 +463,9 @@ bool removeElement(Node& node, const std::string& text) {
     Value* value = resolve(array, false);
     arraysReshaped();
     if (value) value->table.forget();
-    return value && value->elements.erase(index) > 0;
+    const bool removed = value && value->elements.erase(index) > 0;
+    if (removed) plugDirtied(parsed.path);
+    return removed;
 }
 
 bool exists(const Node& node, const std::string& text) {
@@ -547,6 +556,7 @@ struct PlugPaths::Array {
     bool elements = false; // a writable array of numbers, whose elements take the quick way
     Parsed parsed;         // the array's path
     std::string longPath;
+    PlugPath element; // an element's path, its index set for each notice
 };
 
 PlugPaths::PlugPaths(Node& node) : m_node(node) {}
@@ -580,6 +590,7 @@ bool PlugPaths::match(const std::string& path, unsigned int& index) {
         m_array->elements = a.array && !m_array->parsed.lastIndexed && writable &&
                             kindOf(a, true) == PlugKind::Number && !(a.parent && a.parent->isNumericCompound());
         m_array->longPath = longText(m_array->parsed.path);
+        m_array->element = m_array->parsed.path;
     }
     index = number;
     return m_array->elements;
@@ -612,7 +623,9 @@ void PlugPaths::setNumber(const std::string& path, double value) {
         return array ? &elementAt(*array, a, index) : nullptr;
     });
     // The plain way refuses it again, in its own words.
-    if (written != WriteResult::Written) driver::setNumber(m_node, path, value);
+    if (written != WriteResult::Written) return driver::setNumber(m_node, path, value);
+    m_array->element.steps.back().index = static_cast<long>(index);
+    plugDirtied(m_array->element);
 }
 
 void PlugPaths::checkNumber(const std::string& path, double value) {

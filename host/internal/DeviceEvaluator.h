@@ -3,11 +3,11 @@
 // driver runs the life cycle on top of this (GpuEvaluation.cpp).
 #pragma once
 
+#include "EvaluationRecord.h"
 #include "Model.h"
 
 #include <clew/clew_cl.h>
 
-#include <maya/MEvaluationNode.h>
 #include <maya/MGPUDeformerRegistry.h>
 #include <maya/MPxGPUDeformer.h>
 
@@ -56,20 +56,16 @@ struct LIDHOST_API SeenValues {
     std::vector<Ref<MeshData>> meshes;
 };
 
-// What MEvaluationNode reads: the node, and what its values were at the override's last
+// A device evaluation's record: the node, and what its values were at the override's last
 // evaluate (none the first time: every attribute counts as changed). Fingerprints taken for
 // this evaluation go into `now`, which the host keeps as the next evaluation's `before`.
-class LIDHOST_API EvaluationRecord {
+class LIDHOST_API DeviceEvaluationRecord : public EvaluationRecord {
 public:
-    EvaluationRecord() { m_evaluationNode.m_record = this; }
-    Node* node = nullptr;
-    const SeenValues* before = nullptr;
+    DeviceEvaluationRecord(Node* node, const SeenValues* before) : EvaluationRecord(node), node(node), before(before) {}
+    bool changed(Attribute* attribute) const override;
+    Node* const node;
+    const SeenValues* const before;
     mutable SeenValues now;
-    // What the override is handed for this evaluation.
-    const MEvaluationNode& evaluationNode() const { return m_evaluationNode; }
-
-private:
-    MEvaluationNode m_evaluationNode;
 };
 
 // The buffers an MGPUDeformerData holds.

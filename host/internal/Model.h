@@ -176,6 +176,12 @@ public:
     Attribute* find(const std::string& name) const;
 };
 
+// One step of a path from a node to a plug (PlugPath below).
+struct PlugStep {
+    Attribute* attribute;
+    long index; // -1: the attribute itself (array plug or single value)
+};
+
 class LIDHOST_API Node : public Object {
 public:
     ~Node() override;
@@ -189,6 +195,10 @@ public:
     // Held by the host while it sets up a pass's input and output, so that two passes of the
     // node may run at once (on different geometries or the same one).
     std::mutex evaluationMutex;
+    // Under the evaluation manager: the plugs dirtied since the node's last evaluation, as
+    // steps from the node (a path would hold the node itself).
+    std::mutex dirtyMutex;
+    std::vector<std::vector<PlugStep>> dirtyPlugs;
 
     // The stored value of a top-level attribute, created at its default on first use.
     Value* topValue(Attribute* attribute);
@@ -220,11 +230,6 @@ public:
 };
 
 // A path from a node to one plug: top-level attribute, then (index | child) steps.
-struct PlugStep {
-    Attribute* attribute;
-    long index; // -1: the attribute itself (array plug or single value)
-};
-
 struct LIDHOST_API PlugPath {
     Ref<Node> node;
     std::vector<PlugStep> steps;
@@ -271,6 +276,10 @@ public:
     std::atomic<int> accessorMismatches{0};
     // Values a pass wrote to its node's inputs (MPlug::setValue, a data handle on an input).
     std::atomic<int> inputWritesInPasses{0};
+    // The evaluation manager's mode: dirty propagation off, preEvaluation before each pass.
+    std::atomic<bool> evaluationManager{false};
+    // Painted weights arrays (weightList[g].weights) opened through a data handle.
+    std::atomic<long> paintedWeightReads{0};
 
     NodeType* typeByName(const std::string& name) const;
     NodeType* typeById(unsigned int id) const;

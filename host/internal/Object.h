@@ -72,6 +72,7 @@ struct SelectionData;
 class Attribute;
 class Node;
 struct PlugPath;
+struct DirtyPlugs;
 
 struct LIDHOST_API ObjectAccess {
     static Object* get(const MObject& handle) { return handle.m_object; }
@@ -107,6 +108,10 @@ struct LIDHOST_API ObjectAccess {
     static void bindCommand(MPxCommand& command, Object* type) { command.m_type = type; }
     static Object* commandType(const MPxCommand& command) { return command.m_type; }
     static MPlug plug(const PlugPath& path);
+#if MAYA_API_VERSION >= 201600
+    // The node's preEvaluation, told of `plugs` (DirtyPropagation.h).
+    static MStatus preEvaluate(MPxNode& user, DirtyPlugs& plugs);
+#endif
 };
 
 } // namespace lidhost

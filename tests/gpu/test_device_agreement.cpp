@@ -417,4 +417,53 @@ TEST_F(DeviceAgreement, ANewTargetWithoutItsMaximumFailsTheDevicePassAndTheCpuMe
     driver::setDeviceEvaluation(false);
 }
 
+// The override reads the node's kept painted weights, which the node reads again only when the
+// host tells it they changed: in its dependency graph at once, under its evaluation manager
+// through the node's preEvaluation before the next evaluation, the device's included.
+TEST_F(DeviceAgreement, PaintedWeightsChangedBetweenDevicePassesReachTheKernelInEitherEvaluationMode) {
+    const driver::EvaluationMode modes[] = {driver::EvaluationMode::DependencyGraph,
+                                            driver::EvaluationMode::EvaluationManager};
+    for (const driver::EvaluationMode mode : modes) {
+        const bool manager = mode == driver::EvaluationMode::EvaluationManager;
+        SmallLid lid(15, "paintedLids", -0.5);
+        driver::setInputGeometry(lid.node(), lid.base, MMatrix(), std::nullopt, 0);
+        driver::executeCommand("lidMorphMeasure", {"paintedLids"});
+        driver::takeMessages();
+        const double maximum = driver::getNumber(lid.node(), "maxDisplacement[0]");
+        driver::setEvaluationMode(mode);
+        driver::setDeviceEvaluation(true);
+        ASSERT_TRUE(lid.pass().onDevice);
+        const int vertexCount = static_cast<int>(lid.base.points().size());
+        for (int step = 0; step < 4; ++step) {
+            for (int v = step; v < vertexCount; v += 4) {
+                driver::setNumber(lid.node(), "weightList[0].weights[" + std::to_string(v) + "]", 0.2 * step + 0.1);
+            }
+            const driver::DeformResult kept = lid.pass();
+            ASSERT_TRUE(kept.onDevice) << manager;
+            driver::setDeviceEvaluation(false);
+            runner::ScopedNode fresh(runner::kNodeType, "freshPaintedLids");
+            driver::setMesh(fresh.get(), "inputTarget[0].inputMesh", lid.target);
+            driver::setNumber(fresh.get(), "blend[0]", 0.5);
+            driver::setNumber(fresh.get(), "maxDisplacement[0]", maximum);
+            driver::setNumber(fresh.get(), "computeDisplacements", 1.0);
+            driver::ElementValues weights;
+            for (const auto& [id, weight] : driver::getElements(lid.node(), "weightList[0].weights")) {
+                weights.emplace_back(id, weight);
+            }
+            driver::setElements(fresh.get(), "weightList[0].weights", weights);
+            const driver::DeformResult cpu = driver::deform(fresh.get(), lid.base, MMatrix(), std::nullopt, 0);
+            driver::setDeviceEvaluation(true);
+            ASSERT_EQ(kept.points.size(), cpu.points.size());
+            for (std::size_t v = 0; v < cpu.points.size(); ++v) {
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_LE(difference(cpu.points[v][c], kept.points[v][c]), kAgreement)
+                        << (manager ? "evaluation manager" : "dependency graph") << ", step " << step << ", vertex " << v;
+                }
+            }
+        }
+        driver::setDeviceEvaluation(false);
+        driver::setEvaluationMode(driver::EvaluationMode::DependencyGraph);
+    }
+}
+
 } // namespace

@@ -162,6 +162,60 @@ def test_maps_set_whole_by_hand_are_kept_by_every_play(tmp_path):
     assert "weightList[0].weights[20]" not in scene.node
 
 
+def closing(name, weights):
+    """The lid closing most of the way onto its target, painted with `weights`."""
+    made = lidmorph.Node(name)
+    made["inputTarget[0].inputMesh"] = TARGET
+    made["blend[0]"] = 0.8
+    made.set_weights(weights)
+    return made
+
+
+@pytest.mark.parametrize(
+    "change",
+    [
+        lambda n: n.set_weights([0.0, 0.5, 1.0, 0.25, 0.75, 0.1]),
+        lambda n: n.__setitem__("weightList[0].weights[4]", 0.0),
+        lambda n: n.__setitem__("weightList[0].weights", {1: 0.9, 5: 0.2}),
+        lambda n: n.__delitem__("weightList[0].weights[2]"),
+        lambda n: n.__delitem__("weightList[0]"),
+    ],
+    ids=["set_weights", "one weight", "some weights", "a weight removed", "the map removed"],
+)
+def test_weights_changed_between_two_passes_are_in_the_next(change):
+    kept = closing("kept", [0.5] * 6)
+    before = kept.deform(LID)
+    change(kept)
+    after = kept.deform(LID)
+    assert not np.array_equal(after, before)
+    fresh = closing("fresh", kept.weights())  # a node that never read another map
+    np.testing.assert_array_equal(after, fresh.deform(LID))
+    np.testing.assert_array_equal(kept.deform(LID), after)
+    for made in (kept, fresh):
+        made.delete()
+    lidmorph.messages()
+
+
+def test_a_scenes_keys_of_a_weight_are_in_their_frames(tmp_path):
+    scene = {
+        "format": "lidmorph-scene/1",
+        "geometry": [{"mesh": {"points": LID.tolist()}}],
+        "setAttr": {"inputTarget[0].inputMesh": {"points": TARGET}, "blend[0]": 0.8, "wl[0].w[1]": 0.5},
+        "frames": [{}, {"setAttr": {"wl[0].w[1]": 0.0}}, {"setAttr": {"blend[0]": 0.6}}, {"setAttr": {"wl[0].w": [0.2]}}],
+    }
+    (tmp_path / "scene.json").write_text(json.dumps(scene))
+    frames = [points_of(f)[0] for f in command_report(tmp_path / "scene.json", tmp_path / "out")["frames"]]
+    expected = []
+    for frame, (blend, first) in enumerate([(0.8, 0.5), (0.8, 0.0), (0.6, 0.0), (0.6, 0.2)]):
+        fresh = closing(f"fresh{frame}", [1.0, first, 1, 1, 1, 1] if frame < 3 else [0.2, 0.0, 1, 1, 1, 1])
+        fresh["blend[0]"] = blend
+        expected.append(fresh.deform(LID))
+        fresh.delete()
+    lidmorph.messages()
+    for frame, (played, wanted) in enumerate(zip(frames, expected)):
+        np.testing.assert_array_equal(played, wanted, err_msg=f"frame {frame}")
+
+
 @pytest.mark.parametrize(
     "route, says",
     [

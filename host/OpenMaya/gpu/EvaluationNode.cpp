@@ -1,16 +1,6 @@
-// MEvaluationNode over the evaluator's record of one evaluation.
+// What a GPU override's evaluation node says changed: the attribute's stored values against
+// those at the override's last evaluate.
 #include "DeviceEvaluator.h"
-
-#include <maya/MEvaluationNode.h>
-
-MEvaluationNode::MEvaluationNode() : m_record(nullptr) {}
-MEvaluationNode::~MEvaluationNode() {}
-
-MObject MEvaluationNode::dependencyNode(MStatus* ReturnStatus) const {
-    const bool known = m_record != nullptr && m_record->node != nullptr;
-    if (ReturnStatus != nullptr) *ReturnStatus = known ? MStatus::kSuccess : MStatus::kFailure;
-    return known ? lidhost::ObjectAccess::make(m_record->node) : MObject();
-}
 
 namespace {
 
@@ -39,19 +29,16 @@ std::string valuesOf(lidhost::Node* node, lidhost::Attribute* asked, std::vector
 
 } // namespace
 
-bool MEvaluationNode::dirtyPlugExists(const MObject& attribute, MStatus* ReturnStatus) const {
-    lidhost::Attribute* asked = lidhost::ObjectAccess::as<lidhost::Attribute>(attribute);
-    if (ReturnStatus != nullptr) *ReturnStatus = asked != nullptr ? MStatus::kSuccess : MStatus::kInvalidParameter;
-    if (m_record == nullptr || m_record->node == nullptr || asked == nullptr) return false;
-    lidhost::SeenValues& now = m_record->now;
-    auto seen = now.values.find(asked);
-    if (seen == now.values.end()) seen = now.values.emplace(asked, valuesOf(m_record->node, asked, &now.meshes)).first;
-    if (m_record->before == nullptr) return true;
-    const auto before = m_record->before->values.find(asked);
-    return before == m_record->before->values.end() || before->second != seen->second;
-}
-
 namespace lidhost {
+
+bool DeviceEvaluationRecord::changed(Attribute* asked) const {
+    if (node == nullptr || asked == nullptr) return false;
+    auto seen = now.values.find(asked);
+    if (seen == now.values.end()) seen = now.values.emplace(asked, valuesOf(node, asked, &now.meshes)).first;
+    if (before == nullptr) return true;
+    const auto was = before->values.find(asked);
+    return was == before->values.end() || was->second != seen->second;
+}
 
 void fingerprint(const Value& value, std::string& out, std::vector<Ref<MeshData>>* held) {
     out.append(reinterpret_cast<const char*>(&value.d), sizeof value.d);

@@ -3,6 +3,7 @@
 // checks that show an override the host would refuse.
 #include "DeviceEvaluation.h"
 #include "DeviceEvaluator.h"
+#include "DirtyPropagation.h"
 #include "Model.h"
 
 #include <maya/MEvaluationNode.h>
@@ -195,6 +196,12 @@ std::optional<DeformResult> deformOnDevice(Node& handle, const Mesh& input, cons
     }
     // The input where the node's own reading finds it, as a connection would have put it.
     setInputGeometry(handle, input, worldMatrix, members, multiIndex);
+    {
+        // Under the evaluation manager the node hears what changed before any evaluation of it,
+        // its override's as well as its CPU pass.
+        std::lock_guard<std::mutex> nodeLock(node->evaluationMutex);
+        beforeEvaluation(*node);
+    }
 
     DeviceState& state = e.states[{node, multiIndex}];
     state.registration = registration;
@@ -202,9 +209,7 @@ std::optional<DeformResult> deformOnDevice(Node& handle, const Mesh& input, cons
     const MPlug outputPlug = MPlug(nodeObject, MPxDeformerNode::outputGeom).elementByLogicalIndex(multiIndex);
     MPlug inputElement = MPlug(nodeObject, MPxDeformerNode::input).elementByLogicalIndex(multiIndex);
     const MPlug inputPlug = inputElement.child(MPxDeformerNode::inputGeom);
-    EvaluationRecord record;
-    record.node = node;
-    record.before = state.evaluated ? &state.seen : nullptr;
+    DeviceEvaluationRecord record(node, state.evaluated ? &state.seen : nullptr);
     const MEvaluationNode& evaluationNode = record.evaluationNode();
 
     // Validation: in the graph once, on the values whenever a conditional attribute changed.

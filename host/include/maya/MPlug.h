@@ -28,6 +28,10 @@ public:
     MPlug elementByPhysicalIndex(unsigned int physicalIndex, MStatus* ReturnStatus = NULL) const;
     MPlug child(MObject& attr, MStatus* ReturnStatus = NULL) const;
     MPlug child(unsigned int index, MStatus* ReturnStatus = NULL) const;
+    // The array plug of an element; kInvalidParameter and a null plug for any other plug.
+    MPlug array(MStatus* ReturnStatus = NULL) const;
+    // The compound plug of a child; kInvalidParameter and a null plug for any other plug.
+    MPlug parent(MStatus* ReturnStatus = NULL) const;
 
     MStatus setValue(double value);
     MStatus setValue(float value);

@@ -1,4 +1,5 @@
-// An array of plugs: the input geometry plugs a GPU override is evaluated for.
+// An ordered list of plugs, as the platform hands them to a node (the plugs a dirtied plug
+// affects) and takes them back.
 #ifndef LIDHOST_MAYA_MPLUGARRAY_H
 #define LIDHOST_MAYA_MPLUGARRAY_H
 
@@ -8,27 +9,35 @@
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
 
-#include <vector>
+namespace lidhost {
+struct PlugList;
+}
 
 OPENMAYA_MAJOR_NAMESPACE_OPEN
 
 class LIDHOST_API MPlugArray {
 public:
-    MPlugArray() : m_items() {}
-    unsigned int length() const { return static_cast<unsigned int>(m_items.size()); }
-    MStatus append(const MPlug& element) {
-        m_items.push_back(element);
-        return MStatus::kSuccess;
-    }
-    MStatus clear() {
-        m_items.clear();
-        return MStatus::kSuccess;
-    }
-    const MPlug& operator[](unsigned int index) const { return m_items[index]; }
-    MPlug& operator[](unsigned int index) { return m_items[index]; }
+    MPlugArray();
+    MPlugArray(const MPlugArray& other);
+    MPlugArray(unsigned int initialSize, const MPlug& initialValue);
+    ~MPlugArray();
+    MPlugArray& operator=(const MPlugArray& other);
+
+    // Unchecked, as the platform's.
+    const MPlug& operator[](unsigned int index) const;
+    MPlug& operator[](unsigned int index);
+    // kFailure for an index beyond the end; never grows.
+    MStatus set(const MPlug& element, unsigned int index);
+    MStatus setLength(unsigned int length);
+    unsigned int length() const;
+    MStatus remove(unsigned int index);
+    MStatus insert(const MPlug& element, unsigned int index);
+    MStatus append(const MPlug& element);
+    MStatus copy(const MPlugArray& source);
+    MStatus clear();
 
 private:
-    std::vector<MPlug> m_items;
+    lidhost::PlugList* m_list;
 };
 
 OPENMAYA_NAMESPACE_CLOSE

@@ -11,6 +11,11 @@
 #include <maya/MTypeId.h>
 #include <maya/MPlug.h>
 #include <maya/MDataBlock.h>
+#include <maya/MPlugArray.h>
+#if MAYA_API_VERSION >= 201600
+#include <maya/MDGContext.h>
+#include <maya/MEvaluationNode.h>
+#endif
 
 OPENMAYA_MAJOR_NAMESPACE_OPEN
 
@@ -56,6 +61,17 @@ public:
     virtual MObject thisMObject() const;
     virtual MTypeId typeId() const;
     virtual MString typeName() const;
+
+    // The host dirties `plug` (its value set, an element removed, a connection made, an input
+    // upstream changed): called in the dependency graph's own evaluation, on the thread that
+    // made the change, before anything it affects is evaluated again. `plugArray` holds the
+    // plugs the attribute's affects relations dirty with it; a node may add to it.
+    virtual MStatus setDependentsDirty(const MPlug& plug, MPlugArray& plugArray);
+#if MAYA_API_VERSION >= 201600
+    // The evaluation manager, which turns dirty propagation off (no setDependentsDirty), is
+    // about to evaluate the node; `evaluationNode` says which of its plugs are dirty.
+    virtual MStatus preEvaluation(const MDGContext& context, const MEvaluationNode& evaluationNode);
+#endif
 
     static MStatus addAttribute(const MObject& attr);
     static MStatus attributeAffects(const MObject& whenChanges, const MObject& isAffected);
