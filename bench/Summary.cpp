@@ -170,7 +170,7 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         "%.1f");
     row(
         "  dense / vector floor", [&](const Results& r) { return ratio(dense(r), vectorFloor(r, r.simdPath)); },
-        "%.2fx", "<= 1.5x");
+        "%.2fx", "<= 1.45x");
     row(
         "  dense / glibc trig floor",
         [&](const Results& r) { return ratio(dense(r), time(r, "BM_TrigFloor/threads:1/real_time")); }, "%.2fx");
@@ -222,7 +222,58 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
     }
     row(
         "  face 8 threads / serial floor", [&](const Results& r) { return ratio(face(r, 8), serialFloor(r)); }, "%.2fx",
-        "<= 2x");
+        "<= 1.3x");
+    auto serialFloorOneCall = [&](const Results& r) {
+        return own(r, "BM_SerialFloorIdsInOneCall/real_time", vertices);
+    };
+    row(
+        "serial floor, the ids in one call (ms)", [&](const Results& r) { return scale(serialFloorOneCall(r), perMs); },
+        "%.3f");
+    row(
+        "  face 8 threads / serial floor, ids in one call",
+        [&](const Results& r) { return ratio(face(r, 8), serialFloorOneCall(r)); }, "%.2fx");
+
+    // The face's pass on 8 threads taken apart: the host's serial steps, each timed alone by
+    // the null deformer, the node's gathering (the face on a set that holds no vertex), and
+    // what is left, the region.
+    const double perUs = 1e-3;
+    auto step = [&](const Results& r, const char* name) { return own(r, std::string(name) + "/real_time", vertices); };
+    std::printf("face on 8 threads, per pass (us):\n");
+    row(
+        "  positions in (allPositions)", [&](const Results& r) { return scale(step(r, "BM_PositionsIn"), perUs); },
+        "%.0f");
+    row(
+        "  ids walked (index, next per vertex)",
+        [&](const Results& r) { return scale(step(r, "BM_IdsWalked"), perUs); }, "%.0f");
+    row(
+        "  ids in one call (the set's component)",
+        [&](const Results& r) { return scale(step(r, "BM_IdsInOneCall"), perUs); }, "%.0f");
+    auto gathering = [&](const Results& r) -> std::optional<double> {
+        const auto pass = time(r, passName("BM_FaceGathering", 1)),
+                   driver = time(r, "BM_FaceGatheringDriverOnly/real_time");
+        if (!pass || !driver) return std::nullopt;
+        return *pass - *driver;
+    };
+    row(
+        "  gathering (targets, pairs, bulges, paint)", [&](const Results& r) { return scale(gathering(r), perUs); },
+        "%.0f");
+    auto region = [&](const Results& r) -> std::optional<double> {
+        const auto whole = face(r, 8), in = step(r, "BM_PositionsIn"), ids = step(r, "BM_IdsInOneCall"),
+                   out = step(r, "BM_PositionsOut"), gathered = gathering(r);
+        if (!whole || !in || !ids || !out || !gathered) return std::nullopt;
+        return *whole - *in - *ids - *out - *gathered;
+    };
+    row(
+        "  the region (the rest)", [&](const Results& r) { return scale(region(r), perUs); }, "%.0f");
+    row(
+        "  an empty region, 32 tasks",
+        [&](const Results& r) { return scale(step(r, "BM_EmptyRegion/threads:8"), perUs); }, "%.0f");
+    row(
+        "  positions out (setAllPositions)", [&](const Results& r) { return scale(step(r, "BM_PositionsOut"), perUs); },
+        "%.0f");
+    row(
+        "  the driver (taken off the figures above)",
+        [&](const Results& r) { return scale(time(r, driverName(vertices)), perUs); }, "%.0f");
 
     const std::pair<const char*, const char*> workloads[] = {
         {"BM_Dense", "dense"}, {"BM_Still", "still"}, {"BM_Face", "face"}};

@@ -94,6 +94,7 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
     }
     case Workload::Face:
     case Workload::FacePainted:
+    case Workload::FaceGathering:
         for (int e = 0; e < 8; ++e) {
             std::vector<bool> moved(n, false);
             for (std::size_t v = 0; v < n; ++v) moved[v] = random() % 20 == 0;
@@ -115,6 +116,7 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
                 driver::setNumber(*node, "bulgeRadius" + i, 30.0);
             }
         }
+        if (workload == Workload::FaceGathering) members = std::vector<int>();
         if (workload == Workload::FacePainted) {
             // Every block painted throughout: the pass's dearest case of painted weights.
             for (std::size_t v = 0; v < n; ++v) {
@@ -127,14 +129,15 @@ Rig::Rig(Workload workload, int vertexCount) : base(shellPoints(vertexCount)), m
     pass(); // measures and stores
 }
 
-driver::DeformResult Rig::pass() { return driver::deform(*node, mesh, MMatrix(), std::nullopt, 0); }
+driver::DeformResult Rig::pass() { return driver::deform(*node, mesh, MMatrix(), members, 0); }
 
-NullRig::NullRig(int vertexCount, bool withTargets)
+NullRig::NullRig(int vertexCount, bool withTargets, int probe)
     : base(shellPoints(vertexCount)), mesh(driver::Mesh::fromPoints(base)) {
     static driver::Module* module = nullptr;
     testing_support::module(); // the lid module first, so that both are loaded side by side
     if (!module) module = driver::loadModule(BENCH_NULL_MODULE_PATH);
-    node = driver::createNode("benchNullDeformer", withTargets ? "apiFloor" : "serialFloor");
+    node = driver::createNode("benchNullDeformer", (withTargets ? "apiFloor" : "serialFloor") + std::to_string(probe));
+    driver::setNumber(node, "probe", probe);
     if (withTargets) {
         const std::vector<Points> targets = stillTargets(base);
         for (std::size_t e = 0; e < targets.size(); ++e) {

@@ -116,11 +116,12 @@ void vectorFloor(benchmark::State& state, SimdPath path) {
 }
 
 // The null deformer's pass: what the host's API costs with the still workload's targets, or
-// with none. The bench's own deformer ignores the thread count.
-void nullPasses(benchmark::State& state, bool withTargets) {
-    static std::unique_ptr<NullRig> rigs[2];
-    std::unique_ptr<NullRig>& slot = rigs[withTargets];
-    if (!slot) slot = std::make_unique<NullRig>(kVertices, withTargets);
+// with none, or one step of it (probe, NullDeformer.cpp). Only the empty region heeds the
+// thread count.
+void nullPasses(benchmark::State& state, bool withTargets, int probe = 0) {
+    static std::map<std::pair<bool, int>, std::unique_ptr<NullRig>> rigs;
+    std::unique_ptr<NullRig>& slot = rigs[{withTargets, probe}];
+    if (!slot) slot = std::make_unique<NullRig>(kVertices, withTargets, probe);
     slot->pass();
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -135,6 +136,18 @@ void nullPasses(benchmark::State& state, bool withTargets) {
 
 void BM_ApiFloor(benchmark::State& state) { nullPasses(state, true); }
 void BM_SerialFloor(benchmark::State& state) { nullPasses(state, false); }
+void BM_SerialFloorIdsInOneCall(benchmark::State& state) { nullPasses(state, false, 1); }
+
+// The host's per-pass serial work, one step at a time, on the face's mesh (the probe's values).
+void BM_PositionsIn(benchmark::State& state) { nullPasses(state, false, 2); }
+void BM_IdsWalked(benchmark::State& state) { nullPasses(state, false, 3); }
+void BM_IdsInOneCall(benchmark::State& state) { nullPasses(state, false, 4); }
+void BM_PositionsOut(benchmark::State& state) { nullPasses(state, false, 5); }
+void BM_EmptyRegion(benchmark::State& state) {
+    driver::setThreadCount(static_cast<unsigned int>(state.range(0)));
+    nullPasses(state, false, 6);
+    driver::setThreadCount(0);
+}
 
 // One pass of a workload on range(0) threads (0: every hardware thread) and range(1) vertices.
 void runPasses(benchmark::State& state, Workload workload) {
@@ -181,6 +194,7 @@ void BM_Dense(benchmark::State& state) { runPasses(state, Workload::Dense); }
 void BM_Still(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_Face(benchmark::State& state) { runPasses(state, Workload::Face); }
 void BM_FacePainted(benchmark::State& state) { runPasses(state, Workload::FacePainted); }
+void BM_FaceGathering(benchmark::State& state) { runPasses(state, Workload::FaceGathering); }
 void BM_FaceScaling(benchmark::State& state) { runPasses(state, Workload::Face); }
 void BM_StillSmall(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_DenseSmall(benchmark::State& state) { runPasses(state, Workload::Dense); }
@@ -203,6 +217,16 @@ void BM_DriverOnly(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
+// The same for the gathering's rig, whose set holds no vertex: its driver's cost to take off.
+void BM_FaceGatheringDriverOnly(benchmark::State& state) {
+    Rig& r = rig(Workload::FaceGathering, kVertices);
+    driver::setThreadCount(1);
+    driver::setNumber(*r.node, "envelope", 0.0);
+    for (auto _ : state) benchmark::DoNotOptimize(r.pass());
+    driver::setNumber(*r.node, "envelope", 1.0);
+    driver::setThreadCount(0);
+}
+
 void threadCounts(benchmark::internal::Benchmark* b) {
     for (int t : {1, 2, 4, 8, 0}) b->Args({t, 0});
 }
@@ -220,6 +244,14 @@ BENCHMARK(BM_DriverOnly)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApiFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SerialFloor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerialFloorIdsInOneCall)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionsIn)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdsWalked)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdsInOneCall)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionsOut)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyRegion)->Arg(8)->ArgName("threads")->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaceGathering)->Args({1, 0})->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaceGatheringDriverOnly)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Dense)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Still)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Face)->Apply(threadCounts)->ArgNames({"threads", "n"})->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -254,7 +286,9 @@ BENCHMARK(BM_DenseSmall)
 // What the summary reads; the rest (thread counts 2, 4 and all, small meshes, the memory floor,
 // the trig floor on 8 threads) runs when a filter asks for it.
 constexpr const char* kSummaryFilter = "^(BM_VectorFloor|BM_TrigFloor/threads:1/|BM_DriverOnly|BM_ApiFloor|"
-                                       "BM_SerialFloor|BM_Dense/threads:1/|BM_Still/threads:1/|"
+                                       "BM_SerialFloor|BM_PositionsIn|BM_IdsWalked|BM_IdsInOneCall|"
+                                       "BM_PositionsOut|BM_EmptyRegion|BM_FaceGathering|"
+                                       "BM_Dense/threads:1/|BM_Still/threads:1/|"
                                        "BM_Face/threads:(1|8)/|BM_FacePainted(First)?/threads:(1|8)/|BM_FaceScaling)";
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }

@@ -5,6 +5,7 @@
 // nothing. The node owns one, for the pass that takes it; a pass that runs beside that one on
 // the same instance (the host may evaluate an instance twice at once) works in its own.
 
+#include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
 
@@ -24,6 +25,8 @@ struct DeformScratch {
     MVectorArray deltas;
     MPointArray points;
     std::vector<int> ids;
+    // The deformer's set's ids as its component lists them, read in one call.
+    MIntArray listedIds;
     // What each member and bulge needs; the bulges' weights by vertex id one after another
     // (where each starts).
     std::vector<MemberBlendInput> members;
@@ -43,8 +46,8 @@ struct DeformScratch {
 };
 
 inline DeformScratch::DeformScratch()
-    : deltas(), points(), ids(), members(), bulges(), bulgeWeights(), bulgeWeightStarts(), rangeMaxima(), lanes(),
-      rangeMoved(), movedLastPass(), ranges() {
+    : deltas(), points(), ids(), listedIds(), members(), bulges(), bulgeWeights(), bulgeWeightStarts(), rangeMaxima(),
+      lanes(), rangeMoved(), movedLastPass(), ranges() {
     initOffsetKnots(knots);
 }
 

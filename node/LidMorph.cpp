@@ -104,7 +104,7 @@ double lidMorph::measureMaxDisplacement(MItGeometry& iter, const MFnMesh& target
     iter.allPositions(positions, MSpace::kObject);
     const unsigned int count = positions.length();
     std::vector<int> ids;
-    readIterationIds(iter, count, ids);
+    walkIterationIds(iter, count, ids);
     const double maximum = count > 0 ? maxSweepChange(activeLaneKernels(), readMeshPoints(target), inverseFrame,
                                                       &positions[0], &ids[0], 0, count)
                                      : kNothingMoves;

@@ -290,7 +290,8 @@ MStatus lidMorph::deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& 
     // Sized here, written range by range as the pass reaches it.
     work.deltas.setLength(pointCount);
     bool idsConsecutive = false;
-    const int idBound = readIterationIds(iter, pointCount, work.ids, &idsConsecutive) + 1;
+    const int idBound =
+        readIterationIds(block, multiIndex, iter, pointCount, work.ids, work.listedIds, &idsConsecutive) + 1;
 
     const short mode =
         gatherMembers(work, knots, block, targets, elementCount, inverseWorld, modeHandle.asShort(), kernels);

@@ -7,7 +7,6 @@
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnMatrixData.h>
 #include <maya/MFnMesh.h>
-#include <maya/MFnSingleIndexedComponent.h>
 #include <maya/MGlobal.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
@@ -168,15 +167,14 @@ MStatus lidMorphMeasure::doIt(const MArgList& args) {
     dataFn.getMatrix(world);
     MFnMesh geometryFn(geometryData);
     const MeshPoints geometryPoints = readMeshPoints(geometryFn);
+    // A whole-mesh set is a complete component, which lists no ids; a partial one is taken as
+    // the iterator visits it: ascending, each once, within the mesh.
     std::vector<int> ids;
-    if (groupId >= 0 && dataFn.hasObjectGroup(static_cast<unsigned int>(groupId))) {
-        MObject component = dataFn.objectGroupComponent(static_cast<unsigned int>(groupId));
-        MFnSingleIndexedComponent componentFn(component);
-        MIntArray members;
-        componentFn.getElements(members);
-        for (unsigned int m = 0; m < members.length(); ++m) {
-            if (members[m] >= 0 && members[m] < geometryPoints.count) {
-                ids.push_back(members[m]);
+    MIntArray listed;
+    if (readSetMembers(geometryData, groupId, listed) == kListedIds) {
+        for (unsigned int m = 0; m < listed.length(); ++m) {
+            if (listed[m] >= 0 && listed[m] < geometryPoints.count) {
+                ids.push_back(listed[m]);
             }
         }
         std::sort(ids.begin(), ids.end());

@@ -6,8 +6,9 @@
 namespace {
 
 // Work units per range, from the deform benchmark's small workloads: handing ranges to the
-// pool costs tens of microseconds here (threads must wake), so ranges start to pay at about
-// 3,000 moving vertices; a still pass, bound by memory, gains little at any size.
+// pool costs tens of microseconds when its threads must wake (about 10 while they still look
+// for work, shortly after a region), so ranges start to pay at about 3,000 moving vertices; a
+// still pass, bound by memory, gains little at any size.
 const unsigned int kUnitsPerRange = 32768;
 // Several ranges per thread even out threads that are slowed by other work.
 const unsigned int kRangesPerThread = 4;

@@ -1,18 +1,16 @@
-// Function sets on data read from plugs outside a compute: geometry data with its matrix and
-// groups, vertex components, matrix data, and dependency nodes.
+// Function sets on data read from plugs: geometry data with its matrix and groups, matrix
+// data, and dependency nodes.
 #include "Model.h"
 #include "Status.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnMatrixData.h>
-#include <maya/MFnSingleIndexedComponent.h>
 
 using lidhost::MatrixData;
 using lidhost::MeshData;
 using lidhost::ObjectAccess;
 using lidhost::setStatus;
-using lidhost::VertexComponent;
 
 // ---- MFnGeometryData
 
@@ -37,43 +35,16 @@ bool MFnGeometryData::hasObjectGroup(unsigned int id, MStatus* ReturnStatus) con
     return data && data->groups.count(id) > 0;
 }
 
+// The group's own component, not a copy: reading a set's members allocates nothing.
 MObject MFnGeometryData::objectGroupComponent(unsigned int id, MStatus* ReturnStatus) const {
     const MeshData* data = ObjectAccess::as<MeshData>(m_bound);
-    const auto group = data ? data->groups.find(id) : std::map<unsigned int, std::vector<int>>::const_iterator();
+    const auto group = data ? data->groups.find(id) : decltype(data->groups)::const_iterator();
     if (!data || group == data->groups.end()) {
         setStatus(ReturnStatus, MStatus::kInvalidParameter);
         return MObject();
     }
-    VertexComponent* component = new VertexComponent();
-    component->ids = group->second;
     setStatus(ReturnStatus, MStatus::kSuccess);
-    return ObjectAccess::make(component);
-}
-
-// ---- MFnSingleIndexedComponent
-
-MFnSingleIndexedComponent::MFnSingleIndexedComponent() {}
-MFnSingleIndexedComponent::MFnSingleIndexedComponent(MObject& object, MStatus* ReturnStatus) {
-    setStatus(ReturnStatus, setObject(object).statusCode());
-}
-MFnSingleIndexedComponent::~MFnSingleIndexedComponent() {}
-MFn::Type MFnSingleIndexedComponent::type() const { return MFn::kSingleIndexedComponent; }
-bool MFnSingleIndexedComponent::accepts(const MObject& object) const {
-    return ObjectAccess::as<VertexComponent>(object) != nullptr;
-}
-
-MStatus MFnSingleIndexedComponent::getElements(MIntArray& elements) const {
-    const VertexComponent* component = ObjectAccess::as<VertexComponent>(m_bound);
-    if (!component) return MStatus::kInvalidParameter;
-    elements.setLength(static_cast<unsigned int>(component->ids.size()));
-    for (std::size_t i = 0; i < component->ids.size(); ++i) elements[static_cast<unsigned int>(i)] = component->ids[i];
-    return MStatus::kSuccess;
-}
-
-int MFnSingleIndexedComponent::elementCount(MStatus* ReturnStatus) const {
-    const VertexComponent* component = ObjectAccess::as<VertexComponent>(m_bound);
-    setStatus(ReturnStatus, component ? MStatus::kSuccess : MStatus::kInvalidParameter);
-    return component ? static_cast<int>(component->ids.size()) : 0;
+    return ObjectAccess::make(group->second.component.get());
 }
 
 // ---- MFnMatrixData

@@ -43,8 +43,9 @@ GeometryIterator* makeIterator(MDataHandle& handle, const unsigned int* groupId,
     it->mesh = value->mesh;
     const MeshData& mesh = *value->mesh;
     auto group = groupId ? mesh.groups.find(*groupId) : mesh.groups.end();
-    if (group != mesh.groups.end()) {
-        it->ids = group->second;
+    // A complete group, like no group, visits every vertex.
+    if (group != mesh.groups.end() && !group->second.component->complete) {
+        it->ids = group->second.component->ids;
         std::sort(it->ids.begin(), it->ids.end());
         it->ids.erase(std::unique(it->ids.begin(), it->ids.end()), it->ids.end());
         // A member beyond the mesh is not a point of it.
@@ -67,7 +68,12 @@ MItGeometry::MItGeometry(MDataHandle& dataHandle, unsigned int groupId, bool rea
 MItGeometry::MItGeometry(MDataHandle& dataHandle, bool readOnly, MStatus* ReturnStatus)
     : m_impl(makeIterator(dataHandle, nullptr, readOnly, ReturnStatus)) {}
 
-MItGeometry::~MItGeometry() { delete m_impl; }
+MItGeometry::~MItGeometry() {
+    // Counted from the position at each reset and at the end, so that a step costs no more.
+    const long steps = m_impl->steps + static_cast<long>(m_impl->position);
+    if (steps != 0) lidhost::Registry::instance().iteratorSteps.fetch_add(steps);
+    delete m_impl;
+}
 
 bool MItGeometry::isDone(MStatus* ReturnStatus) const {
     setStatus(ReturnStatus, MStatus::kSuccess);
@@ -81,6 +87,7 @@ MStatus MItGeometry::next() {
 }
 
 MStatus MItGeometry::reset() {
+    m_impl->steps += static_cast<long>(m_impl->position);
     m_impl->position = 0;
     return MStatus::kSuccess;
 }

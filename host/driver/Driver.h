@@ -316,11 +316,21 @@ void setThreadCount(unsigned int count);
 unsigned int threadCount();
 // While refused, MThreadPool::init fails, as it may on the platform.
 void setThreadPoolRefused(bool refused);
-// How often the pool was started (it stops when its last reference goes), the parallel regions
-// it ran, and the references held now: what a module's use of the pool costs.
+// How often the pool was started (at the first region after none ran, and at each new thread
+// count taken up; the host keeps it when the modules' last reference goes), the parallel
+// regions it ran, and the modules' references held now: what a module's use of the pool costs.
 long threadPoolStarts();
 long threadPoolRegions();
 int threadPoolReferences();
+
+// ---- Geometry
+
+// Steps every geometry iterator took so far (MItGeometry::next): what walking a deformer's
+// members costs a module.
+long iteratorSteps();
+// While withheld, a pass's input carries no group id of the deformer's set (-1), as from a host
+// whose geometry gives no groups; the iterator still visits the set's members.
+void setGroupIdsWithheld(bool withheld);
 
 // ---- Script output
 

@@ -41,31 +41,43 @@ std::vector<int> memberIds(const Mesh& input, const std::optional<std::vector<in
     return ids;
 }
 
+// The deformer's set on the geometry: its members, or, for a set that holds the whole mesh,
+// a complete group, as the application gives it.
+ComponentGroup memberGroup(const Mesh& input, bool hasMembers, const std::vector<int>& ids) {
+    return hasMembers ? ComponentGroup(ids) : ComponentGroup::whole(input.vertexCount());
+}
+
+bool holdsMembers(const ComponentGroup& group, const Mesh& input, bool hasMembers, const std::vector<int>& ids) {
+    const VertexComponent& held = *group.component;
+    return hasMembers ? !held.complete && held.ids == ids : held.complete && held.completeCount == input.vertexCount();
+}
+
 // The input lives on the node's input element, as geometry data with its matrix and the
 // deformer's set as a group, where a command can read it outside the pass. Made afresh only
 // when the geometry, its matrix or its set changed, so that replaying a mesh copies nothing.
-// The caller holds the node's evaluation lock.
-void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatrix, bool hasMembers,
-                const std::vector<int>& ids, unsigned int multiIndex) {
+// The caller holds the node's evaluation lock. Returns the set's group as the input holds it.
+ComponentGroup storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatrix, bool hasMembers,
+                          const std::vector<int>& ids, unsigned int multiIndex) {
     Attribute* inputAttribute = ObjectAccess::as<Attribute>(MPxDeformerNode::input);
     Value& inputElement = node->topValue(inputAttribute)->elements[multiIndex];
     if (inputElement.children.size() != 2) inputElement = makeValue(*inputAttribute, true);
     Value& inputGeometry = inputElement.children[0];
     const MeshData* stored = inputGeometry.mesh.get();
-    const bool sameInput =
-        stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
-        (hasMembers ? stored->groups.size() == 1 && stored->groups.begin()->second == ids : stored->groups.empty());
+    const bool sameInput = stored && inputGeometry.source.get() == input.data() && stored->matrix == worldMatrix &&
+                           stored->groups.size() == 1 &&
+                           holdsMembers(stored->groups.begin()->second, input, hasMembers, ids);
     if (!sameInput) {
         Ref<MeshData> data(new MeshData(*input.data()));
         data->groups.clear();
-        if (hasMembers) data->groups[kMemberGroupId] = ids;
+        data->groups.emplace(kMemberGroupId, memberGroup(input, hasMembers, ids));
         data->matrix = worldMatrix;
         inputGeometry.mesh = data;
         inputGeometry.source = Ref<MeshData>(input.data());
     }
-    const int groupId = static_cast<int>(hasMembers ? kMemberGroupId : 0u);
+    // Written only when it changes: a pass of the node running beside this one reads it.
+    const int groupId = Registry::instance().groupIdsWithheld.load() ? -1 : static_cast<int>(kMemberGroupId);
     const bool sameGroup = inputElement.children[1].i == groupId;
-    inputElement.children[1].i = groupId;
+    if (!sameGroup) inputElement.children[1].i = groupId;
     // A connection into the deformer would dirty what changed.
     if (!sameInput || !sameGroup) {
         PlugPath element;
@@ -73,6 +85,7 @@ void storeInput(lidhost::Node* node, const Mesh& input, const MMatrix& worldMatr
         element.steps = {PlugStep{inputAttribute, static_cast<long>(multiIndex)}};
         plugDirtied(element);
     }
+    return inputGeometry.mesh->groups.begin()->second;
 }
 
 } // namespace
@@ -82,7 +95,7 @@ void setInputGeometry(Node& handle, const Mesh& input, const MMatrix& worldMatri
     lidhost::Node* node = deformerOf(handle);
     const std::vector<int> ids = memberIds(input, members);
     std::lock_guard<std::mutex> lock(node->evaluationMutex);
-    storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+    (void)storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
 }
 
 DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
@@ -99,7 +112,7 @@ DeformResult detail::deformOnCpu(Node& handle, const Mesh& input, const MMatrix&
     lidhost::Node* node = deformerOf(handle);
     std::vector<int> ids = memberIds(input, members);
     std::unique_lock<std::mutex> setUp(node->evaluationMutex);
-    storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
+    const ComponentGroup group = storeInput(node, input, worldMatrix, members.has_value(), ids, multiIndex);
     // Every top-level value the pass may read is made here, under the lock, as the platform's data
     // block holds one per attribute: a pass never makes one, so two passes at once never make
     // the same one while the other looks it up.
@@ -118,14 +131,14 @@ DeformResult detail::deformOnCpu(Node& handle, const Mesh& input, const MMatrix&
 
     // The output is a copy of the input; the iterator walks the copy.
     Ref<MeshData> output(new MeshData(*input.data()));
+    // The output carries the input's groups, as the base class copies the input geometry.
     output->groups.clear();
-    if (members) output->groups[kMemberGroupId] = std::move(ids);
+    output->groups.emplace(kMemberGroupId, group);
     element.mesh = output;
 
     MDataHandle geometry = ObjectAccess::dataHandle(&element, outputGeom);
     MStatus iteratorStatus;
-    MItGeometry iterator = members ? MItGeometry(geometry, kMemberGroupId, false, &iteratorStatus)
-                                   : MItGeometry(geometry, false, &iteratorStatus);
+    MItGeometry iterator(geometry, kMemberGroupId, false, &iteratorStatus);
     (void)iteratorStatus;
     beforeEvaluation(*node);
     setUp.unlock();
@@ -172,5 +185,7 @@ void setEvaluationMode(EvaluationMode mode) {
 EvaluationMode evaluationMode() {
     return Registry::instance().evaluationManager ? EvaluationMode::EvaluationManager : EvaluationMode::DependencyGraph;
 }
+long iteratorSteps() { return Registry::instance().iteratorSteps.load(); }
+void setGroupIdsWithheld(bool withheld) { Registry::instance().groupIdsWithheld.store(withheld); }
 
 } // namespace lidhost::driver

@@ -12,6 +12,7 @@ public:
     Ref<MeshData> mesh;
     std::vector<int> ids;
     std::size_t position = 0;
+    long steps = 0; // next() calls before the last reset, handed to the registry as the iterator goes
     bool readOnly = true;
 };
 

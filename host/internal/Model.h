@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,39 @@ public:
     int childIndex(const Attribute* child) const;
 };
 
+// A set of mesh vertices: the ids it lists, in the order given, or, complete, every vertex
+// from 0 to completeCount - 1, which it does not list.
+class LIDHOST_API VertexComponent : public Object {
+public:
+    MFn::Type apiType() const override { return MFn::kMeshVertComponent; }
+    const char* apiTypeStr() const override { return "kMeshVertComponent"; }
+    std::vector<int> ids;
+    bool complete = false;
+    int completeCount = 0;
+};
+
+// One component group of a geometry (a deformer's set on it): its component, made with the
+// group and handed out as it is by objectGroupComponent, so that reading a set's members in a
+// pass copies and allocates nothing beyond the caller's own array. A copy of the geometry
+// shares it.
+struct LIDHOST_API ComponentGroup {
+    ComponentGroup() : component(new VertexComponent()) {}
+    ComponentGroup(std::vector<int> ids) : component(new VertexComponent()) { component->ids = std::move(ids); }
+    ComponentGroup(std::initializer_list<int> ids) : ComponentGroup(std::vector<int>(ids)) {}
+    // A set that holds the whole mesh, as the host gives it: complete, listing no id.
+    static ComponentGroup whole(int vertexCount) {
+        ComponentGroup group;
+        group.component->complete = true;
+        group.component->completeCount = vertexCount;
+        return group;
+    }
+    bool operator==(const ComponentGroup& other) const {
+        return component->complete == other.component->complete &&
+               component->completeCount == other.component->completeCount && component->ids == other.component->ids;
+    }
+    Ref<VertexComponent> component;
+};
+
 class LIDHOST_API MeshData : public Object {
 public:
     MFn::Type apiType() const override { return MFn::kMeshData; }
@@ -72,8 +106,8 @@ public:
     std::vector<float> points; // x y z per vertex: meshes store single precision
     std::vector<int> polygonCounts;
     std::vector<int> polygonConnects;
-    // Component groups by group id: the vertex ids a deformer's set holds, ascending.
-    std::map<unsigned int, std::vector<int>> groups;
+    // Component groups by group id.
+    std::map<unsigned int, ComponentGroup> groups;
     // The geometry's matrix, as geometry data carries it from node to node: for a deformer's
     // input, the local-to-world matrix its pass is given.
     MMatrix matrix;
@@ -87,14 +121,6 @@ public:
     MFn::Type apiType() const override { return MFn::kMatrixData; }
     const char* apiTypeStr() const override { return "kMatrixData"; }
     MMatrix matrix;
-};
-
-// A set of mesh vertices by id, ascending.
-class LIDHOST_API VertexComponent : public Object {
-public:
-    MFn::Type apiType() const override { return MFn::kMeshVertComponent; }
-    const char* apiTypeStr() const override { return "kMeshVertComponent"; }
-    std::vector<int> ids;
 };
 
 struct Value;
@@ -280,6 +306,11 @@ public:
     std::atomic<bool> evaluationManager{false};
     // Painted weights arrays (weightList[g].weights) opened through a data handle.
     std::atomic<long> paintedWeightReads{0};
+    // Steps taken by geometry iterators (next), summed as each iterator goes.
+    std::atomic<long> iteratorSteps{0};
+    // While set, passes are given no group id for the deformer's set (a host whose geometry
+    // carries no groups), so that a node must walk its iterator for the members' ids.
+    std::atomic<bool> groupIdsWithheld{false};
 
     NodeType* typeByName(const std::string& name) const;
     NodeType* typeById(unsigned int id) const;

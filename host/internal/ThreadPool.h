@@ -13,8 +13,8 @@ LIDHOST_API unsigned int threadCount();
 LIDHOST_API void setThreadPoolRefused(bool refused);
 // References taken by init and not yet released.
 LIDHOST_API int threadPoolReferences();
-// Pools started so far: one per first init after the pool was gone, and one per change of the
-// thread count taken up between regions.
+// Pools started so far: one at the first region, and one per change of the thread count taken
+// up between regions (the host keeps its pool when the modules' last reference goes).
 LIDHOST_API long threadPoolStarts();
 // Parallel regions run so far.
 LIDHOST_API long threadPoolRegions();

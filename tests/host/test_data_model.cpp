@@ -3,12 +3,17 @@
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
+#include <maya/MFnGeometryData.h>
 #include <maya/MFnMesh.h>
+#include <maya/MFnSingleIndexedComponent.h>
+#include <maya/MIntArray.h>
 #include <maya/MItGeometry.h>
 #include <maya/MPlug.h>
 #include <maya/MPxDeformerNode.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "GeometryIterator.h"
 #include "Model.h"
@@ -230,4 +235,40 @@ TEST(DataModel, MismatchedAccessorIsCountedNotObeyed) {
     EXPECT_EQ(envelope.asDouble(), 0.0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(driver::accessorMismatches(), before + 1);
+}
+
+// The deformer's set as geometry data carries it: a whole mesh as a complete component, which
+// lists no ids, a partial set as the ids it holds (ascending, each once).
+TEST(DataModel, ADeformersSetIsItsGeometrysGroupCompleteForAWholeMesh) {
+    const driver::Mesh mesh = driver::Mesh::fromPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+    struct Case {
+        std::optional<std::vector<int>> members;
+        bool complete;
+        std::vector<int> listed;
+        int count;
+    };
+    for (const Case& c : {Case{std::nullopt, true, {}, 5}, Case{std::vector<int>{4, 1, 1, 2}, false, {1, 2, 4}, 3}}) {
+        SCOPED_TRACE(c.complete ? "whole mesh" : "members 4 1 1 2");
+        ScopedNode node;
+        driver::setInputGeometry(*node, mesh, MMatrix(), c.members, 0);
+        MPlug input = MPlug(node->userNode()->thisMObject(), MPxDeformerNode::input).elementByLogicalIndex(0);
+        MObject data;
+        ASSERT_TRUE(input.child(MPxDeformerNode::inputGeom).getValue(data));
+        int groupId = -1;
+        input.child(MPxDeformerNode::groupId).getValue(groupId);
+        MFnGeometryData geometry(data);
+        ASSERT_TRUE(geometry.hasObjectGroup(static_cast<unsigned int>(groupId)));
+        MObject component = geometry.objectGroupComponent(static_cast<unsigned int>(groupId));
+        MFnSingleIndexedComponent members(component);
+        EXPECT_EQ(members.isComplete(), c.complete);
+        EXPECT_EQ(members.elementCount(), c.count);
+        int completeCount = -1;
+        EXPECT_EQ(members.getCompleteData(completeCount), c.complete ? MStatus::kSuccess : MStatus::kFailure);
+        EXPECT_EQ(completeCount, c.complete ? 5 : 0);
+        MIntArray listed;
+        ASSERT_TRUE(members.getElements(listed));
+        std::vector<int> ids;
+        for (unsigned int i = 0; i < listed.length(); ++i) ids.push_back(listed[i]);
+        EXPECT_EQ(ids, c.listed);
+    }
 }

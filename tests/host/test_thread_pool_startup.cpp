@@ -55,14 +55,16 @@ namespace {
 namespace driver = lidhost::driver;
 
 std::atomic<int> g_runs{0};
+int g_queued = 0;
 
 MThreadRetVal count(void*) {
     g_runs.fetch_add(1);
     return MThreadRetVal();
 }
 
+// A task the pool could not queue (no memory) is refused, not thrown.
 void queueMany(void*, MThreadRootTask* root) {
-    for (int i = 0; i < 64; ++i) MThreadPool::createTask(count, nullptr, root);
+    for (int i = 0; i < 64; ++i) g_queued += MThreadPool::createTask(count, nullptr, root) == MStatus::kSuccess;
     MThreadPool::executeAndJoin(root);
 }
 
@@ -82,18 +84,23 @@ TEST(ThreadPoolStartup, AnAllocationThatFailsLeavesAStatusTheCallersSignalsAndAP
     // Past the last allocation of the start-up, nothing fails.
     for (long failAt = 1; failAt <= 12; ++failAt) {
         SCOPED_TRACE("allocation " + std::to_string(failAt) + " fails");
-        // A pool of one thread first, so that the next init starts workers again.
+        // A pool of one thread first, so that the next region starts workers again.
         driver::setThreadCount(1);
         ASSERT_EQ(MThreadPool::init(), MStatus::kSuccess);
+        ASSERT_EQ(MThreadPool::newParallelRegion(queueMany, nullptr), MStatus::kSuccess);
         MThreadPool::release();
         driver::setThreadCount(4);
 
-        MStatus status;
+        // init starts no thread; the first region does, and runs what it could queue.
+        MStatus status, region;
         bool threw = false;
+        g_runs = 0;
+        g_queued = 0;
         t_allocations = 0;
         t_failAt = failAt;
         try {
             status = MThreadPool::init();
+            if (status == MStatus::kSuccess) region = MThreadPool::newParallelRegion(queueMany, nullptr);
         } catch (...) {
             threw = true;
         }
@@ -106,6 +113,12 @@ TEST(ThreadPoolStartup, AnAllocationThatFailsLeavesAStatusTheCallersSignalsAndAP
         if (threw) {
             continue;
         } else if (status == MStatus::kSuccess) {
+            if (region == MStatus::kSuccess) {
+                EXPECT_EQ(g_runs.load(), g_queued);
+            } else {
+                EXPECT_EQ(region, MStatus::kInsufficientMemory);
+                EXPECT_EQ(g_runs.load(), 0);
+            }
             g_runs = 0;
             EXPECT_EQ(MThreadPool::newParallelRegion(queueMany, nullptr), MStatus::kSuccess);
             EXPECT_EQ(g_runs.load(), 64);

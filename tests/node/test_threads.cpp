@@ -2,6 +2,8 @@
 // the pool: points, measured maxima, messages and the mode it leaves.
 #include <gtest/gtest.h>
 
+#include <maya/MThreadPool.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -355,9 +357,17 @@ TEST(Threads, TwoPassesOfOneNodeAtOnceEachGiveWhatTheyGiveAlone) {
     }
 }
 
-// The host's pool is reference-counted and goes with its last reference: the module takes one
-// as it loads and gives it back as it unloads, so that passes never start or stop the pool.
+void emptyRegion(void*, MThreadRootTask*) {}
+
+// The module takes a reference on the host's pool as it loads and gives it back as it unloads,
+// so that passes never start or stop the pool: it starts once, at the first region at the new
+// thread count, and stays (the host keeps its own reference).
 TEST(ThreadPool, StartedOnceForTheModulesLifeHoweverManyPasses) {
+    // Running at another count first, so that the passes' count needs one start.
+    driver::setThreadCount(3);
+    ASSERT_EQ(MThreadPool::init(), MStatus::kSuccess);
+    ASSERT_EQ(MThreadPool::newParallelRegion(emptyRegion, nullptr), MStatus::kSuccess);
+    MThreadPool::release();
     driver::setThreadCount(4);
     const long startsBefore = driver::threadPoolStarts();
     reloadModule(nullptr);

@@ -20,6 +20,8 @@ public:
     MStatus getMatrix(MMatrix& matrix) const;
     bool hasObjectGroup(unsigned int id, MStatus* ReturnStatus = NULL) const;
     // The group's members as a component object; a null object when there is no such group.
+    // A set that holds a whole mesh is a complete component. Whether the object is the group's
+    // own or a copy is UNSETTLED; taken: its own (DataSets.cpp), so reading it copies nothing.
     MObject objectGroupComponent(unsigned int id, MStatus* ReturnStatus = NULL) const;
 
 protected:

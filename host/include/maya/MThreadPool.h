@@ -26,9 +26,16 @@ typedef void (*MThreadCallbackFunc)(void* data, MThreadRootTask* root);
 
 OPENMAYA_MAJOR_NAMESPACE_OPEN
 
+// Read against the class reference (2016 to 2022 pages):
+// - init: documented to prepare the pool's creation without creating a thread; the first
+//   parallel region starts them (as many as the host's thread count, the caller among them).
+// - release: documented to drop a reference; whether the pool goes with the last one is
+//   UNSETTLED. Taken: the host keeps a reference of its own, so the pool outlives the plug-ins'
+//   last release (one switch, kHostKeepsItsOwnReference in ThreadPool.cpp).
 class LIDHOST_API MThreadPool {
 public:
-    // Takes a reference on the pool, creating it on first use; match each success with release().
+    // Takes a reference on the pool; match each success with release(). Starts no thread: the
+    // first parallel region does (kInsufficientMemory there when it cannot).
     static MStatus init();
     // Calls func(data, root) once, on this thread, and returns when every task queued under
     // root has finished.
@@ -37,6 +44,8 @@ public:
     static MStatus createTask(MThreadFunc func, void* data, MThreadRootTask* root);
     // Runs the tasks queued under root, concurrently and in any order, and waits for them all.
     static MStatus executeAndJoin(MThreadRootTask* root);
+    // Drops the reference init took. The pool is the host's, which keeps a reference of its
+    // own: the last plug-in's release leaves its threads, asleep, for the next user.
     static void release();
 
 private:
