@@ -295,7 +295,7 @@ MPxGPUDeformer::DeformerStatus lidMorphGPU::evaluate(MDataBlock& block, const ME
     const MMatrix inverseWorld = world.inverse();
     MItGeometry iter(geometry, static_cast<unsigned int>(groupId < 0 ? 0 : groupId), true);
     const unsigned int count = static_cast<unsigned int>(iter.count());
-    const int idBound = readIterationIds(iter, count, m_work.ids) + 1;
+    const int idBound = readIterationIds(block, multiIndex, iter, count, m_work.ids, m_work.listedIds) + 1;
     if (idBound > static_cast<int>(positions.elementCount())) {
         return kDeformerFailure;
     }
