@@ -117,6 +117,9 @@ public:
     static MObject offsetOutZ;
 
 private:
+    // The GPU override gathers the pass's inputs through the node's own reading.
+    friend class lidMorphGPU;
+
     // The pass in the given working storage, with the given knots.
     MStatus deformIn(DeformScratch& work, OffsetKnots& knots, MDataBlock& block, MItGeometry& iter, const MMatrix& mat,
                      unsigned int multiIndex);

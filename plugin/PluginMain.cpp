@@ -9,6 +9,9 @@
 
 #include "node/LidMorph.h"
 #include "node/LidMorphMeasure.h"
+#ifdef LIDMORPH_GPU_OVERRIDE
+#include "node/LidMorphGPU.h"
+#endif
 
 namespace {
 
@@ -41,11 +44,24 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj) {
         plugin.deregisterNode(lidMorph::id);
         return command;
     }
+#ifdef LIDMORPH_GPU_OVERRIDE
+    // The deformer evaluator's override: the node keeps its CPU pass whatever becomes of it.
+    const MStatus gpu = lidMorphGPU::registerOverride();
+    if (!gpu) {
+        plugin.deregisterCommand(lidMorphMeasure::kName);
+        releaseThreadPool();
+        plugin.deregisterNode(lidMorph::id);
+        return gpu;
+    }
+#endif
     return MStatus::kSuccess;
 }
 
 PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj) {
     MFnPlugin plugin(obj);
+#ifdef LIDMORPH_GPU_OVERRIDE
+    lidMorphGPU::deregisterOverride();
+#endif
     plugin.deregisterCommand(lidMorphMeasure::kName);
     const MStatus status = plugin.deregisterNode(lidMorph::id);
     if (status) {

@@ -59,7 +59,7 @@ int infoCommand(const std::string& plugin, bool json) {
     }
     std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\ngeneration    "
               << driver::hostGeneration() << "\nthreads       " << driver::threadCount() << "\nsimd          "
-              << moduleVectorPath(module) << '\n';
+              << moduleVectorPath(module) << "\nopencl        " << openCLDescription() << '\n';
     for (const std::string& command : driver::moduleCommands(module)) std::cout << "command       " << command << '\n';
     for (const auto& type : types) {
         char id[32];

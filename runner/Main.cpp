@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
     runCommand->add_option("--plugin", run.plugin, "The plug-in module to load (default: the one built with lidmorph)");
     runCommand->add_option("--frames", run.frames, "Report only frames A to B (from 1); earlier frames still play")
         ->type_name("A:B");
+    bool gpu = false;
+    runCommand->add_flag("--gpu", gpu,
+                         "Run the node through its GPU override on the host's OpenCL device, where it accepts the "
+                         "node (the CPU pass otherwise, said once on stderr)");
     runCommand->add_flag("--preview", run.preview, "Also draw preview.png: front and side views of chosen frames");
     runCommand
         ->add_option("--preview-frames", run.previewFrames, "Frames on the picture, the first and the last among them")
@@ -180,6 +184,11 @@ int main(int argc, char** argv) {
 
     try {
         lidhost::driver::setThreadCount(threads);
+        if (gpu) {
+            lidhost::driver::setDeviceNoticeHandler(
+                [](const std::string& text) { std::cerr << "lidmorph: note: " << text << '\n'; });
+            lidhost::driver::setDeviceEvaluation(true);
+        }
         if (runCommand->parsed()) return runner::runCommand(run);
         if (checkCommand->parsed()) return runner::checkCommand(check);
         if (demoCommand->parsed()) return runner::demoCommand(demoOut, demoPlugin);

@@ -63,6 +63,13 @@ std::vector<std::string> attributeFlags(const driver::AttributeInfo& a) {
     return result;
 }
 
+std::string openCLDescription() {
+    const driver::OpenCLDevice device = driver::openCLDevice();
+    if (!device.present) return "none (" + device.problem + ")";
+    return device.device + " (" + device.platform + ", " + device.version + ", " +
+           (device.doublePrecision ? "double precision" : "single precision only") + ")";
+}
+
 std::string moduleVectorPath(const driver::Module& module) {
     // Asked of the module, which chose when it loaded: the environment may have changed since,
     // and a module built without a wide path never runs it.
@@ -84,6 +91,14 @@ Json moduleInfoJson(const driver::Module& module) {
     j["hostGeneration"] = driver::hostGeneration();
     j["threads"] = driver::threadCount();
     j["simd"] = moduleVectorPath(module);
+    const driver::OpenCLDevice device = driver::openCLDevice();
+    j["opencl"] = {{"deformerEvaluator", driver::hasDeformerEvaluator()},
+                   {"present", device.present},
+                   {"device", device.device},
+                   {"platform", device.platform},
+                   {"version", device.version},
+                   {"doublePrecision", device.doublePrecision},
+                   {"problem", device.problem}};
     j["nodeTypes"] = Json::array();
     for (const auto& type : driver::moduleNodeTypes(module)) j["nodeTypes"].push_back(typeJson(type));
     j["commands"] = driver::moduleCommands(module);

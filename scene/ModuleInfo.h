@@ -17,6 +17,10 @@ bool hasDefaultValue(const lidhost::driver::AttributeInfo& attribute);
 // array, builder, keyable ... unstorable: what sets the attribute apart from the usual.
 std::vector<std::string> attributeFlags(const lidhost::driver::AttributeInfo& attribute);
 
+// The host's OpenCL device as `info` names it: the device, its platform and version, or why
+// there is none.
+std::string openCLDescription();
+
 // The vector path the module's passes run on, as the module answers (lidMorphMeasure
 // -vectorPath): "unknown" for a module that does not say.
 std::string moduleVectorPath(const lidhost::driver::Module& module);

@@ -3,11 +3,14 @@
 # viewer's npm packages from its lockfile into viewer/node_modules (which git ignores).
 set -euo pipefail
 # fonts-dejavu-core: the font the pictures are captioned in, so that every machine draws the same.
+# ocl-icd-opencl-dev, opencl-c-headers, pocl-opencl-icd: the OpenCL loader, its headers and a
+# runtime on the CPU, on which the GPU override is built and tested.
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           nlohmann-json3-dev libtinyobjloader-dev libcli11-dev libcairo2-dev fonts-dejavu-core
           python3 python3-dev pybind11-dev python3-numpy python3-pytest
           libsleef-dev valgrind clang libclang-rt-14-dev
-          libcpp-httplib-dev chromium)
+          libcpp-httplib-dev chromium
+          ocl-icd-opencl-dev opencl-c-headers pocl-opencl-icd)
 # Node and npm for the viewer's page and its browser test: Debian's, unless the machine has
 # its own (a Node distribution's nodejs brings npm and conflicts with Debian's npm).
 command -v node >/dev/null || packages+=(nodejs)

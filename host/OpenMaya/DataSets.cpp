@@ -96,6 +96,12 @@ MTypeId MFnDependencyNode::typeId(MStatus* ReturnStatus) const {
     return node && node->type ? node->type->id : MTypeId();
 }
 
+MPxNode* MFnDependencyNode::userNode(MStatus* ReturnStatus) const {
+    const lidhost::Node* node = ObjectAccess::as<lidhost::Node>(m_bound);
+    setStatus(ReturnStatus, node && node->user ? MStatus::kSuccess : MStatus::kInvalidParameter);
+    return node ? node->user : nullptr;
+}
+
 MString MFnDependencyNode::typeName(MStatus* ReturnStatus) const {
     const lidhost::Node* node = ObjectAccess::as<lidhost::Node>(m_bound);
     setStatus(ReturnStatus, node ? MStatus::kSuccess : MStatus::kInvalidParameter);

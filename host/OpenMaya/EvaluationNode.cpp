@@ -1,5 +1,6 @@
 // The evaluation manager's view of a node about to be evaluated, and evaluation contexts.
 #include "DirtyPropagation.h"
+#include "EvaluationRecord.h"
 #include "Status.h"
 
 #include <maya/MDGContext.h>
@@ -25,8 +26,13 @@ bool MDGContext::isNormal(MStatus* ReturnStatus) const {
     return m_normal;
 }
 
-MEvaluationNode::MEvaluationNode() : m_plugs(nullptr) {}
+MEvaluationNode::MEvaluationNode() : m_node(), m_plugs(nullptr), m_record(nullptr) {}
 MEvaluationNode::~MEvaluationNode() {}
+
+MObject MEvaluationNode::dependencyNode(MStatus* ReturnStatus) const {
+    setStatus(ReturnStatus, m_node.isNull() ? MStatus::kFailure : MStatus::kSuccess);
+    return m_node;
+}
 
 MEvaluationNodeIterator MEvaluationNode::iterator(MStatus* ReturnStatus) const {
     return MEvaluationNodeIterator(*this, ReturnStatus);
@@ -45,6 +51,7 @@ long stepOf(const PlugPath& path, const lidhost::Attribute* attribute) {
 bool MEvaluationNode::dirtyPlugExists(const MObject& attribute, MStatus* ReturnStatus) const {
     const lidhost::Attribute* a = ObjectAccess::as<lidhost::Attribute>(attribute);
     setStatus(ReturnStatus, a ? MStatus::kSuccess : MStatus::kInvalidParameter);
+    if (a && m_record) return m_record->changed(const_cast<lidhost::Attribute*>(a));
     if (!a || !m_plugs) return false;
     for (const PlugPath& path : m_plugs->plugs) {
         if (stepOf(path, a) >= 0) return true;
@@ -108,6 +115,7 @@ void MEvaluationNodeIterator::reset() { m_position = 0; }
 namespace lidhost {
 MStatus ObjectAccess::preEvaluate(MPxNode& user, DirtyPlugs& plugs) {
     MEvaluationNode evaluationNode;
+    evaluationNode.m_node = user.thisMObject();
     evaluationNode.m_plugs = &plugs;
     return user.preEvaluation(MDGContext::fsNormal, evaluationNode);
 }

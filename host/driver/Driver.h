@@ -8,6 +8,7 @@
 #include <maya/MVector.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -199,6 +200,7 @@ std::vector<std::pair<unsigned int, double>> getElements(const Node& node, const
 struct DeformResult {
     MStatus status;
     std::vector<std::array<float, 3>> points; // every vertex of the output, in id order
+    bool onDevice = false;                    // run by the node's GPU override
 };
 
 // Puts the geometry on the deformer's input[multiIndex], with its world matrix and the
@@ -228,6 +230,39 @@ EvaluationMode evaluationMode();
 // Painted weights arrays (weightList[g].weights) passes opened through a data handle, since the
 // start: what shows whether a pass read its geometry's weights.
 long paintedWeightReads();
+
+// ---- The deformer evaluator: nodes through their GPU override, on the host's OpenCL device
+
+struct OpenCLDevice {
+    bool present = false;
+    std::string platform, device, version;
+    bool doublePrecision = false;
+    std::string problem; // why there is none
+};
+// Whether this host generation has the deformer evaluator (the current one does).
+bool hasDeformerEvaluator();
+// The host's OpenCL device, as the evaluator would use it.
+OpenCLDevice openCLDevice();
+// While on, deform() runs a deformer through the GPU override registered for its type, as the
+// host's deformer evaluator does: validated in its graph once and on its values whenever a
+// conditional attribute changes, made once per geometry, evaluated each pass, terminated when
+// the node, the registration or the evaluation goes. Where there is no override, no device, or
+// the override declines or fails, the node's CPU pass runs instead. An override that would fail
+// in the host (writes its node's inputs, gives no output positions or the wrong number of them,
+// asks again for the main thread it runs on) is an Error. Refused where there is no evaluator.
+void setDeviceEvaluation(bool on);
+bool deviceEvaluation();
+// Told each reason a node goes back to its CPU pass, the first time it goes for that reason.
+void setDeviceNoticeHandler(std::function<void(const std::string&)> handler);
+// What device passes cost, since the start or the last reset: the positions' upload, the
+// override's evaluate up to the device's completion, the kernel alone (the device's own
+// clock, on the output's event) and the download of the output positions.
+struct DeviceTimes {
+    long passes = 0;
+    double uploadSeconds = 0.0, evaluateSeconds = 0.0, kernelSeconds = 0.0, downloadSeconds = 0.0;
+};
+DeviceTimes deviceTimes();
+void resetDeviceTimes();
 
 // ---- Commands and undo
 

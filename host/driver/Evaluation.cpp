@@ -1,4 +1,5 @@
 // Deform passes and the script output they leave.
+#include "DeviceEvaluation.h"
 #include "DirtyPropagation.h"
 #include "Driver.h"
 #include "Model.h"
@@ -107,6 +108,15 @@ void setInputGeometry(Node& handle, const Mesh& input, const MMatrix& worldMatri
 
 DeformResult deform(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
                     const std::optional<std::vector<int>>& members, unsigned int multiIndex) {
+    if (detail::deviceEvaluationOn()) {
+        std::optional<DeformResult> onDevice = detail::deformOnDevice(handle, input, worldMatrix, members, multiIndex);
+        if (onDevice) return std::move(*onDevice);
+    }
+    return detail::deformOnCpu(handle, input, worldMatrix, members, multiIndex);
+}
+
+DeformResult detail::deformOnCpu(Node& handle, const Mesh& input, const MMatrix& worldMatrix,
+                                 const std::optional<std::vector<int>>& members, unsigned int multiIndex) {
     lidhost::Node* node = deformerOf(handle);
     std::vector<int> ids = memberIds(input, members);
     std::unique_lock<std::mutex> setUp(node->evaluationMutex);

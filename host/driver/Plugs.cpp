@@ -1,4 +1,5 @@
 // Nodes, meshes and plugs addressed by path, as the application's setAttr/getAttr do.
+#include "DeviceEvaluation.h"
 #include "DirtyPropagation.h"
 #include "Driver.h"
 #include "Model.h"
@@ -128,6 +129,7 @@ void deleteNode(Node& handle) {
     selection.erase(std::remove_if(selection.begin(), selection.end(),
                                    [node](const Ref<lidhost::Node>& held) { return held.get() == node; }),
                     selection.end());
+    detail::forgetDeviceState(node); // its GPU overrides go before it does
     delete node->user; // through the virtual destructor
     node->user = nullptr;
     --node->type->liveNodes;

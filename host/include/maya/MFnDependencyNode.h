@@ -5,6 +5,7 @@
 #include <maya/MApiNamespace.h>
 
 #include <maya/MFnBase.h>
+#include <maya/MPxNode.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
@@ -20,6 +21,8 @@ public:
     MString name(MStatus* ReturnStatus = NULL) const;
     MTypeId typeId(MStatus* ReturnStatus = NULL) const;
     MString typeName(MStatus* ReturnStatus = NULL) const;
+    // The plug-in's own object for a node of a plug-in type; NULL for any other node.
+    MPxNode* userNode(MStatus* ReturnStatus = NULL) const;
 
 protected:
     virtual bool accepts(const MObject& object) const;

@@ -1,0 +1,20 @@
+# The GPU override is in the module of the current generation's build and nothing of it in the
+# 2016 one: the module's undefined symbols (NM -D) name OpenCL and the evaluator's registry
+# exactly when GPU is ON.
+if(NOT NM)
+  message(FATAL_ERROR "no nm: the module's symbols cannot be read")
+endif()
+execute_process(COMMAND "${NM}" -D --undefined-only "${MODULE}" OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm -D ${MODULE} failed")
+endif()
+set(expected clEnqueueNDRangeKernel registerGPUDeformerCreator)
+foreach(symbol IN LISTS expected)
+  string(FIND "${symbols}" "${symbol}" at)
+  if(GPU AND at EQUAL -1)
+    message(FATAL_ERROR "${MODULE}: the current generation's module does not use ${symbol}")
+  elseif(NOT GPU AND NOT at EQUAL -1)
+    message(FATAL_ERROR "${MODULE}: the 2016 generation's module uses ${symbol}")
+  endif()
+endforeach()
+message(STATUS "${MODULE}: the GPU override is ${GPU}, as its generation has it")
