@@ -38,8 +38,8 @@ const fs::path& frameFile(int side) {
             }
         }
     }
-    runner::FileOutput out(path);
-    runner::writeObj(out, "bench", points, faces);
+    meshio::FileOutput out(path);
+    meshio::writeObj(out, "bench", points, faces);
     out.close();
     return path;
 }
@@ -53,14 +53,14 @@ std::string contents(const fs::path& path) {
 
 void BM_FrameReader(benchmark::State& state) {
     const std::string text = contents(frameFile(static_cast<int>(state.range(0))));
-    for (auto _ : state) benchmark::DoNotOptimize(runner::readFramePoints(text, "frame.obj"));
+    for (auto _ : state) benchmark::DoNotOptimize(diff::readFramePoints(text, "frame.obj"));
     state.SetBytesProcessed(state.iterations() * static_cast<long>(text.size()));
 }
 
 void BM_SceneMeshReader(benchmark::State& state) {
     const fs::path& path = frameFile(static_cast<int>(state.range(0)));
     const auto bytes = static_cast<long>(fs::file_size(path));
-    for (auto _ : state) benchmark::DoNotOptimize(runner::readObjMesh(path, "frame.obj"));
+    for (auto _ : state) benchmark::DoNotOptimize(meshio::readObjMesh(path, "frame.obj"));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 

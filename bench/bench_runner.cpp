@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         const double endToEnd = times[times.size() / 2];
 
-        runner::LoadedModule module("");
+        scene::LoadedModule module("");
 
         std::set<fs::path> meshFiles;
         {
@@ -185,13 +185,13 @@ int main(int argc, char** argv) {
             for (const fs::path& file : meshFiles) meshBytes += readWhole(file);
         });
 
-        runner::Scene scene;
+        scene::Scene scene;
         const double load = median([&] { scene = runner::loadScene(sceneFile); });
         // The meshes as the driver holds them, built from arrays already read.
         std::vector<const lidhost::driver::Mesh*> meshes;
         for (const auto& geometry : scene.geometry) meshes.push_back(&geometry.mesh);
         for (const auto& action : scene.setup) {
-            if (action.value.kind == runner::PlugValue::Kind::Mesh) meshes.push_back(&action.value.mesh());
+            if (action.value.kind == scene::PlugValue::Kind::Mesh) meshes.push_back(&action.value.mesh());
         }
         const double building = median([&] {
             for (const lidhost::driver::Mesh* mesh : meshes) {
@@ -199,13 +199,13 @@ int main(int argc, char** argv) {
             }
         });
 
-        std::vector<runner::FrameResult> frames;
-        runner::PlayOptions play;
+        std::vector<scene::FrameResult> frames;
+        scene::PlayOptions play;
         const double passes = median([&] {
             frames.clear();
-            runner::ScopedNode node(runner::kNodeType, scene.name);
-            play.onFrame = [&](runner::FrameResult&& frame) { frames.push_back(std::move(frame)); };
-            runner::playScene(scene, node.get(), play);
+            scene::ScopedNode node(scene::kNodeType, scene.name);
+            play.onFrame = [&](scene::FrameResult&& frame) { frames.push_back(std::move(frame)); };
+            scene::playScene(scene, node.get(), play);
         });
 
         std::vector<std::size_t> sizes;
@@ -221,10 +221,10 @@ int main(int argc, char** argv) {
             const Clock::time_point start = Clock::now();
             {
                 runner::FrameWriter writer(scene, false, out.stage("report.json"));
-                for (const runner::FrameResult& frame : frames) {
+                for (const scene::FrameResult& frame : frames) {
                     std::vector<fs::path> paths;
                     for (std::size_t g = 0; g < frame.points.size(); ++g) {
-                        paths.push_back(out.stage(runner::frameFileName(g, frame.frame, scene.frames.size())));
+                        paths.push_back(out.stage(report::frameFileName(g, frame.frame, scene.frames.size())));
                     }
                     writer.write(frame, paths);
                 }
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
             runner::OutputFolder out(work / "floor");
             for (std::size_t f = 0; f < sizes.size(); ++f) {
                 // Named like frames: a staging folder takes only the runner's names.
-                writeWhole(out.stage(runner::frameFileName(0, static_cast<int>(f) + 1, sizes.size())), bytes.get(),
+                writeWhole(out.stage(report::frameFileName(0, static_cast<int>(f) + 1, sizes.size())), bytes.get(),
                            sizes[f]);
             }
         });

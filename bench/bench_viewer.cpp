@@ -30,8 +30,8 @@ std::string demoScene(const runner_tests::TempFolder& folder) {
 // One server for the process, as `lidmorph view` has.
 struct Served {
     runner_tests::TempFolder folder;
-    runner::ViewSession session{demoScene(folder)};
-    runner::ViewServer server{session, 0};
+    viewer::ViewSession session{demoScene(folder)};
+    viewer::ViewServer server{session, 0};
     Served() { server.start(); }
     std::string path(const std::string& name) const { return "/" + server.token() + "/" + name; }
 };

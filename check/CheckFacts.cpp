@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-namespace runner {
+namespace check {
 
 namespace driver = lidhost::driver;
 
@@ -48,8 +48,8 @@ double LidBox::distance(const double point[3]) const {
     return std::sqrt(sum);
 }
 
-CheckFacts::CheckFacts(const Scene& scene, const std::string& nodeType) : rules(nodeType) {
-    for (const SceneGeometry& geometry : scene.geometry) {
+CheckFacts::CheckFacts(const scene::Scene& scene, const std::string& nodeType) : rules(nodeType) {
+    for (const scene::SceneGeometry& geometry : scene.geometry) {
         visited.emplace_back();
         const std::vector<std::array<float, 3>> points = geometry.mesh.points();
         LidBox box;
@@ -74,4 +74,4 @@ CheckFacts::CheckFacts(const Scene& scene, const std::string& nodeType) : rules(
     }
 }
 
-} // namespace runner
+} // namespace check

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 // The node's reading rules, from the node's own contract, and the defaults a null value
 // leaves, from the module's attribute table.
@@ -30,11 +30,11 @@ struct LidBox {
 };
 
 struct CheckFacts {
-    CheckFacts(const Scene& scene, const std::string& nodeType);
+    CheckFacts(const scene::Scene& scene, const std::string& nodeType);
 
     Rules rules;
     std::vector<std::optional<std::vector<int>>> visited; // each geometry's members, sorted and unique
     std::vector<LidBox> boxes;
 };
 
-} // namespace runner
+} // namespace check

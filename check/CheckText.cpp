@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace runner {
+namespace check {
 
-std::string degreesText(double degrees) { return doubleText(std::round(degrees * 100.0) / 100.0 + 0.0) + "°"; }
+std::string degreesText(double degrees) { return meshio::doubleText(std::round(degrees * 100.0) / 100.0 + 0.0) + "°"; }
 
 std::string roundedText(double value) {
     const double scale =
         std::pow(10.0, 3 - static_cast<int>(std::floor(std::log10(std::max(std::abs(value), 1e-300)))));
-    return doubleText(std::round(value * scale) / scale);
+    return meshio::doubleText(std::round(value * scale) / scale);
 }
 
 std::string element(const std::string& array, unsigned int index) { return array + "[" + std::to_string(index) + "]"; }
@@ -21,4 +21,4 @@ std::string counted(long long count, const std::string& one, const std::string& 
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-} // namespace runner
+} // namespace check

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace runner {
+namespace check {
 
 // Rounded to hundredths, without a negative zero: "-15.25°".
 std::string degreesText(double degrees);
@@ -14,4 +14,4 @@ std::string element(const std::string& array, unsigned int index);
 // "1 vertex", "3 vertices".
 std::string counted(long long count, const std::string& one, const std::string& many);
 
-} // namespace runner
+} // namespace check

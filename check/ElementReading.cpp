@@ -2,7 +2,7 @@
 
 #include "node/ReadingRules.h"
 
-namespace runner {
+namespace check {
 
 std::optional<std::string> unreadElementCode(const std::string& array, unsigned int index, bool pairHasMesh,
                                              bool targetExists) {
@@ -24,4 +24,4 @@ std::optional<std::string> unreadElementCode(const std::string& array, unsigned 
     return std::nullopt;
 }
 
-} // namespace runner
+} // namespace check

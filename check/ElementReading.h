@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace runner {
+namespace check {
 
 // `pairHasMesh`: either inputTarget element of the index's pair holds a mesh; `targetExists`:
 // inputTarget[index] exists. None for an element the pass reads, or an array it does not read
@@ -14,4 +14,4 @@ namespace runner {
 std::optional<std::string> unreadElementCode(const std::string& array, unsigned int index, bool pairHasMesh,
                                              bool targetExists);
 
-} // namespace runner
+} // namespace check

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace runner {
+namespace check {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::vector<SceneWarning> eyeMatrixTraps(unsigned int element, const MMatrix& ey
     return found;
 }
 
-} // namespace runner
+} // namespace check

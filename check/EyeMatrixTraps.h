@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 // How a degenerate matrix is named, in the words of the preview's caption ("singular", "zero
 // axes") or as not finite; none for a matrix with three independent, finite axes.
@@ -32,4 +32,4 @@ std::optional<RotateOrderSlip> rotateOrderSlip(const MMatrix& eye);
 std::vector<SceneWarning> eyeMatrixTraps(unsigned int element, const MMatrix& eye, const MMatrix& eyeParent,
                                          bool follows, bool bulges);
 
-} // namespace runner
+} // namespace check

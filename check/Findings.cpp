@@ -1,6 +1,6 @@
 #include "check/Findings.h"
 
-namespace runner {
+namespace check {
 
 std::vector<std::pair<int, int>> frameRanges(const std::vector<int>& frames) {
     std::vector<std::pair<int, int>> ranges;
@@ -49,4 +49,4 @@ std::vector<SceneWarning> Findings::warnings(int total) const {
     return result;
 }
 
-} // namespace runner
+} // namespace check

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 class Findings {
 public:
@@ -30,4 +30,4 @@ std::vector<std::pair<int, int>> frameRanges(const std::vector<int>& frames);
 // " (frames 2 to 3, 5, 7 to 9)".
 std::string framesText(const std::vector<std::pair<int, int>>& ranges, int total);
 
-} // namespace runner
+} // namespace check

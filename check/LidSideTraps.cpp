@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace runner {
+namespace check {
 
 namespace driver = lidhost::driver;
 
@@ -24,7 +24,7 @@ std::string sideText(const LidSweep& sweep) {
     const double degrees = std::round(std::abs(mean) * kRadiansToDegrees * 10.0) / 10.0;
     return "closes the " + std::string(mean > 0.0 ? "lower" : "upper") + " lid (it moves " +
            std::to_string(sweep.moved) + (sweep.moved == 1 ? " vertex " : " vertices ") + (mean > 0.0 ? "up" : "down") +
-           " about its frame's X axis, by " + doubleText(degrees) + "° on average)";
+           " about its frame's X axis, by " + meshio::doubleText(degrees) + "° on average)";
 }
 
 } // namespace
@@ -102,7 +102,7 @@ void LidSideCheck::meshSet(const std::string& plug, const driver::Mesh& mesh) {
     m_meshes[static_cast<unsigned int>(std::stoul(digits))] = mesh;
 }
 
-std::optional<LidSweep> LidSideCheck::sweepOf(unsigned int n, const Scene& scene,
+std::optional<LidSweep> LidSideCheck::sweepOf(unsigned int n, const scene::Scene& scene,
                                               const std::vector<std::optional<std::vector<int>>>& visited,
                                               const driver::Node& node) {
     const std::string it = "inputTarget[" + std::to_string(n) + "]";
@@ -111,7 +111,8 @@ std::optional<LidSweep> LidSideCheck::sweepOf(unsigned int n, const Scene& scene
     const MMatrix input = driver::getMatrix(node, it + ".inputMatrix");
     if (degenerateMatrix(input)) return std::nullopt; // the frame's own trap says so
     std::vector<MMatrix> frames;
-    for (const SceneGeometry& geometry : scene.geometry) frames.push_back(input * geometry.worldMatrix.inverse());
+    for (const scene::SceneGeometry& geometry : scene.geometry)
+        frames.push_back(input * geometry.worldMatrix.inverse());
     const auto kept = m_kept.find(n);
     if (kept != m_kept.end() && kept->second.mesh.data() == mesh->second.data() && kept->second.frames == frames)
         return kept->second.sweep;
@@ -124,7 +125,7 @@ std::optional<LidSweep> LidSideCheck::sweepOf(unsigned int n, const Scene& scene
     return sweep;
 }
 
-std::vector<SceneWarning> LidSideCheck::warnings(const Scene& scene,
+std::vector<SceneWarning> LidSideCheck::warnings(const scene::Scene& scene,
                                                  const std::vector<std::optional<std::vector<int>>>& visited,
                                                  const driver::Node& node) {
     std::vector<SceneWarning> found;
@@ -142,4 +143,4 @@ std::vector<SceneWarning> LidSideCheck::warnings(const Scene& scene,
     return found;
 }
 
-} // namespace runner
+} // namespace check

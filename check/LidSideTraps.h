@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 // The vertices a target moves and their sweep toward it, in radians, upward (+Y of the frame)
 // positive.
@@ -51,7 +51,8 @@ public:
     // Every mesh value the scene sets, by the plug's long path.
     void meshSet(const std::string& plug, const lidhost::driver::Mesh& mesh);
     // The traps of the node's state; `where` is left to the caller.
-    std::vector<SceneWarning> warnings(const Scene& scene, const std::vector<std::optional<std::vector<int>>>& visited,
+    std::vector<SceneWarning> warnings(const scene::Scene& scene,
+                                       const std::vector<std::optional<std::vector<int>>>& visited,
                                        const lidhost::driver::Node& node);
 
 private:
@@ -60,7 +61,7 @@ private:
         std::vector<MMatrix> frames; // per geometry
         LidSweep sweep;
     };
-    std::optional<LidSweep> sweepOf(unsigned int element, const Scene& scene,
+    std::optional<LidSweep> sweepOf(unsigned int element, const scene::Scene& scene,
                                     const std::vector<std::optional<std::vector<int>>>& visited,
                                     const lidhost::driver::Node& node);
 
@@ -68,4 +69,4 @@ private:
     std::map<unsigned int, Kept> m_kept;
 };
 
-} // namespace runner
+} // namespace check

@@ -1,10 +1,10 @@
 #include "check/Origins.h"
 
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <charconv>
 
-namespace runner {
+namespace check {
 
 std::string Origins::whereOf(const std::string& plug) const {
     const Origin* last = nullptr;
@@ -34,7 +34,7 @@ std::string Origins::whereOf(const std::string& plug) const {
     for (auto array = m_arrays.lower_bound(plug); array != m_arrays.end() && startsWith(array->first, plug); ++array) {
         if (below(array->first, plug)) consider(array->second.last);
     }
-    return last ? *last->where : quoteInput(plug);
+    return last ? *last->where : base::quoteInput(plug);
 }
 
-} // namespace runner
+} // namespace check

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace runner {
+namespace check {
 
 // Where the scene last set each plug (long names), with the order of the setting. Elements of
 // an array of numbers are kept by array and index, as a scene may give a million of them.
@@ -35,7 +35,7 @@ private:
         const std::string* where = nullptr;
     };
     struct Elements {
-        ElementIndex<Origin> byIndex;
+        scene::ElementIndex<Origin> byIndex;
         Origin last;
     };
 
@@ -51,4 +51,4 @@ private:
     std::map<std::string, Elements> m_arrays; // by the array's long path
 };
 
-} // namespace runner
+} // namespace check

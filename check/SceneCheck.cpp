@@ -8,14 +8,14 @@
 #include "check/Traps.h"
 #include "check/WarningCodes.h"
 #include "node/ReadingRules.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "scene/Evaluation.h"
-#include "scene/Interruption.h"
+#include "base/Interruption.h"
 #include "scene/Module.h"
 
 #include <algorithm>
 
-namespace runner {
+namespace check {
 
 namespace driver = lidhost::driver;
 
@@ -37,16 +37,16 @@ bool touchesWeights(const std::string& longPath) { return longPath.rfind("weight
 
 // Follows the player's steps: where each value came from, what the passes would store, and
 // the traps of each state a frame leaves.
-class CheckObserver : public PlayObserver {
+class CheckObserver : public scene::PlayObserver {
 public:
-    CheckObserver(const Scene& scene, driver::Node& node)
+    CheckObserver(const scene::Scene& scene, driver::Node& node)
         : m_node(node), m_facts(scene, node.typeName()), m_context{scene, m_facts, node, m_origins, m_lidSides},
           m_families(std::size(kTrapFamilies)) {}
 
     Findings& findings() { return m_findings; }
     const CheckFacts& facts() const { return m_facts; }
 
-    void set(int, const PlugAction& action) override {
+    void set(int, const scene::PlugAction& action) override {
         m_changed = true;
         // A key per vertex sets elements of one array: no long path is made for each.
         if (const std::optional<driver::NumberElement> at = driver::numberElement(m_node, action.plug)) {
@@ -57,12 +57,12 @@ public:
         }
         const std::string plug = driver::longPath(m_node, action.plug);
         m_origins.set(plug, m_order++, action.where);
-        if (action.value.kind == PlugValue::Kind::Mesh) m_lidSides.meshSet(plug, action.value.mesh());
+        if (action.value.kind == scene::PlugValue::Kind::Mesh) m_lidSides.meshSet(plug, action.value.mesh());
         m_stored.set(m_node, plug);
         if (touchesWeights(plug)) m_weightsChanged = true;
     }
 
-    void removed(int frame, const PlugAction& removal, bool existed) override {
+    void removed(int frame, const scene::PlugAction& removal, bool existed) override {
         m_changed = true;
         const std::string plug = driver::longPath(m_node, removal.plug);
         // An element the node's pass wrote exists in a run, though not on this node.
@@ -74,7 +74,7 @@ public:
         if (touchesWeights(plug)) m_weightsChanged = true;
     }
 
-    void command(int, const SceneCommand& command) override {
+    void command(int, const scene::SceneCommand& command) override {
         if (command.words.front() == kMeasureCommand) m_stored.measuredByCommand(m_node, command.words);
     }
 
@@ -121,21 +121,22 @@ private:
 void requireWarningCodes(const std::vector<std::string>& codes, const std::string& source) {
     for (const std::string& code : codes) {
         if (!findWarningCode(code)) {
-            throw InputError(source, quoteInput(code) + " is not a warning code (did you mean " +
-                                         quoteInput(nearestWarningCode(code)) + "?)");
+            throw base::InputError(source, base::quoteInput(code) + " is not a warning code (did you mean " +
+                                               base::quoteInput(nearestWarningCode(code)) + "?)");
         }
     }
 }
 
-std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, const std::vector<std::string>& ignored) {
+std::vector<SceneWarning> checkScene(const scene::Scene& scene, driver::Node& node,
+                                     const std::vector<std::string>& ignored) {
     requireWarningCodes(ignored, "--ignore");
-    for (const SilencedWarning& silenced : scene.silenced) {
+    for (const scene::SilencedWarning& silenced : scene.silenced) {
         if (!findWarningCode(silenced.code)) {
-            throw InputError(scene.file,
-                             silenced.where + ".code: " + quoteInput(silenced.code) +
-                                 " is not a warning code (did you mean " +
-                                 quoteInput(nearestWarningCode(silenced.code)) + "?)",
-                             scenePosition(scene.file, silenced.where + ".code"));
+            throw base::InputError(scene.file,
+                                   silenced.where + ".code: " + base::quoteInput(silenced.code) +
+                                       " is not a warning code (did you mean " +
+                                       base::quoteInput(nearestWarningCode(silenced.code)) + "?)",
+                                   scene::scenePosition(scene.file, silenced.where + ".code"));
         }
     }
     const int total = static_cast<int>(scene.frames.size());
@@ -149,18 +150,18 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
         }
     }
 
-    ScenePlayer player(scene, node, &observer, ScenePlayer::Passes::Skip);
+    scene::ScenePlayer player(scene, node, &observer, scene::ScenePlayer::Passes::Skip);
     player.start();
     if (total == 0) observer.setupOnly();
     while (player.played() < total) {
-        stopIfInterrupted(); // a long scene with large meshes takes a while
+        base::stopIfInterrupted(); // a long scene with large meshes takes a while
         player.playNext(false);
     }
 
     std::vector<SceneWarning> warnings = observer.findings().warnings(total);
     for (SceneWarning& warning : warnings) {
         warning.silenced = std::find(ignored.begin(), ignored.end(), warning.code) != ignored.end();
-        for (const SilencedWarning& silenced : scene.silenced) {
+        for (const scene::SilencedWarning& silenced : scene.silenced) {
             if (silenced.code == warning.code && (silenced.plug.empty() || silenced.plug == warning.plug))
                 warning.silenced = true;
         }
@@ -168,13 +169,13 @@ std::vector<SceneWarning> checkScene(const Scene& scene, driver::Node& node, con
     return warnings;
 }
 
-std::vector<SceneWarning> checkScene(const Scene& scene, const std::vector<std::string>& ignored) {
-    ScopedNode node(kNodeType, "lidMorphCheck");
+std::vector<SceneWarning> checkScene(const scene::Scene& scene, const std::vector<std::string>& ignored) {
+    scene::ScopedNode node(scene::kNodeType, "lidMorphCheck");
     return checkScene(scene, node.get(), ignored);
 }
 
-std::string warningText(const Scene& scene, const SceneWarning& warning) {
+std::string warningText(const scene::Scene& scene, const SceneWarning& warning) {
     return scene.file + ": " + warning.where + ": " + warning.what + " [" + warning.code + "]";
 }
 
-} // namespace runner
+} // namespace check

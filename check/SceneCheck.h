@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 struct SceneWarning {
     std::string code;      // the kind of trap (check/WarningCodes.h)
@@ -31,15 +31,15 @@ struct SceneWarning {
 // first met, with the frames it holds in, whatever values the other plugs take meanwhile.
 // `ignored` silences every warning of these codes; the scene's own list silences too. Throws
 // InputError for a code that is none.
-std::vector<SceneWarning> checkScene(const Scene& scene, lidhost::driver::Node& node,
+std::vector<SceneWarning> checkScene(const scene::Scene& scene, lidhost::driver::Node& node,
                                      const std::vector<std::string>& ignored = {});
 // The same on a node made for the check; the module must be loaded.
-std::vector<SceneWarning> checkScene(const Scene& scene, const std::vector<std::string>& ignored = {});
+std::vector<SceneWarning> checkScene(const scene::Scene& scene, const std::vector<std::string>& ignored = {});
 
 // Throws InputError (from `source`) for a name that is no warning code.
 void requireWarningCodes(const std::vector<std::string>& codes, const std::string& source);
 
 // The warning as the command and the Python module say it: "scene.json: where: what [code]".
-std::string warningText(const Scene& scene, const SceneWarning& warning);
+std::string warningText(const scene::Scene& scene, const SceneWarning& warning);
 
-} // namespace runner
+} // namespace check

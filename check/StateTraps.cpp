@@ -14,7 +14,7 @@
 #include <map>
 #include <optional>
 
-namespace runner {
+namespace check {
 
 namespace driver = lidhost::driver;
 
@@ -226,7 +226,7 @@ private:
     // Target points are looked up by vertex id: a vertex without one gets nothing from the mesh.
     void checkVertexCount(const std::string& plug, int count, const std::pair<std::string, std::string>& consequence) {
         for (std::size_t g = 0; g < m_scene.geometry.size(); ++g) {
-            const SceneGeometry& geometry = m_scene.geometry[g];
+            const scene::SceneGeometry& geometry = m_scene.geometry[g];
             const int vertices = geometry.mesh.vertexCount();
             if (count == vertices) continue;
             const std::string head = "has " + counted(count, "vertex", "vertices") + " and geometry[" +
@@ -255,7 +255,7 @@ private:
         const auto found = m_rules.nullDefault.find(array);
         if (found == m_rules.nullDefault.end() || v != found->second) return false;
         warn("element-at-default", element(array, i),
-             "holds " + doubleText(v) +
+             "holds " + meshio::doubleText(v) +
                  ", the default a null value leaves: the pass reads it as it is, where an "
                  "absent element would count as 0");
         return true;
@@ -267,8 +267,8 @@ private:
         if (isDefault(array, i, v)) return;
         if (array == "blend" && std::abs(v) > kBlendBound) {
             warn("blend-out-of-range", plug,
-                 "holds " + doubleText(v) + ", far outside what the lids take (the check's bound is " +
-                     doubleText(kBlendBound) +
+                 "holds " + meshio::doubleText(v) + ", far outside what the lids take (the check's bound is " +
+                     meshio::doubleText(kBlendBound) +
                      " either way): the lid turns along its arc by blend times its target's sweep, and that far it "
                      "wraps around the eye");
         }
@@ -315,7 +315,7 @@ private:
                 if (value(array, read) != v) {
                     warn("pair-value-at-even-index", plug,
                          "not read: a pair's " + array + " is read at its odd index, " + odd + " (which holds " +
-                             doubleText(value(array, read)) + ")");
+                             meshio::doubleText(value(array, read)) + ")");
                 }
                 return;
             }
@@ -354,7 +354,7 @@ private:
                 const LidBox& box = m_facts.boxes[g];
                 if (box.empty || !(v > box.size())) continue;
                 warn("bulge-out-of-range", plug,
-                     "pushes " + doubleText(v) + " on the cone's axis, more than the lids of geometry[" +
+                     "pushes " + meshio::doubleText(v) + " on the cone's axis, more than the lids of geometry[" +
                          std::to_string(g) + "] measure across (" + roundedText(box.size()) +
                          "): the lids are thrown off the eye",
                      geometryScope(g));
@@ -363,7 +363,7 @@ private:
     }
 
     const TrapContext& m_context;
-    const Scene& m_scene;
+    const scene::Scene& m_scene;
     const Rules& m_rules;
     const CheckFacts& m_facts;
     const std::vector<std::optional<std::vector<int>>>& m_visited;
@@ -377,4 +377,4 @@ private:
 
 std::vector<SceneWarning> stateTraps(const TrapContext& context) { return StateCheck(context).run(); }
 
-} // namespace runner
+} // namespace check

@@ -3,7 +3,7 @@
 #include "check/CheckText.h"
 #include "node/ReadingRules.h"
 
-namespace runner {
+namespace check {
 
 namespace driver = lidhost::driver;
 
@@ -94,4 +94,4 @@ void StoredDisplacements::measuredByCommand(const driver::Node& node, const std:
     m_modeSet = false;
 }
 
-} // namespace runner
+} // namespace check

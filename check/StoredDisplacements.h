@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 class StoredDisplacements {
 public:
@@ -35,4 +35,4 @@ private:
     bool m_modeSet = false; // by the scene since then
 };
 
-} // namespace runner
+} // namespace check

@@ -1,6 +1,6 @@
 #include "check/Traps.h"
 
-namespace runner {
+namespace check {
 
 SceneWarning TrapContext::warning(const std::string& code, const std::string& plug, const std::string& what,
                                   const std::string& scope) const {
@@ -16,4 +16,4 @@ std::vector<SceneWarning> lidSideTraps(const TrapContext& context) {
     return found;
 }
 
-} // namespace runner
+} // namespace check

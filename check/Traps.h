@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 // What a trap looks at: the scene, what the check knows of it, the node as the frame leaves
 // it, and where the scene set each value.
 struct TrapContext {
-    const Scene& scene;
+    const scene::Scene& scene;
     const CheckFacts& facts;
     const lidhost::driver::Node& node;
     const Origins& origins;
@@ -37,4 +37,4 @@ std::vector<SceneWarning> lidSideTraps(const TrapContext& context);
 // The deformer's painted weights (check/WeightTraps.cpp); read again only when they changed.
 std::vector<SceneWarning> weightTraps(const TrapContext& context);
 
-} // namespace runner
+} // namespace check

@@ -2,7 +2,7 @@
 
 #include "scene/AttributeNames.h"
 
-namespace runner {
+namespace check {
 
 const std::vector<WarningCode>& warningCodes() {
     static const std::vector<WarningCode> codes = {
@@ -71,7 +71,7 @@ std::string nearestWarningCode(const std::string& name) {
     const WarningCode* nearest = nullptr;
     std::size_t best = 0;
     for (const WarningCode& known : warningCodes()) {
-        const std::size_t d = nameDistance(name, known.code);
+        const std::size_t d = scene::nameDistance(name, known.code);
         if (!nearest || d < best) {
             nearest = &known;
             best = d;
@@ -80,4 +80,4 @@ std::string nearestWarningCode(const std::string& name) {
     return nearest->code;
 }
 
-} // namespace runner
+} // namespace check

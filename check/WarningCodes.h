@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace check {
 
 struct WarningCode {
     const char* code;
@@ -20,4 +20,4 @@ const WarningCode* findWarningCode(const std::string& code);
 // The code nearest to a name that is none, for "did you mean".
 std::string nearestWarningCode(const std::string& name);
 
-} // namespace runner
+} // namespace check

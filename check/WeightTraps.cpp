@@ -8,7 +8,7 @@
 #include <cmath>
 #include <optional>
 
-namespace runner {
+namespace check {
 
 namespace driver = lidhost::driver;
 
@@ -81,4 +81,4 @@ std::vector<SceneWarning> weightTraps(const TrapContext& context) {
     return found;
 }
 
-} // namespace runner
+} // namespace check

@@ -1,11 +1,11 @@
 #include "diff/FrameObjReader.h"
 
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <charconv>
 #include <cstring>
 
-namespace runner {
+namespace diff {
 
 namespace {
 
@@ -31,19 +31,19 @@ std::vector<std::array<float, 3>> readFramePoints(std::string_view text, const s
                 while (p < stop && isBlank(*p)) ++p;
                 const std::from_chars_result parsed = std::from_chars(p, stop, point[c]);
                 if (parsed.ec != std::errc() || (parsed.ptr < stop && !isBlank(*parsed.ptr))) {
-                    lineError(shown, line, "a vertex needs three numbers");
+                    base::lineError(shown, line, "a vertex needs three numbers");
                 }
                 p = parsed.ptr;
             }
             while (p < stop && isBlank(*p)) ++p;
-            if (p != stop) lineError(shown, line, "a vertex needs three numbers and nothing more");
+            if (p != stop) base::lineError(shown, line, "a vertex needs three numbers and nothing more");
             points.push_back(point);
         } else if (p < stop && *p != '#' && !(*p == 'f' && p + 1 < stop && isBlank(p[1]))) {
-            lineError(shown, line, "not a record that lidmorph run writes (comments, v and f)");
+            base::lineError(shown, line, "not a record that lidmorph run writes (comments, v and f)");
         }
         at = stop + 1;
     }
     return points;
 }
 
-} // namespace runner
+} // namespace diff

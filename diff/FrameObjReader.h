@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-namespace runner {
+namespace diff {
 
 // Every vertex in file order, read exactly ("nan", "inf" and "-inf" as written for points
 // that are not finite); throws InputError naming `shown` and the line.
 std::vector<std::array<float, 3>> readFramePoints(std::string_view text, const std::string& shown);
 
-} // namespace runner
+} // namespace diff

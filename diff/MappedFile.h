@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace runner {
+namespace diff {
 
 class MappedFile {
 public:
@@ -24,4 +24,4 @@ private:
     std::size_t m_size = 0;
 };
 
-} // namespace runner
+} // namespace diff

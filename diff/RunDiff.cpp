@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-namespace runner {
+namespace diff {
 
 namespace {
 
@@ -66,7 +66,8 @@ void comparePoints(const std::vector<std::array<float, 3>>& a, const std::vector
     }
 }
 
-void compareRecords(const ReportFrame& a, const ReportFrame& b, const Tolerance& tolerance, FrameDiff& diff) {
+void compareRecords(const report::ReportFrame& a, const report::ReportFrame& b, const Tolerance& tolerance,
+                    FrameDiff& diff) {
     if (a.messages != b.messages) diff.messages = std::make_pair(a.messages, b.messages);
     if (a.computeDisplacements != b.computeDisplacements)
         diff.computeDisplacements = std::make_pair(a.computeDisplacements, b.computeDisplacements);
@@ -97,9 +98,9 @@ bool RunDiff::differs() const {
 }
 
 RunDiff diffRuns(const RunFolder& a, const RunFolder& b, const Tolerance& tolerance) {
-    std::map<int, std::pair<const ReportFrame*, const ReportFrame*>> frames;
-    for (const ReportFrame& frame : a.frames()) frames[frame.frame].first = &frame;
-    for (const ReportFrame& frame : b.frames()) frames[frame.frame].second = &frame;
+    std::map<int, std::pair<const report::ReportFrame*, const report::ReportFrame*>> frames;
+    for (const report::ReportFrame& frame : a.frames()) frames[frame.frame].first = &frame;
+    for (const report::ReportFrame& frame : b.frames()) frames[frame.frame].second = &frame;
 
     RunDiff result;
     for (const auto& [number, pair] : frames) {
@@ -136,4 +137,4 @@ RunDiff diffRuns(const RunFolder& a, const RunFolder& b, const Tolerance& tolera
     return result;
 }
 
-} // namespace runner
+} // namespace diff

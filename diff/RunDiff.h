@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace diff {
 
 // What counts as equal: the same value (every NaN alike, -0 and 0 alike), or within
 // `absolute`, or within `ulps` units in the last place (a point's single precision, a
@@ -79,4 +79,4 @@ struct RunDiff {
 // Throws InputError when an OBJ frame of either run cannot be read.
 RunDiff diffRuns(const RunFolder& a, const RunFolder& b, const Tolerance& tolerance);
 
-} // namespace runner
+} // namespace diff

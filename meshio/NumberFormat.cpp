@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace runner {
+namespace meshio {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::string significantText(double value, int digits) {
     return buffer;
 }
 
-} // namespace runner
+} // namespace meshio

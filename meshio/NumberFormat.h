@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace runner {
+namespace meshio {
 
 // The most any of the char forms below writes.
 inline constexpr std::size_t kNumberChars = 32;
@@ -25,4 +25,4 @@ std::string doubleJson(double value);
 // printf's %.*g with `digits` significant digits (1 to 17), as tables and captions show figures.
 std::string significantText(double value, int digits);
 
-} // namespace runner
+} // namespace meshio

@@ -1,6 +1,6 @@
 #include "meshio/ObjFallback.h"
 
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <tiny_obj_loader.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-namespace runner {
+namespace meshio {
 
 namespace driver = lidhost::driver;
 using lidhost::driver::printable;
@@ -23,8 +23,8 @@ driver::Mesh tinyobjMesh(std::string_view text, const std::string& shownPath, st
     const bool loaded = tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, nullptr,
                                          /*triangulate=*/false);
     if (!loaded || attrib.vertices.size() != vertexCount * 3) {
-        throw InputError(shownPath,
-                         "not a readable OBJ mesh" + (error.empty() ? std::string() : ": " + printable(error)));
+        throw base::InputError(shownPath,
+                               "not a readable OBJ mesh" + (error.empty() ? std::string() : ": " + printable(error)));
     }
     std::vector<std::array<double, 3>> points(vertexCount);
     for (std::size_t v = 0; v < vertexCount; ++v) {
@@ -43,8 +43,8 @@ driver::Mesh tinyobjMesh(std::string_view text, const std::string& shownPath, st
     try {
         return driver::Mesh::fromPoints(points, faces);
     } catch (const driver::Error& e) {
-        throw InputError(shownPath, e.what());
+        throw base::InputError(shownPath, e.what());
     }
 }
 
-} // namespace runner
+} // namespace meshio

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace runner {
+namespace meshio {
 
 // Throws InputError naming `shownPath` when tinyobjloader refuses the text or reads another
 // number of vertices than `vertexCount`.
 lidhost::driver::Mesh tinyobjMesh(std::string_view text, const std::string& shownPath, std::size_t vertexCount);
 
-} // namespace runner
+} // namespace meshio

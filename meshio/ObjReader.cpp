@@ -3,7 +3,7 @@
 #include "meshio/ObjFallback.h"
 #include "meshio/ObjRecords.h"
 #include "meshio/RegularFile.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@
 #include <system_error>
 #include <thread>
 
-namespace runner {
+namespace meshio {
 
 namespace driver = lidhost::driver;
 
@@ -125,8 +125,8 @@ std::size_t readRecords(std::string_view text, const std::string& file, ObjArray
     // The host's meshes count in int; a face index past it would wrap.
     const std::size_t most = static_cast<std::size_t>(std::numeric_limits<int>::max());
     if (total.vertices > most || total.faces > most || total.corners > most) {
-        throw InputError(file, "more vertices, faces or face corners than a mesh may hold (" + std::to_string(most) +
-                                   " each)");
+        throw base::InputError(file, "more vertices, faces or face corners than a mesh may hold (" +
+                                         std::to_string(most) + " each)");
     }
     // Sized here, so that the parts' threads allocate nothing.
     mesh.points.resize(total.vertices * 3);
@@ -267,8 +267,8 @@ driver::Mesh readObjText(std::string_view text, const std::string& shownPath) {
         return driver::Mesh::fromArrays(std::move(arrays.points), std::move(arrays.faceCounts),
                                         std::move(arrays.faceVertices));
     } catch (const driver::Error& e) {
-        throw InputError(shownPath, e.what());
+        throw base::InputError(shownPath, e.what());
     }
 }
 
-} // namespace runner
+} // namespace meshio

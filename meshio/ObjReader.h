@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace runner {
+namespace meshio {
 
 // The mesh file could not be opened at all; the scene that names it reports that.
 class MeshFileUnreadable : public std::runtime_error {
@@ -29,4 +29,4 @@ lidhost::driver::Mesh readObjText(std::string_view text, const std::string& show
 std::size_t objPartBytes();
 void setObjPartBytes(std::size_t bytes);
 
-} // namespace runner
+} // namespace meshio

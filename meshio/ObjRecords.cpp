@@ -1,6 +1,6 @@
 #include "meshio/ObjRecords.h"
 
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace runner {
+namespace meshio {
 
 using lidhost::driver::printable;
 
@@ -76,15 +76,16 @@ double checkCoordinate(const std::string& file, std::size_t line, std::string_vi
     const std::from_chars_result parsed = std::from_chars(token.data(), end, value);
     if (parsed.ec == std::errc::result_out_of_range && parsed.ptr == end) {
         if (!tooCloseToZero(token)) {
-            lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
+            base::lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
         }
         return token[0] == '-' ? -0.0 : 0.0;
     }
     if (parsed.ec != std::errc() || parsed.ptr != end)
-        lineError(file, line, "coordinate '" + printable(token) + "' is not a number");
-    if (!std::isfinite(value)) lineError(file, line, "coordinate '" + printable(token) + "' is not a finite number");
+        base::lineError(file, line, "coordinate '" + printable(token) + "' is not a number");
+    if (!std::isfinite(value))
+        base::lineError(file, line, "coordinate '" + printable(token) + "' is not a finite number");
     if (!std::isfinite(static_cast<float>(value))) {
-        lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
+        base::lineError(file, line, "coordinate '" + printable(token) + "' does not fit single precision");
     }
     return value;
 }
@@ -97,7 +98,7 @@ long cornerVertex(const std::string& file, std::size_t line, std::string_view to
     const char* end = vertex.data() + vertex.size();
     const std::from_chars_result parsed = std::from_chars(vertex.data(), end, index);
     if (vertex.empty() || parsed.ec != std::errc() || parsed.ptr != end || index == 0) {
-        lineError(file, line, "face corner '" + printable(token) + "' does not name a vertex");
+        base::lineError(file, line, "face corner '" + printable(token) + "' does not name a vertex");
     }
     return index;
 }
@@ -213,7 +214,8 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
                 if (count < 7) numbers[count] = word;
             }
             if (count != 3 && count != 4 && count != 6 && count != 7) {
-                lineError(file, lineNumber, "a vertex needs x, y and z (found " + std::to_string(count) + " numbers)");
+                base::lineError(file, lineNumber,
+                                "a vertex needs x, y and z (found " + std::to_string(count) + " numbers)");
             }
             for (std::size_t w = 0; w < count; ++w) {
                 const double value = checkCoordinate(file, lineNumber, numbers[w]);
@@ -225,7 +227,7 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
             std::size_t count = 0;
             Words counted = words;
             for (std::string_view word; counted.next(word);) ++count;
-            if (count < 3) lineError(file, lineNumber, "a face needs at least 3 vertices");
+            if (count < 3) base::lineError(file, lineNumber, "a face needs at least 3 vertices");
             for (std::string_view word; words.next(word);) {
                 const long index = cornerVertex(file, lineNumber, word);
                 // The distance back in unsigned arithmetic: negating the most negative long overflows.
@@ -233,9 +235,9 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
                     index > 0 ? static_cast<std::size_t>(index) : std::size_t(0) - static_cast<std::size_t>(index);
                 const bool valid = index > 0 ? magnitude <= vertexCount : magnitude <= verticesSoFar;
                 if (!valid) {
-                    lineError(file, lineNumber,
-                              "face names vertex " + std::to_string(index) + " of " +
-                                  std::to_string(index > 0 ? vertexCount : verticesSoFar));
+                    base::lineError(file, lineNumber,
+                                    "face names vertex " + std::to_string(index) + " of " +
+                                        std::to_string(index > 0 ? vertexCount : verticesSoFar));
                 }
                 faceVertices.push(static_cast<int>(index > 0 ? magnitude - 1 : verticesSoFar - magnitude));
                 plain &= plainCorner(word);
@@ -247,7 +249,7 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
                 std::all_of(record.begin(), record.end(),
                             [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == '_'; }) &&
                 std::islower(static_cast<unsigned char>(record[0]));
-            if (!keyword) lineError(file, lineNumber, "'" + printable(record) + "' is not an OBJ record");
+            if (!keyword) base::lineError(file, lineNumber, "'" + printable(record) + "' is not an OBJ record");
             // Lines, points and skin weights tinyobjloader reads, and may refuse.
             plain &= record != "l" && record != "p" && record != "vw";
         }
@@ -255,14 +257,15 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
     eachLine(text, part.line, [&](std::size_t lineNumber, const char* at, const char* lineEnd, const char* end) {
         try {
             readLine(lineNumber, at, lineEnd, end);
-        } catch (const InputError&) {
+        } catch (const base::InputError&) {
             // A file whose lines end in a carriage return alone is one long line here: say so,
             // rather than what that line seems to hold.
             const char* cr = static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(lineEnd - at)));
             if (cr && cr + 1 < lineEnd) {
-                lineError(file, lineNumber,
-                          "lines end in a carriage return alone (\\r, as on old Macs); an OBJ file's lines end in "
-                          "\\n or \\r\\n");
+                base::lineError(
+                    file, lineNumber,
+                    "lines end in a carriage return alone (\\r, as on old Macs); an OBJ file's lines end in "
+                    "\\n or \\r\\n");
             }
             throw;
         }
@@ -270,4 +273,4 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
     return plain;
 }
 
-} // namespace runner
+} // namespace meshio

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace runner {
+namespace meshio {
 
 // The arrays of a mesh as the checked records give them.
 struct ObjArrays {
@@ -44,4 +44,4 @@ bool readPart(const ObjPart& part, const std::string& file, std::size_t vertexCo
 // line feed or at the end, and no vertical tab or form feed, which only the former splits at.
 bool plainSpacing(std::string_view text);
 
-} // namespace runner
+} // namespace meshio

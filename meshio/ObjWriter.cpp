@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-namespace runner {
+namespace meshio {
 
 void writeObjPoint(TextOutput& out, const std::array<float, 3>& point) {
     out.put(3 * kNumberChars + 8, [&](char* at) {
@@ -55,4 +55,4 @@ void writeObj(TextOutput& out, const std::string& comment, const std::vector<std
     writeObj(out, comment, points, counts, corners);
 }
 
-} // namespace runner
+} // namespace meshio

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace meshio {
 
 // One OBJ: a comment line, the points, then the faces (ids from 0, written from 1), each
 // face's corner count and the faces' corners one face after the other.
@@ -23,4 +23,4 @@ void writeObjPoint(TextOutput& out, const std::array<float, 3>& point);
 void writeObjPoints(TextOutput& out, const std::vector<std::array<float, 3>>& points);
 void writeObjFaces(TextOutput& out, const std::vector<int>& faceCounts, const std::vector<int>& faceVertices);
 
-} // namespace runner
+} // namespace meshio

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace runner {
+namespace meshio {
 
 std::string notAFile(mode_t mode) {
     if (S_ISDIR(mode)) return "it is a folder";
@@ -89,4 +89,4 @@ std::string sizeText(std::size_t bytes) {
     return text;
 }
 
-} // namespace runner
+} // namespace meshio

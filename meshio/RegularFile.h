@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace runner {
+namespace meshio {
 
 // Why a file cannot be read, as a message words it ("it is a folder", the system's reason),
 // and the errno that goes with it.
@@ -50,4 +50,4 @@ std::string notAFile(mode_t mode);
 // "256 MB": a size as a message gives it.
 std::string sizeText(std::size_t bytes);
 
-} // namespace runner
+} // namespace meshio

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-namespace runner {
+namespace meshio {
 
 namespace fs = std::filesystem;
 
@@ -77,4 +77,4 @@ void ReplacingFile::commit() {
     m_committed = true;
 }
 
-} // namespace runner
+} // namespace meshio

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace runner {
+namespace meshio {
 
 class ReplacingFile {
 public:
@@ -35,4 +35,4 @@ private:
     bool m_committed = false;
 };
 
-} // namespace runner
+} // namespace meshio

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace runner {
+namespace meshio {
 
 TextOutput::TextOutput(std::size_t chunk) : m_chunk(chunk) {}
 
@@ -97,4 +97,4 @@ void FileOutput::close() {
         throw FileWriteFailed(m_path.string() + ": cannot write the file: " + std::strerror(m_error), m_error);
 }
 
-} // namespace runner
+} // namespace meshio

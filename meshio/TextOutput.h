@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace runner {
+namespace meshio {
 
 class TextOutput {
 public:
@@ -116,4 +116,4 @@ private:
     std::string m_text;
 };
 
-} // namespace runner
+} // namespace meshio

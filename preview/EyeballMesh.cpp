@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-namespace runner {
+namespace preview {
 
 namespace driver = lidhost::driver;
 
@@ -38,7 +38,7 @@ std::optional<unsigned int> targetIndex(const std::string& plug, const char* chi
 
 } // namespace
 
-std::vector<EyeballFace> eyeballFaces(const SceneEye& eye, const MMatrix& turn, const MMatrix& world) {
+std::vector<EyeballFace> eyeballFaces(const scene::SceneEye& eye, const MMatrix& turn, const MMatrix& world) {
     MMatrix spin = turn;
     spin.matrix[3][0] = spin.matrix[3][1] = spin.matrix[3][2] = 0.0;
     const MMatrix toObject = spin * eye.matrix * world.inverse();
@@ -73,18 +73,18 @@ std::vector<EyeballFace> eyeballFaces(const SceneEye& eye, const MMatrix& turn, 
     return faces;
 }
 
-std::vector<MMatrix> eyeTurns(const Scene& scene) {
-    ScopedNode paths(kNodeType, "lidMorphPreviewPaths");
+std::vector<MMatrix> eyeTurns(const scene::Scene& scene) {
+    scene::ScopedNode paths(scene::kNodeType, "lidMorphPreviewPaths");
     std::set<unsigned int> named;
     std::map<unsigned int, MMatrix> eyes;
-    const auto apply = [&](const std::vector<PlugAction>& actions) {
-        for (const PlugAction& action : actions) {
+    const auto apply = [&](const std::vector<scene::PlugAction>& actions) {
+        for (const scene::PlugAction& action : actions) {
             // Only a plug under an inputTarget element tells anything here: no long path for the rest.
             if (action.plug.compare(0, 2, "it") != 0 && action.plug.compare(0, 11, "inputTarget") != 0) continue;
             const std::string plug = driver::longPath(paths.get(), action.plug);
             if (const std::optional<unsigned int> n = targetIndex(plug, nullptr)) named.insert(*n);
             const std::optional<unsigned int> n = targetIndex(plug, "eyeMatrix");
-            if (n && action.value.kind == PlugValue::Kind::Matrix) eyes[*n] = action.value.matrix();
+            if (n && action.value.kind == scene::PlugValue::Kind::Matrix) eyes[*n] = action.value.matrix();
         }
     };
     const auto turn = [&]() {
@@ -95,8 +95,8 @@ std::vector<MMatrix> eyeTurns(const Scene& scene) {
     std::vector<MMatrix> turns;
     apply(scene.setup);
     turns.push_back(turn());
-    for (const SceneFrame& frame : scene.frames) {
-        for (const PlugAction& removal : frame.removes) {
+    for (const scene::SceneFrame& frame : scene.frames) {
+        for (const scene::PlugAction& removal : frame.removes) {
             const std::string plug = driver::longPath(paths.get(), removal.plug);
             if (const std::optional<unsigned int> n = targetIndex(plug, nullptr)) {
                 if (plug.find('.') == std::string::npos) {
@@ -113,4 +113,4 @@ std::vector<MMatrix> eyeTurns(const Scene& scene) {
     return turns;
 }
 
-} // namespace runner
+} // namespace preview

@@ -13,7 +13,7 @@
 #include <array>
 #include <vector>
 
-namespace runner {
+namespace preview {
 
 struct EyeballFace {
     std::vector<std::array<float, 3>> corners; // in a geometry's object space
@@ -23,10 +23,10 @@ struct EyeballFace {
 
 // The sphere in a geometry's object space: `eye` its centre and axes in world space, `turn`
 // the eye's own turn (its translation not used), `world` the geometry's world matrix.
-std::vector<EyeballFace> eyeballFaces(const SceneEye& eye, const MMatrix& turn, const MMatrix& world);
+std::vector<EyeballFace> eyeballFaces(const scene::SceneEye& eye, const MMatrix& turn, const MMatrix& world);
 
 // The eye's turn in each frame of the scene (from 1; [0] is the setup's): the eyeMatrix of the
 // lowest inputTarget element the scene has named by then, the identity while it names none.
-std::vector<MMatrix> eyeTurns(const Scene& scene);
+std::vector<MMatrix> eyeTurns(const scene::Scene& scene);
 
-} // namespace runner
+} // namespace preview

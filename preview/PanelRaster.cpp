@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace runner {
+namespace preview {
 
 namespace {
 
@@ -181,4 +181,4 @@ void PanelRaster::copyTo(cairo_surface_t* page, int left, int top) const {
     cairo_surface_mark_dirty(page);
 }
 
-} // namespace runner
+} // namespace preview

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace runner {
+namespace preview {
 
 // A corner in panel pixels (x right, y down) with its depth (larger: nearer the viewer).
 struct ScreenPoint {
@@ -39,4 +39,4 @@ private:
     std::vector<std::uint32_t> m_colour; // 0x00RRGGBB
 };
 
-} // namespace runner
+} // namespace preview

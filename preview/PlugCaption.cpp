@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace runner {
+namespace preview {
 
 namespace {
 
@@ -15,7 +15,7 @@ const double kDegrees = 180.0 / 3.14159265358979323846;
 // Six significant digits, with what is left of rounding (1e-17 for 0) printed as 0.
 std::string number(double value, double unit) {
     if (std::fabs(value) < unit) value = 0.0;
-    return significantText(value + 0.0, 6); // + 0.0: no "-0"
+    return meshio::significantText(value + 0.0, 6); // + 0.0: no "-0"
 }
 
 std::string triple(double x, double y, double z, double unit) {
@@ -73,23 +73,23 @@ std::string matrixCaption(const MMatrix& m) {
     return text;
 }
 
-std::string plugValueCaption(const PlugValue& value) {
+std::string plugValueCaption(const scene::PlugValue& value) {
     switch (value.kind) {
-    case PlugValue::Kind::Number:
-        return significantText(value.number, 6);
-    case PlugValue::Kind::Triple:
-        return "(" + significantText(value.triple().x, 6) + ", " + significantText(value.triple().y, 6) + ", " +
-               significantText(value.triple().z, 6) + ")";
-    case PlugValue::Kind::Matrix:
+    case scene::PlugValue::Kind::Number:
+        return meshio::significantText(value.number, 6);
+    case scene::PlugValue::Kind::Triple:
+        return "(" + meshio::significantText(value.triple().x, 6) + ", " +
+               meshio::significantText(value.triple().y, 6) + ", " + meshio::significantText(value.triple().z, 6) + ")";
+    case scene::PlugValue::Kind::Matrix:
         return matrixCaption(value.matrix());
-    case PlugValue::Kind::Mesh:
+    case scene::PlugValue::Kind::Mesh:
         return "a mesh";
-    case PlugValue::Kind::Elements:
+    case scene::PlugValue::Kind::Elements:
         return std::to_string(value.elements().size()) + (value.elements().size() == 1 ? " value" : " values");
-    case PlugValue::Kind::Element:
+    case scene::PlugValue::Kind::Element:
         break;
     }
     return "default";
 }
 
-} // namespace runner
+} // namespace preview

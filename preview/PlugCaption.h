@@ -8,11 +8,11 @@
 
 #include <string>
 
-namespace runner {
+namespace preview {
 
 // "X -15°", "Y 25° at (4.92881, 151.5, -1.00215)", "scale (-1, 1, 1) at (-3.2, 151.5, 0.8)",
 // "identity".
 std::string matrixCaption(const MMatrix& matrix);
-std::string plugValueCaption(const PlugValue& value);
+std::string plugValueCaption(const scene::PlugValue& value);
 
-} // namespace runner
+} // namespace preview

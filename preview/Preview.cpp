@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace runner {
+namespace preview {
 
 namespace {
 
@@ -212,4 +212,4 @@ void drawPreview(const std::filesystem::path& png, const PreviewInput& input) {
     page.writePng(png);
 }
 
-} // namespace runner
+} // namespace preview

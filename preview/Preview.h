@@ -2,14 +2,14 @@
 // middle of the eye at a few frames, drawn with cairo into a PNG.
 #pragma once
 
-#include "scene/DemoRig.h"
+#include "preview/DemoLayout.h"
 
 #include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace preview {
 
 struct PreviewFrame {
     int frame = 0;
@@ -30,4 +30,4 @@ struct PreviewInput {
 // Throws std::runtime_error when the picture cannot be written.
 void drawPreview(const std::filesystem::path& png, const PreviewInput& input);
 
-} // namespace runner
+} // namespace preview

@@ -2,8 +2,8 @@
 
 #include "meshio/NumberFormat.h"
 
-#include "scene/Errors.h"
-#include "scene/Interruption.h"
+#include "base/Errors.h"
+#include "base/Interruption.h"
 #include "preview/EyeballMesh.h"
 #include "preview/PanelRaster.h"
 #include "preview/PlugCaption.h"
@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace runner {
+namespace preview {
 
 namespace {
 
@@ -220,10 +220,11 @@ void drawPanel(const Page& page, double left, double top, const RowView& row, co
     text(cr, left, below + 30, fitted(cr, caption, sheet::kPanel, 10), 10);
 }
 
-std::string frameCaption(const SceneFrame& frame) {
+std::string frameCaption(const scene::SceneFrame& frame) {
     std::string text;
-    for (const PlugAction& removal : frame.removes) text += (text.empty() ? "" : ", ") + ("remove " + removal.plug);
-    for (const PlugAction& set : frame.sets)
+    for (const scene::PlugAction& removal : frame.removes)
+        text += (text.empty() ? "" : ", ") + ("remove " + removal.plug);
+    for (const scene::PlugAction& set : frame.sets)
         text += (text.empty() ? "" : ", ") + set.plug + " " + plugValueCaption(set.value);
     return text.empty() ? "nothing set" : text;
 }
@@ -247,33 +248,34 @@ std::vector<int> ScenePreview::chooseFrames(int first, int last, int panels) {
     return frames;
 }
 
-ScenePreview::ScenePreview(const Scene& scene, std::pair<int, int> span, int panels)
+ScenePreview::ScenePreview(const scene::Scene& scene, std::pair<int, int> span, int panels)
     : m_scene(scene), m_span(span), m_chosen(chooseFrames(span.first, span.second, panels)) {
     if (scene.eye) m_eyeTurns = eyeTurns(scene);
     if (panels < 2 || panels > kMostPanels) {
-        throw InputError("--preview-frames", std::to_string(panels) + " is not within 2 to " +
-                                                 std::to_string(kMostPanels) +
-                                                 " (the first and the last frame at least)");
+        throw base::InputError("--preview-frames", std::to_string(panels) + " is not within 2 to " +
+                                                       std::to_string(kMostPanels) +
+                                                       " (the first and the last frame at least)");
     }
     const int geometries = static_cast<int>(scene.geometry.size());
     if (sheet::sceneHeight(geometries) > sheet::kLargestSide) {
-        throw InputError(
+        throw base::InputError(
             "--preview",
             "a picture of " + std::to_string(geometries) + " geometries would be taller than a PNG can be (" +
                 std::to_string((sheet::kLargestSide - sheet::kTitle - sheet::kMargin) / (2 * sheet::sceneRowPitch())) +
                 " at most)");
     }
-    for (const SceneGeometry& geometry : scene.geometry) {
+    for (const scene::SceneGeometry& geometry : scene.geometry) {
         Geometry g;
         g.base = geometry.mesh.points();
         g.faces = geometry.mesh.faces();
         std::size_t corners = 0;
         for (const std::vector<int>& face : g.faces) corners += face.size() > kManyCorners ? face.size() : 0;
         if (corners > kMostCorners) {
-            throw InputError("--preview", "geometry " + std::to_string(m_geometry.size()) + " has faces of more than " +
-                                              std::to_string(kManyCorners) + " corners with " +
-                                              std::to_string(corners) + " corners in all, more than a preview draws (" +
-                                              std::to_string(kMostCorners) + "); run without --preview");
+            throw base::InputError("--preview", "geometry " + std::to_string(m_geometry.size()) +
+                                                    " has faces of more than " + std::to_string(kManyCorners) +
+                                                    " corners with " + std::to_string(corners) +
+                                                    " corners in all, more than a preview draws (" +
+                                                    std::to_string(kMostCorners) + "); run without --preview");
         }
         g.moved.assign(g.base.size(), 0);
         bool anyFinite = false;
@@ -283,7 +285,7 @@ ScenePreview::ScenePreview(const Scene& scene, std::pair<int, int> span, int pan
     }
 }
 
-void ScenePreview::add(const FrameResult& frame) {
+void ScenePreview::add(const scene::FrameResult& frame) {
     for (std::size_t g = 0; g < m_geometry.size() && g < frame.points.size(); ++g) {
         Geometry& geometry = m_geometry[g];
         const std::vector<Point>& points = frame.points[g];
@@ -338,7 +340,7 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
             const RowView rowView{geometry.faces, view, frame,
                                   baseOutline(geometry.base, geometry.faces, edges, movedFace, frame, view)};
             for (int c = 0; c < columns; ++c) {
-                stopIfInterrupted(); // a panel of a large mesh takes a while
+                base::stopIfInterrupted(); // a panel of a large mesh takes a while
                 const int number = m_chosen[static_cast<std::size_t>(c)];
                 const auto kept = m_frames.find(number);
                 const std::vector<Point>* points =
@@ -356,4 +358,4 @@ void ScenePreview::draw(const std::filesystem::path& png) const {
     page.writePng(png);
 }
 
-} // namespace runner
+} // namespace preview

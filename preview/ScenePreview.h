@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace preview {
 
 class ScenePreview {
 public:
@@ -23,10 +23,10 @@ public:
     // `panels` frames (2 to kMostPanels) out of `span`; throws InputError when the picture
     // could not hold the scene's geometries or a face has too many corners to draw, before
     // anything is played.
-    ScenePreview(const Scene& scene, std::pair<int, int> span, int panels);
+    ScenePreview(const scene::Scene& scene, std::pair<int, int> span, int panels);
 
     // Every reported frame, in order: keeps the chosen ones and learns what moves.
-    void add(const FrameResult& frame);
+    void add(const scene::FrameResult& frame);
 
     // Throws std::runtime_error when the picture cannot be written, Interrupted when a signal
     // came (looked for before each panel).
@@ -49,7 +49,7 @@ private:
         bool anyMoved = false;
     };
 
-    const Scene& m_scene;
+    const scene::Scene& m_scene;
     std::pair<int, int> m_span;
     std::vector<int> m_chosen;
     std::vector<Geometry> m_geometry;
@@ -57,4 +57,4 @@ private:
     std::vector<MMatrix> m_eyeTurns; // per frame from 1 ([0]: the setup), when the scene has an eye
 };
 
-} // namespace runner
+} // namespace preview

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace runner {
+namespace preview {
 
 Vec normalised(Vec a) {
     const double length = std::sqrt(dot(a, a));
@@ -106,4 +106,4 @@ PanelClip::PanelClip(cairo_t* cr, double left, double top, bool fill) : m_cr(cr)
 
 PanelClip::~PanelClip() { cairo_restore(m_cr); }
 
-} // namespace runner
+} // namespace preview

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace runner {
+namespace preview {
 
 struct Colour {
     double r, g, b;
@@ -71,4 +71,4 @@ private:
     cairo_t* m_cr;
 };
 
-} // namespace runner
+} // namespace preview

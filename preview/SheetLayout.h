@@ -2,7 +2,7 @@
 // panels of a picture from these, so a change of layout changes them in one place.
 #pragma once
 
-namespace runner::sheet {
+namespace preview::sheet {
 
 inline constexpr int kPanel = 230, kGap = 12, kMargin = 24, kTitle = 44, kCaption = 34, kRowLabel = 22;
 // Under every panel of a scene's picture: its frame number and the values the frame set.
@@ -20,4 +20,4 @@ inline constexpr int sceneRowPitch() { return kRowLabel + kPanel + kCaptionBand;
 inline constexpr int sceneRowTop(int row) { return kTitle + row * sceneRowPitch() + kRowLabel; }
 inline constexpr int sceneHeight(int geometries) { return kTitle + 2 * geometries * sceneRowPitch() + kMargin; }
 
-} // namespace runner::sheet
+} // namespace preview::sheet

@@ -67,11 +67,11 @@ std::vector<std::array<double, 3>> pointsFrom(py::handle value, bool finite) {
     std::vector<std::array<double, 3>> points(static_cast<std::size_t>(array.shape(0)));
     eachElement(array, [&](py::ssize_t r, py::ssize_t c, double v) {
         if (finite && !std::isfinite(v)) {
-            throw BadArgument("points[" + std::to_string(r) + "]: " + runner::doubleText(v) +
+            throw BadArgument("points[" + std::to_string(r) + "]: " + meshio::doubleText(v) +
                               " is not a finite number");
         }
         if (finite && !std::isfinite(static_cast<float>(v))) {
-            throw BadArgument("points[" + std::to_string(r) + "]: " + runner::doubleText(v) +
+            throw BadArgument("points[" + std::to_string(r) + "]: " + meshio::doubleText(v) +
                               " does not fit single precision");
         }
         points[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = v;
@@ -125,7 +125,7 @@ MMatrix matrixFrom(py::handle value) {
     array = array.attr("reshape")(4, 4);
     MMatrix matrix;
     eachElement(array, [&](py::ssize_t r, py::ssize_t c, double v) {
-        if (!std::isfinite(v)) throw BadArgument("a matrix holds finite numbers, not " + runner::doubleText(v));
+        if (!std::isfinite(v)) throw BadArgument("a matrix holds finite numbers, not " + meshio::doubleText(v));
         matrix.matrix[r][c] = v;
     });
     return matrix;

@@ -15,7 +15,7 @@ public:
     // Call with the GIL held.
     explicit CallNode(const std::string& name) {
         DriverAccess access;
-        m_node.emplace(runner::kNodeType, name);
+        m_node.emplace(scene::kNodeType, name);
     }
     ~CallNode() {
         DriverRelease lock(driverMutex());
@@ -27,7 +27,7 @@ public:
     lidhost::driver::Node& get() { return m_node->get(); }
 
 private:
-    std::optional<runner::ScopedNode> m_node;
+    std::optional<scene::ScopedNode> m_node;
 };
 
 } // namespace lidmorph_python

@@ -34,7 +34,7 @@ py::object info() {
     std::string text;
     {
         DriverAccess access;
-        text = runner::moduleInfoJson(loadedPlugin()).dump();
+        text = scene::moduleInfoJson(loadedPlugin()).dump();
     }
     return py::module_::import("json").attr("loads")(text);
 }

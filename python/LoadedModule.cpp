@@ -18,9 +18,7 @@ std::vector<std::string> g_stashedMessages;
 
 } // namespace
 
-std::string defaultPluginPath() {
-    return runner::pluginPathFrom(runner::sharedObjectFolder(), LIDMORPH_DEFAULT_PLUGIN);
-}
+std::string defaultPluginPath() { return scene::pluginPathFrom(scene::sharedObjectFolder(), LIDMORPH_DEFAULT_PLUGIN); }
 
 const driver::Module& loadPlugin(const std::optional<std::string>& path) {
     const std::string wanted = path ? *path : defaultPluginPath();

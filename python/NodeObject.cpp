@@ -23,13 +23,13 @@ namespace driver = lidhost::driver;
 namespace py = pybind11;
 
 NodeObject::NodeObject(const std::string& name) : m_name(name) {
-    if (!runner::isNodeName(name)) {
+    if (!scene::isNodeName(name)) {
         throw BadArgument(py::repr(py::str(name)).cast<std::string>() +
                           " is not a node name (letters, digits and _, not starting with a digit; namespaces with :)");
     }
     DriverAccess access;
     loadedPlugin();
-    m_node.emplace(runner::kNodeType, name);
+    m_node.emplace(scene::kNodeType, name);
 }
 
 NodeObject::~NodeObject() {
@@ -49,7 +49,7 @@ void NodeObject::remove() {
 
 void NodeObject::renew() {
     m_node.reset();
-    m_node.emplace(runner::kNodeType, m_name);
+    m_node.emplace(scene::kNodeType, m_name);
 }
 
 void NodeObject::note(const Edit& edit) {
@@ -63,7 +63,7 @@ void NodeObject::note(const Edit& edit) {
     m_edits.push_back(edit);
 }
 
-void NodeObject::noteSet(const std::string& plug, const runner::PlugValue& value) {
+void NodeObject::noteSet(const std::string& plug, const scene::PlugValue& value) {
     Edit edit;
     edit.plug = plug;
     edit.value = value;

@@ -44,10 +44,10 @@ public:
     struct Edit {
         std::string plug;
         bool removal = false;
-        runner::PlugValue value;
+        scene::PlugValue value;
     };
     // For a caller holding the driver lock.
-    void noteSet(const std::string& plug, const runner::PlugValue& value);
+    void noteSet(const std::string& plug, const scene::PlugValue& value);
     void noteRemoval(const std::string& plug);
     // Keeps the edits from now on (a scene's node); without it only changes() counts them.
     void keepEdits() { m_keepEdits = true; }
@@ -70,7 +70,7 @@ private:
 
     std::string m_name;
     std::map<unsigned int, int> m_vertexCounts;
-    std::optional<runner::ScopedNode> m_node; // changed only by a call that runs alone
+    std::optional<scene::ScopedNode> m_node; // changed only by a call that runs alone
     std::mutex m_turn;
     bool m_keepEdits = false;
     std::vector<Edit> m_edits; // the last edit of each plug path, in the order made

@@ -2,7 +2,7 @@
 
 #include "python/Arrays.h"
 #include "scene/AttributeNames.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "python/DriverAccess.h"
 #include "python/MeshFiles.h"
 #include "scene/InlineMesh.h"
@@ -30,7 +30,7 @@ template <class Call> auto onPlug(NodeObject& object, const std::string& plug, C
     try {
         return call(node);
     } catch (const driver::Error& e) {
-        throw BadArgument(e.what() + runner::didYouMean(driver::nodeTypeInfo(node.typeName()), plug));
+        throw BadArgument(e.what() + scene::didYouMean(driver::nodeTypeInfo(node.typeName()), plug));
     }
 }
 
@@ -45,11 +45,11 @@ Json toJson(py::handle value) {
         const double number = PyLong_AsDouble(value.ptr()); // beyond any limit, and refused as such
         if (!PyErr_Occurred()) return Json(number);
         PyErr_Clear();
-        throw runner::BadValue("the whole number does not fit a double");
+        throw base::BadValue("the whole number does not fit a double");
     }
     if (py::isinstance<py::float_>(value)) {
         const double number = value.cast<double>();
-        if (!std::isfinite(number)) throw runner::BadValue(runner::doubleText(number) + " is not a finite number");
+        if (!std::isfinite(number)) throw base::BadValue(meshio::doubleText(number) + " is not a finite number");
         return Json(number);
     }
     if (py::isinstance<py::str>(value)) return Json(value.cast<std::string>());
@@ -66,8 +66,7 @@ Json toJson(py::handle value) {
         for (const auto& item : value.cast<py::dict>()) {
             // {vertex id: weight}, as an array indexed by vertex reads back.
             const bool id = py::isinstance<py::int_>(item.first) && !py::isinstance<py::bool_>(item.first);
-            if (!id && !py::isinstance<py::str>(item.first))
-                throw runner::BadValue("keys of an inline mesh are strings");
+            if (!id && !py::isinstance<py::str>(item.first)) throw base::BadValue("keys of an inline mesh are strings");
             // Keys of a dict are distinct: appended without the ordered object's linear search.
             static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>())
                 .emplace_back(id ? std::string(py::str(item.first)) : item.first.cast<std::string>(),
@@ -75,7 +74,7 @@ Json toJson(py::handle value) {
         }
         return object;
     }
-    throw runner::BadValue("a " + std::string(py::str(py::type::of(value).attr("__name__"))) + " is not a plug value");
+    throw base::BadValue("a " + std::string(py::str(py::type::of(value).attr("__name__"))) + " is not a plug value");
 }
 
 // A mesh value: an OBJ file name, an inline mesh as a scene writes it, or points.
@@ -83,26 +82,24 @@ driver::Mesh meshFrom(const driver::PlugInfo& info, py::handle value) {
     if (py::isinstance<py::str>(value) || py::isinstance(value, py::module_::import("os").attr("PathLike"))) {
         return readObj(pathFrom(value));
     }
-    if (py::isinstance<py::dict>(value)) return runner::inlineMesh(toJson(value));
+    if (py::isinstance<py::dict>(value)) return scene::inlineMesh(toJson(value));
     if (py::isinstance<py::array>(value) || py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) {
         return driver::Mesh::fromPoints(pointsFrom(value, true));
     }
-    throw runner::BadValue("'" + info.attribute +
-                           "' takes a Mesh, (N, 3) points, an inline mesh or an OBJ file name, not " +
-                           std::string(py::str(py::type::of(value).attr("__name__"))));
+    throw base::BadValue("'" + info.attribute +
+                         "' takes a Mesh, (N, 3) points, an inline mesh or an OBJ file name, not " +
+                         std::string(py::str(py::type::of(value).attr("__name__"))));
 }
 
-runner::PlugValue plugValueFrom(const driver::PlugInfo& info, py::handle value) {
+scene::PlugValue plugValueFrom(const driver::PlugInfo& info, py::handle value) {
     const bool mesh = py::isinstance<MeshObject>(value);
     if (mesh || (info.kind == driver::PlugKind::Mesh && !value.is_none())) {
-        if (info.kind != driver::PlugKind::Mesh)
-            throw runner::BadValue("'" + info.attribute + "' does not hold a mesh");
-        return runner::PlugValue::ofMesh(mesh ? value.cast<const MeshObject&>().mesh() : meshFrom(info, value));
+        if (info.kind != driver::PlugKind::Mesh) throw base::BadValue("'" + info.attribute + "' does not hold a mesh");
+        return scene::PlugValue::ofMesh(mesh ? value.cast<const MeshObject&>().mesh() : meshFrom(info, value));
     }
-    if (info.kind == driver::PlugKind::Matrix && !value.is_none())
-        return runner::PlugValue::ofMatrix(matrixFrom(value));
-    return runner::readPlugValue(info, toJson(value), [](const Json&) -> driver::Mesh {
-        throw runner::BadValue("a mesh plug takes a Mesh, points, an inline mesh or an OBJ file name");
+    if (info.kind == driver::PlugKind::Matrix && !value.is_none()) return scene::PlugValue::ofMatrix(matrixFrom(value));
+    return scene::readPlugValue(info, toJson(value), [](const Json&) -> driver::Mesh {
+        throw base::BadValue("a mesh plug takes a Mesh, points, an inline mesh or an OBJ file name");
     });
 }
 
@@ -177,16 +174,16 @@ void setPlug(NodeObject& node, const std::string& plug, py::handle value) {
         DriverAccess access;
         info = onPlug(node, plug, [&](driver::Node& n) { return driver::plugInfo(n, plug); });
     }
-    runner::PlugValue converted;
+    scene::PlugValue converted;
     try {
         converted = plugValueFrom(info, value);
-    } catch (const runner::BadValue& e) {
+    } catch (const base::BadValue& e) {
         throw BadArgument("plug '" + plug + "': " + e.what());
     } catch (const BadArgument& e) {
         throw BadArgument("plug '" + plug + "': " + e.what());
     }
     NodeAccess access(node.turn());
-    onPlug(node, plug, [&](driver::Node& n) { runner::applyPlugValue(n, plug, converted); });
+    onPlug(node, plug, [&](driver::Node& n) { scene::applyPlugValue(n, plug, converted); });
     node.noteSet(plug, converted);
 }
 

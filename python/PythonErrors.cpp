@@ -1,7 +1,7 @@
 #include "python/PythonErrors.h"
 
 #include "Driver.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "meshio/RegularFile.h"
 
 namespace lidmorph_python {
@@ -10,8 +10,8 @@ namespace py = pybind11;
 
 void requireReadableFile(const std::string& path, const std::string& doing) {
     try {
-        const runner::RegularFile probe(path);
-    } catch (const runner::FileUnreadable& e) {
+        const meshio::RegularFile probe(path);
+    } catch (const meshio::FileUnreadable& e) {
         throw FileError(e.number(), doing + ": " + e.what(), path);
     }
 }
@@ -40,10 +40,10 @@ void registerErrors() {
             PyErr_SetString(PyExc_ValueError, e.what());
         } catch (const MissingElement& e) {
             PyErr_SetObject(PyExc_KeyError, py::str(e.what()).ptr());
-        } catch (const runner::InputError& e) {
+        } catch (const base::InputError& e) {
             // As the command's one-line error, without its "lidmorph: error: ".
             PyErr_SetString(PyExc_ValueError, (e.source() + ": " + e.what()).c_str());
-        } catch (const runner::BadValue& e) {
+        } catch (const base::BadValue& e) {
             PyErr_SetString(PyExc_ValueError, e.what());
         } catch (const lidhost::driver::Error& e) {
             // Calls for the host's own work map theirs with raiseDriverError; what else the

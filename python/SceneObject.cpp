@@ -21,19 +21,19 @@ namespace py = pybind11;
 
 namespace {
 
-py::object valueObject(const runner::PlugValue& value) {
+py::object valueObject(const scene::PlugValue& value) {
     switch (value.kind) {
-    case runner::PlugValue::Kind::Element:
+    case scene::PlugValue::Kind::Element:
         return py::none();
-    case runner::PlugValue::Kind::Number:
+    case scene::PlugValue::Kind::Number:
         return py::float_(value.number);
-    case runner::PlugValue::Kind::Triple:
+    case scene::PlugValue::Kind::Triple:
         return py::make_tuple(value.triple().x, value.triple().y, value.triple().z);
-    case runner::PlugValue::Kind::Matrix:
+    case scene::PlugValue::Kind::Matrix:
         return matrixArray(value.matrix());
-    case runner::PlugValue::Kind::Mesh:
+    case scene::PlugValue::Kind::Mesh:
         return py::cast(new MeshObject(value.mesh()), py::return_value_policy::take_ownership);
-    case runner::PlugValue::Kind::Elements: {
+    case scene::PlugValue::Kind::Elements: {
         py::dict elements; // by vertex id, as the node reads an array back
         for (const auto& [id, number] : value.elements()) {
             elements[py::int_(id)] = number ? py::object(py::float_(*number)) : py::object(py::none());
@@ -47,8 +47,8 @@ py::object valueObject(const runner::PlugValue& value) {
 class SceneObject {
 public:
     explicit SceneObject(const CheckedScene& checked) : m_scene(checked.scene) {
-        const runner::Scene& scene = *m_scene;
-        for (const runner::SceneGeometry& g : scene.geometry) {
+        const scene::Scene& scene = *m_scene;
+        for (const scene::SceneGeometry& g : scene.geometry) {
             GeometryObject geometry;
             geometry.mesh = py::cast(new MeshObject(g.mesh), py::return_value_policy::take_ownership);
             geometry.worldMatrix = matrixArray(g.worldMatrix);
@@ -56,10 +56,9 @@ public:
             geometry.index = static_cast<unsigned int>(py::len(m_geometry));
             m_geometry.append(py::cast(geometry));
         }
-        for (const runner::SceneFrame& frame : scene.frames) {
+        for (const scene::SceneFrame& frame : scene.frames) {
             py::dict values;
-            for (const runner::PlugAction& action : frame.sets)
-                values[py::str(action.plug)] = valueObject(action.value);
+            for (const scene::PlugAction& action : frame.sets) values[py::str(action.plug)] = valueObject(action.value);
             m_frames.append(values);
         }
         m_nodeObject = new NodeObject(scene.name);
@@ -102,7 +101,7 @@ public:
                 m_changesAtPlay = node.changes();
             }
         }
-        runner::FrameResult frame;
+        scene::FrameResult frame;
         std::vector<std::string>& warnings = m_removals.said;
         warnings.clear();
         while (m_player->played() < wanted) {
@@ -129,7 +128,7 @@ private:
     // A player on the node as it is, the setup applied; with the lock held.
     void restart() {
         NodeObject& node = *m_nodeObject;
-        m_player = std::make_unique<runner::ScenePlayer>(*m_scene, node.lockedNode(), &m_removals);
+        m_player = std::make_unique<scene::ScenePlayer>(*m_scene, node.lockedNode(), &m_removals);
         stashMessages();
         m_player->start();
     }
@@ -143,7 +142,7 @@ private:
                 if (edit.removal) {
                     driver::removeElement(node, edit.plug);
                 } else {
-                    runner::applyPlugValue(node, edit.plug, edit.value);
+                    scene::applyPlugValue(node, edit.plug, edit.value);
                 }
             } catch (const driver::Error& e) {
                 raiseDriverError(e, DriverWork::Host, m_scene->file + ": plug '" + edit.plug + "' set by hand: ");
@@ -153,10 +152,10 @@ private:
 
     // A removal that removes nothing is the check's to say, which load_scene did for the scene as
     // it is; one on a node changed by hand since, which the check did not see, the play says.
-    class RemovalsAfterEdits : public runner::PlayObserver {
+    class RemovalsAfterEdits : public scene::PlayObserver {
     public:
         explicit RemovalsAfterEdits(const SceneObject& scene) : m_scene(scene) {}
-        void removed(int, const runner::PlugAction& removal, bool existed) override {
+        void removed(int, const scene::PlugAction& removal, bool existed) override {
             if (!existed && !m_scene.m_nodeObject->edits().empty())
                 said.push_back(m_scene.m_scene->file + ": " + removal.where + ": no such element; nothing removed");
         }
@@ -166,12 +165,12 @@ private:
         const SceneObject& m_scene;
     };
 
-    std::shared_ptr<const runner::Scene> m_scene;
+    std::shared_ptr<const scene::Scene> m_scene;
     RemovalsAfterEdits m_removals{*this};
     py::object m_node;
     NodeObject* m_nodeObject = nullptr; // m_node's, for calls without the GIL
     py::list m_geometry, m_frames;
-    std::unique_ptr<runner::ScenePlayer> m_player;
+    std::unique_ptr<scene::ScenePlayer> m_player;
     unsigned long m_changesAtPlay = 0; // the node's changes() when it last was the player's
 };
 

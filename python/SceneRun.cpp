@@ -7,7 +7,7 @@
 #include "python/PythonErrors.h"
 #include "scene/Evaluation.h"
 #include "scene/Module.h"
-#include "scene/Report.h"
+#include "report/ReportWriter.h"
 #include "check/SceneCheck.h"
 
 #include <pybind11/eval.h>
@@ -34,14 +34,14 @@ CheckedScene readCheckedScene(const std::string& file) {
     DriverAccess access;
     loadedPlugin();
     stashMessages(); // what came before is still the script's, for messages()
-    std::shared_ptr<runner::Scene> scene;
+    std::shared_ptr<scene::Scene> scene;
     {
-        runner::ScopedNode check(runner::kNodeType, "lidMorphCheck");
-        scene = std::make_shared<runner::Scene>(runner::readScene(file, check.get()));
+        scene::ScopedNode check(scene::kNodeType, "lidMorphCheck");
+        scene = std::make_shared<scene::Scene>(scene::readScene(file, check.get()));
     }
-    checked.records = runner::checkScene(*scene);
-    for (const runner::SceneWarning& warning : checked.records) {
-        if (!warning.silenced) checked.warnings.push_back(runner::warningText(*scene, warning));
+    checked.records = check::checkScene(*scene);
+    for (const check::SceneWarning& warning : checked.records) {
+        if (!warning.silenced) checked.warnings.push_back(check::warningText(*scene, warning));
     }
     checked.scene = scene;
     return checked;
@@ -55,13 +55,13 @@ void warnAll(const std::vector<std::string>& warnings) {
 
 py::dict runScene(py::handle path) {
     const CheckedScene checked = readCheckedScene(pathFrom(path));
-    const runner::Scene& scene = *checked.scene;
+    const scene::Scene& scene = *checked.scene;
     warnAll(checked.warnings);
-    std::vector<runner::FrameResult> frames;
+    std::vector<scene::FrameResult> frames;
     {
         // A removal that removes nothing is the check's to say, which it has.
         CallNode node(scene.name);
-        runner::ScenePlayer player(scene, node.get());
+        scene::ScenePlayer player(scene, node.get());
         {
             DriverAccess access;
             player.start();
@@ -78,9 +78,9 @@ py::dict runScene(py::handle path) {
             stopOnSignals();
         }
     }
-    runner::StringOutput text;
-    runner::ReportWriter report(text, false);
-    for (const runner::FrameResult& frame : frames) report.add(frame);
+    meshio::StringOutput text;
+    report::ReportWriter report(text, false);
+    for (const scene::FrameResult& frame : frames) report.add(frame);
     report.finish();
     // The report's own text, read back as Python reads JSON, so that the dict is report.json's;
     // maxDisplacement by int index, as a Node gives it.
@@ -105,7 +105,7 @@ py::dict runScene(py::handle path) {
 
 py::list checkScene(py::handle path) {
     py::list records;
-    for (const runner::SceneWarning& record : readCheckedScene(pathFrom(path)).records) {
+    for (const check::SceneWarning& record : readCheckedScene(pathFrom(path)).records) {
         py::list frames; // as the JSON gives them: [first, last] per range
         for (const auto& [first, last] : record.frames) {
             py::list range;

@@ -17,9 +17,9 @@
 namespace lidmorph_python {
 
 struct CheckedScene {
-    std::shared_ptr<const runner::Scene> scene;
-    std::vector<runner::SceneWarning> records; // silenced ones too
-    std::vector<std::string> warnings; // those not silenced, as `lidmorph check` prints them, without its prefix
+    std::shared_ptr<const scene::Scene> scene;
+    std::vector<check::SceneWarning> records; // silenced ones too
+    std::vector<std::string> warnings;        // those not silenced, as `lidmorph check` prints them, without its prefix
 };
 
 // Reads and checks the scene as the command does; OSError for a file that cannot be read,

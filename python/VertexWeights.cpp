@@ -105,7 +105,7 @@ std::vector<double> numbersOf(py::handle weights, const MapKind& map) {
     std::vector<double> numbers(static_cast<std::size_t>(view.shape(0)));
     for (py::ssize_t k = 0; k < view.shape(0); ++k) {
         if (!std::isfinite(view(k))) {
-            throw BadArgument(map.named + ": [" + std::to_string(k) + "]: " + runner::doubleText(view(k)) +
+            throw BadArgument(map.named + ": [" + std::to_string(k) + "]: " + meshio::doubleText(view(k)) +
                               " is not a finite number");
         }
         numbers[static_cast<std::size_t>(k)] = view(k);
@@ -133,7 +133,7 @@ void writeMap(NodeObject& node, const MapKind& map, long long geometry, py::hand
         }
     });
     // Kept as any plug set or removed by hand is, so that a scene's play sets the map again.
-    node.noteSet(map.plug, runner::PlugValue::ofElements(std::move(elements)));
+    node.noteSet(map.plug, scene::PlugValue::ofElements(std::move(elements)));
     for (const std::string& plug : removed) node.noteRemoval(plug);
 }
 

@@ -2,8 +2,9 @@
 
 #include "check/SceneCheck.h"
 #include "runner/RunCommand.h"
-#include "scene/Errors.h"
-#include "scene/Interruption.h"
+#include "base/Errors.h"
+#include "base/Interruption.h"
+#include "runner/ExitStatus.h"
 #include "scene/Module.h"
 
 #include <nlohmann/json.hpp>
@@ -32,15 +33,15 @@ std::string countText(std::size_t count, std::size_t silenced) {
 } // namespace
 
 int checkCommand(const CheckOptions& options) {
-    noteInterruptions();
-    LoadedModule module(options.plugin);
-    Scene scene;
-    std::vector<SceneWarning> warnings;
+    base::noteInterruptions();
+    scene::LoadedModule module(options.plugin);
+    scene::Scene scene;
+    std::vector<check::SceneWarning> warnings;
     try {
-        requireWarningCodes(options.ignore, "--ignore");
+        check::requireWarningCodes(options.ignore, "--ignore");
         scene = loadScene(options.scene);
-        warnings = checkScene(scene, options.ignore);
-    } catch (const InputError& e) {
+        warnings = check::checkScene(scene, options.ignore);
+    } catch (const base::InputError& e) {
         if (!options.json) throw;
         // A script reading the report learns of bad input from it too; the line says it as ever.
         std::cerr << "lidmorph: error: "
@@ -60,14 +61,14 @@ int checkCommand(const CheckOptions& options) {
         return kExitBadInput;
     }
     std::size_t silenced = 0;
-    for (const SceneWarning& warning : warnings) silenced += warning.silenced ? 1 : 0;
+    for (const check::SceneWarning& warning : warnings) silenced += warning.silenced ? 1 : 0;
     const std::size_t said = warnings.size() - silenced;
     if (options.json) {
         Json report;
         report["format"] = "lidmorph-check/1";
         report["scene"] = scene.file;
         report["warnings"] = Json::array();
-        for (const SceneWarning& warning : warnings) {
+        for (const check::SceneWarning& warning : warnings) {
             Json frames = Json::array(); // as ranges, first and last
             for (const auto& [first, last] : warning.frames) frames.push_back({first, last});
             report["warnings"].push_back({{"code", warning.code},
@@ -80,10 +81,10 @@ int checkCommand(const CheckOptions& options) {
         report["summary"] = {{"warnings", said}, {"silenced", silenced}};
         printJson(report);
     } else {
-        for (const SceneWarning& warning : warnings) {
+        for (const check::SceneWarning& warning : warnings) {
             if (warning.silenced) continue;
-            std::cout << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit)
-                      << '\n';
+            std::cout << "lidmorph: warning: "
+                      << driver::printable(check::warningText(scene, warning), driver::kNoLimit) << '\n';
         }
         std::cout << "lidmorph: " << driver::printable(scene.file, driver::kPathLimit) << ": "
                   << countText(said, silenced) << '\n';

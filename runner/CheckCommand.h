@@ -1,6 +1,8 @@
 // `lidmorph check`: a scene read as `run` reads it, and one warning per silent trap in it.
 #pragma once
 
+#include "runner/ExitStatus.h"
+
 #include <string>
 #include <vector>
 

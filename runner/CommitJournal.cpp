@@ -1,7 +1,7 @@
 #include "runner/CommitJournal.h"
 
-#include "runner/OutputNames.h"
-#include "scene/Errors.h"
+#include "report/OutputNames.h"
+#include "base/Errors.h"
 #include "meshio/TextOutput.h"
 
 #include <fcntl.h>
@@ -33,7 +33,7 @@ std::string reason(int code) { return std::strerror(code); }
 }
 
 [[noreturn]] void writeFailure(const fs::path& path, int code) {
-    throw FileWriteFailed(path.string() + ": cannot write the file: " + reason(code), code);
+    throw meshio::FileWriteFailed(path.string() + ": cannot write the file: " + reason(code), code);
 }
 
 // Writes `text` to a new file, flushed before it is closed.
@@ -81,8 +81,8 @@ std::string journalText(const CommitPlan& plan) {
 
 CommitPlan parseJournal(const std::string& text, const fs::path& shown) {
     const auto bad = [&](const std::string& what) -> void {
-        throw InputError(shown.string(), "not a commit journal of the runner's (" + what +
-                                             "); the interrupted commit cannot be finished, remove the file");
+        throw base::InputError(shown.string(), "not a commit journal of the runner's (" + what +
+                                                   "); the interrupted commit cannot be finished, remove the file");
     };
     std::istringstream lines(text);
     std::string line;
@@ -97,13 +97,13 @@ CommitPlan parseJournal(const std::string& text, const fs::path& shown) {
         }
         const std::size_t space = line.find(' ');
         const std::string key = line.substr(0, space), name = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "staging" && plan.staging.empty() && isStagingFolderName(name)) {
+        if (key == "staging" && plan.staging.empty() && report::isStagingFolderName(name)) {
             plan.staging = name;
-        } else if (key == "aside" && isPlainName(name) && runnerOutputNames().covers(name)) {
+        } else if (key == "aside" && isPlainName(name) && report::runnerOutputNames().covers(name)) {
             plan.aside.push_back(name);
-        } else if (key == "place" && isPlainName(name) && runnerOutputNames().covers(name)) {
+        } else if (key == "place" && isPlainName(name) && report::runnerOutputNames().covers(name)) {
             plan.place.push_back(name);
-        } else if (key == "emptied" && isPlainName(name) && runnerOutputNames().folders().count(name)) {
+        } else if (key == "emptied" && isPlainName(name) && report::runnerOutputNames().folders().count(name)) {
             plan.emptied.push_back(name);
         } else {
             bad("a line it cannot read");
@@ -135,8 +135,8 @@ bool isFolder(const fs::path& path) {
 }
 
 bool isMarkedStaging(const fs::path& staging) {
-    if (!isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
-    const fs::path marker = staging / kStagingMarkerName;
+    if (!report::isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
+    const fs::path marker = staging / report::kStagingMarkerName;
     const int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     char head[sizeof kMarkerFormat] = {};
@@ -148,11 +148,11 @@ bool isMarkedStaging(const fs::path& staging) {
 }
 
 bool isUnmarkedStaging(const fs::path& staging) {
-    if (!isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
+    if (!report::isStagingFolderName(staging.filename().string()) || !isFolder(staging)) return false;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(staging, error)) {
         struct stat info {};
-        if (entry.path().filename() != kStagingMarkerName || ::lstat(entry.path().c_str(), &info) != 0 ||
+        if (entry.path().filename() != report::kStagingMarkerName || ::lstat(entry.path().c_str(), &info) != 0 ||
             !S_ISREG(info.st_mode) || info.st_size != 0)
             return false;
     }
@@ -163,11 +163,11 @@ void removeStaging(const fs::path& staging, std::error_code& error) {
     // The marker goes last, so that a removal cut short leaves a folder still known as ours.
     std::vector<fs::path> contents;
     for (const fs::directory_entry& entry : fs::directory_iterator(staging, error))
-        if (entry.path().filename() != kStagingMarkerName) contents.push_back(entry.path());
+        if (entry.path().filename() != report::kStagingMarkerName) contents.push_back(entry.path());
     for (const fs::path& path : contents) {
         if (!error) fs::remove_all(path, error);
     }
-    if (!error) fs::remove(staging / kStagingMarkerName, error);
+    if (!error) fs::remove(staging / report::kStagingMarkerName, error);
     if (!error) fs::remove(staging, error);
 }
 
@@ -179,44 +179,45 @@ void markStaging(const fs::path& staging) {
         << kMarkerFormat << "\nrun " << std::hex << id << std::dec << "\npid " << ::getpid() << "\nstarted "
         << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count()
         << "\n";
-    writeNewFile(staging / kStagingMarkerName, text.str());
+    writeNewFile(staging / report::kStagingMarkerName, text.str());
 }
 
 void writeJournal(const fs::path& folder, const CommitPlan& plan) {
-    const fs::path draft = folder / plan.staging / kCommitJournalName;
+    const fs::path draft = folder / plan.staging / report::kCommitJournalName;
     try {
         writeNewFile(draft, journalText(plan));
     } catch (const std::exception& e) {
         // Named where it goes: the draft's place is gone with the run.
         std::string what = e.what();
-        what.replace(0, draft.string().size(), (folder / kCommitJournalName).string());
+        what.replace(0, draft.string().size(), (folder / report::kCommitJournalName).string());
         throw std::runtime_error(what);
     }
     std::error_code error;
-    fs::rename(draft, folder / kCommitJournalName, error);
+    fs::rename(draft, folder / report::kCommitJournalName, error);
     if (error) {
-        throw std::runtime_error((folder / kCommitJournalName).string() +
+        throw std::runtime_error((folder / report::kCommitJournalName).string() +
                                  ": cannot put the commit's journal in place: " + error.message());
     }
     if (const int code = syncPath(folder)) systemFailure(folder, "cannot flush the output folder to disk", code);
 }
 
 std::optional<CommitPlan> readJournal(const fs::path& folder) {
-    const fs::path path = folder / kCommitJournalName;
+    const fs::path path = folder / report::kCommitJournalName;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT) return std::nullopt;
         if (code == ELOOP) {
-            throw InputError(path.string(), "is a link; the runner's commit journal is a file of its own, and the "
-                                            "runner follows no link in its output folder");
+            throw base::InputError(path.string(),
+                                   "is a link; the runner's commit journal is a file of its own, and the "
+                                   "runner follows no link in its output folder");
         }
-        throw InputError(path.string(), "cannot read the commit journal: " + reason(code));
+        throw base::InputError(path.string(), "cannot read the commit journal: " + reason(code));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMostJournalBytes) {
         ::close(fd);
-        throw InputError(path.string(), "is not the runner's commit journal (not a file, or far too large)");
+        throw base::InputError(path.string(), "is not the runner's commit journal (not a file, or far too large)");
     }
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t got = 0;
@@ -232,7 +233,7 @@ std::optional<CommitPlan> readJournal(const fs::path& folder) {
 }
 
 void removeJournal(const fs::path& folder) {
-    const fs::path path = folder / kCommitJournalName;
+    const fs::path path = folder / report::kCommitJournalName;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         systemFailure(path, "cannot remove the commit's journal", errno);
     if (const int code = syncPath(folder)) systemFailure(folder, "cannot flush the output folder to disk", code);

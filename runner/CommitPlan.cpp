@@ -1,8 +1,8 @@
 #include "runner/CommitPlan.h"
 
 #include "runner/CommitJournal.h"
-#include "runner/OutputNames.h"
-#include "scene/Errors.h"
+#include "report/OutputNames.h"
+#include "base/Errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,7 +138,8 @@ public:
         const std::string base = baseName(name);
         // Folders made inside the staging folder go with it.
         std::vector<std::string> madeInStaging;
-        const Reached to = reachFolder(m_staging.get(), fs::path(kEarlierFolderName) / parentOf(name), &madeInStaging);
+        const Reached to =
+            reachFolder(m_staging.get(), fs::path(report::kEarlierFolderName) / parentOf(name), &madeInStaging);
         if (to.error != 0) stepFailed(name, "cannot move the earlier file aside", to, m_folder / m_plan.staging);
         if (entryAt(to.fd.get(), base) != Entry::None) return;
         const Reached from = reachFolder(m_out.get(), parentOf(name));
@@ -186,7 +187,8 @@ public:
         const Reached here = reachFolder(m_out.get(), parentOf(step.name));
         if (here.error != 0) return false;
         if (step.kind == AppliedSteps::kMovedAside) {
-            const Reached aside = reachFolder(m_staging.get(), fs::path(kEarlierFolderName) / parentOf(step.name));
+            const Reached aside =
+                reachFolder(m_staging.get(), fs::path(report::kEarlierFolderName) / parentOf(step.name));
             return aside.error == 0 && ::renameat(aside.fd.get(), base.c_str(), here.fd.get(), base.c_str()) == 0;
         }
         return ::unlinkat(here.fd.get(), base.c_str(), step.kind == AppliedSteps::kMadeFolder ? AT_REMOVEDIR : 0) == 0;
@@ -263,7 +265,7 @@ UndoLeft undoCommitSteps(const fs::path& folder, const CommitPlan& plan, const A
         if (steps && steps->undo(*step)) continue;
         if (step->kind == AppliedSteps::kMovedAside) {
             left.lacks.push_back((folder / step->name).string() + " (kept as " +
-                                 (folder / plan.staging / kEarlierFolderName / step->name).string() +
+                                 (folder / plan.staging / report::kEarlierFolderName / step->name).string() +
                                  " until the next run into the folder)");
         } else {
             left.stays.push_back((folder / step->name).string());
@@ -278,28 +280,28 @@ UndoLeft undoCommitSteps(const fs::path& folder, const CommitPlan& plan, const A
 void finishInterruptedCommit(const fs::path& folder) {
     const std::optional<CommitPlan> plan = readJournal(folder);
     if (!plan) return;
-    const fs::path journal = folder / kCommitJournalName;
+    const fs::path journal = folder / report::kCommitJournalName;
     const fs::path staging = folder / plan->staging;
     const char* const cannot = "the interrupted commit cannot be finished";
     struct stat info {};
     if (::lstat(staging.c_str(), &info) != 0 && errno == ENOENT) {
         // The runner removes the staging folder only once its journal is gone: someone else took
         // the files the commit was to put in place.
-        throw InputError(journal.string(),
-                         "names " + plan->staging + ", which is not there; " + cannot +
-                             ": the folder may hold part of a run (remove the journal, and the next run into the "
-                             "folder writes it whole)");
+        throw base::InputError(journal.string(),
+                               "names " + plan->staging + ", which is not there; " + cannot +
+                                   ": the folder may hold part of a run (remove the journal, and the next run into the "
+                                   "folder writes it whole)");
     }
     if (!isMarkedStaging(staging)) {
-        throw InputError(journal.string(),
-                         "names " + plan->staging + ", which is not a staging folder of the runner's; " + cannot);
+        throw base::InputError(journal.string(),
+                               "names " + plan->staging + ", which is not a staging folder of the runner's; " + cannot);
     }
     AppliedSteps done;
     try {
         applyCommitPlan(folder, *plan, done);
         completeCommitPlan(folder, *plan);
     } catch (const CommitStepFailed& e) {
-        if (!e.link().empty()) throw InputError(e.link(), std::string(kFollowsNoLink) + "; " + cannot);
+        if (!e.link().empty()) throw base::InputError(e.link(), std::string(kFollowsNoLink) + "; " + cannot);
         throw std::runtime_error(std::string(e.what()) +
                                  "; the interrupted commit stays to be finished by the next run into the folder");
     }

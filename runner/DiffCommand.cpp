@@ -1,7 +1,8 @@
 #include "runner/DiffCommand.h"
 
 #include "runner/OutputFolder.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
+#include "runner/ExitStatus.h"
 #include "meshio/NumberFormat.h"
 
 #include <nlohmann/json.hpp>
@@ -23,14 +24,14 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kDiffFormat = "lidmorph-diff/1";
 constexpr int kExitDiffer = 1; // as diff(1): 0 the same, 1 different, 2 trouble
 
-std::string sideName(Side side) { return side == Side::OnlyA ? "a" : "b"; }
+std::string sideName(diff::Side side) { return side == diff::Side::OnlyA ? "a" : "b"; }
 
-std::string ulpsText(std::uint64_t ulps) { return ulps == kNotComparable ? "nan" : std::to_string(ulps); }
+std::string ulpsText(std::uint64_t ulps) { return ulps == diff::kNotComparable ? "nan" : std::to_string(ulps); }
 
-std::string tolerance(const Tolerance& t) {
+std::string tolerance(const diff::Tolerance& t) {
     if (t.absolute == 0.0 && t.ulps == 0) return "bit for bit";
     std::string text = "within ";
-    if (t.absolute > 0.0) text += significantText(t.absolute, 6);
+    if (t.absolute > 0.0) text += meshio::significantText(t.absolute, 6);
     if (t.absolute > 0.0 && t.ulps > 0) text += " or ";
     if (t.ulps > 0) text += std::to_string(t.ulps) + (t.ulps == 1 ? " ulp" : " ulps");
     return text;
@@ -44,7 +45,7 @@ Json pointJson(const std::array<float, 3>& p) {
 
 Json numberJson(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
-Json toJson(const DiffOptions& options, const RunDiff& diff) {
+Json toJson(const DiffOptions& options, const diff::RunDiff& diff) {
     Json root;
     root["format"] = kDiffFormat;
     root["a"] = options.a;
@@ -53,38 +54,39 @@ Json toJson(const DiffOptions& options, const RunDiff& diff) {
     root["ulps"] = options.tolerance.ulps;
     root["equal"] = !diff.differs();
     Json frames = Json::array(), notCompared = Json::array();
-    for (const FrameDiff& frame : diff.frames) {
-        if (frame.side == Side::Both && !frame.pointsCompared) notCompared.push_back(frame.frame);
+    for (const diff::FrameDiff& frame : diff.frames) {
+        if (frame.side == diff::Side::Both && !frame.pointsCompared) notCompared.push_back(frame.frame);
         if (!frame.differs()) continue;
         Json entry;
         entry["frame"] = frame.frame;
-        if (frame.side != Side::Both) {
+        if (frame.side != diff::Side::Both) {
             entry["onlyIn"] = sideName(frame.side);
             frames.push_back(entry);
             continue;
         }
         Json geometry = Json::array();
-        for (const GeometryDiff& g : frame.geometry) {
+        for (const diff::GeometryDiff& g : frame.geometry) {
             if (!g.differs()) continue;
             Json item;
             item["geometry"] = g.geometry;
-            if (g.side != Side::Both) item["onlyIn"] = sideName(g.side);
+            if (g.side != diff::Side::Both) item["onlyIn"] = sideName(g.side);
             item["vertices"] = {g.verticesA, g.verticesB};
-            if (g.side == Side::Both && g.verticesA == g.verticesB) {
+            if (g.side == diff::Side::Both && g.verticesA == g.verticesB) {
                 item["differing"] = g.differing;
                 item["largest"] = {{"absolute", numberJson(g.largest)},
                                    {"vertex", g.largestVertex},
                                    {"a", pointJson(g.a)},
                                    {"b", pointJson(g.b)}};
-                item["largestUlps"] = {{"ulps", g.largestUlps == kNotComparable ? Json(nullptr) : Json(g.largestUlps)},
-                                       {"vertex", g.ulpsVertex}};
+                item["largestUlps"] = {
+                    {"ulps", g.largestUlps == diff::kNotComparable ? Json(nullptr) : Json(g.largestUlps)},
+                    {"vertex", g.ulpsVertex}};
             }
             geometry.push_back(item);
         }
         if (!geometry.empty()) entry["geometry"] = geometry;
         if (!frame.maxDisplacement.empty()) {
             Json elements = Json::array();
-            for (const ElementDiff& e : frame.maxDisplacement) {
+            for (const diff::ElementDiff& e : frame.maxDisplacement) {
                 elements.push_back({{"index", e.index},
                                     {"a", e.a ? numberJson(*e.a) : Json(nullptr)},
                                     {"b", e.b ? numberJson(*e.b) : Json(nullptr)},
@@ -105,12 +107,12 @@ Json toJson(const DiffOptions& options, const RunDiff& diff) {
     return root;
 }
 
-void printTable(const DiffOptions& options, const RunDiff& diff) {
+void printTable(const DiffOptions& options, const diff::RunDiff& diff) {
     std::size_t differing = 0, both = 0, notCompared = 0;
-    for (const FrameDiff& frame : diff.frames) {
+    for (const diff::FrameDiff& frame : diff.frames) {
         differing += frame.differs();
-        both += frame.side == Side::Both;
-        notCompared += frame.side == Side::Both && !frame.pointsCompared;
+        both += frame.side == diff::Side::Both;
+        notCompared += frame.side == diff::Side::Both && !frame.pointsCompared;
     }
     std::ostream& out = std::cout;
     out << "lidmorph diff: a = " << options.a << ", b = " << options.b << " (" << tolerance(options.tolerance) << ")\n";
@@ -127,16 +129,16 @@ void printTable(const DiffOptions& options, const RunDiff& diff) {
 
     bool header = false;
     std::vector<std::string> notes;
-    for (const FrameDiff& frame : diff.frames) {
+    for (const diff::FrameDiff& frame : diff.frames) {
         const std::string where = "frame " + std::to_string(frame.frame);
-        if (frame.side != Side::Both) {
+        if (frame.side != diff::Side::Both) {
             notes.push_back(where + ": only in " + sideName(frame.side));
             continue;
         }
-        for (const GeometryDiff& g : frame.geometry) {
+        for (const diff::GeometryDiff& g : frame.geometry) {
             if (!g.differs()) continue;
             const std::string at = where + ", geometry " + std::to_string(g.geometry);
-            if (g.side != Side::Both) {
+            if (g.side != diff::Side::Both) {
                 notes.push_back(at + ": only in " + sideName(g.side));
                 continue;
             }
@@ -153,18 +155,18 @@ void printTable(const DiffOptions& options, const RunDiff& diff) {
             char line[256];
             const std::string count = std::to_string(g.differing) + " of " + std::to_string(g.verticesA);
             std::snprintf(line, sizeof line, "  %5d  %8zu  %21s  %18s  %9zu  %9s  %9zu\n", frame.frame, g.geometry,
-                          count.c_str(), significantText(g.largest, 9).c_str(), g.largestVertex,
+                          count.c_str(), meshio::significantText(g.largest, 9).c_str(), g.largestVertex,
                           ulpsText(g.largestUlps).c_str(), g.ulpsVertex);
             out << line;
         }
-        for (const ElementDiff& e : frame.maxDisplacement) {
+        for (const diff::ElementDiff& e : frame.maxDisplacement) {
             const std::string name = where + ": maxDisplacement[" + std::to_string(e.index) + "]";
             if (!e.a || !e.b) {
-                notes.push_back(name + " only in " + (e.a ? "a" : "b") + " (" + significantText(e.a ? *e.a : *e.b, 17) +
-                                ")");
+                notes.push_back(name + " only in " + (e.a ? "a" : "b") + " (" +
+                                meshio::significantText(e.a ? *e.a : *e.b, 17) + ")");
             } else {
-                notes.push_back(name + " " + significantText(*e.a, 17) + " in a, " + significantText(*e.b, 17) +
-                                " in b");
+                notes.push_back(name + " " + meshio::significantText(*e.a, 17) + " in a, " +
+                                meshio::significantText(*e.b, 17) + " in b");
             }
         }
         if (frame.computeDisplacements) {
@@ -221,15 +223,15 @@ FolderState folderState(const std::string& path) {
     state.folder = std::filesystem::is_directory(path, error);
     const std::filesystem::path folder = runFolderOf(path);
     struct stat journal {};
-    state.journal = ::lstat((folder / kCommitJournalName).c_str(), &journal) == 0;
-    const std::filesystem::path report = state.folder ? folder / kReportName : std::filesystem::path(path);
+    state.journal = ::lstat((folder / report::kCommitJournalName).c_str(), &journal) == 0;
+    const std::filesystem::path report = state.folder ? folder / report::kReportName : std::filesystem::path(path);
     state.hasReport = ::lstat(report.c_str(), &state.report) == 0;
     return state;
 }
 
 // Reads both runs as they stand between commits: an interrupted commit is finished first, a
 // live one waited for, and a read that a commit overlapped is read again.
-RunDiff readAndDiff(const DiffOptions& options) {
+diff::RunDiff readAndDiff(const DiffOptions& options) {
     for (int attempt = 1;; ++attempt) {
         for (const std::string* side : {&options.a, &options.b}) {
             std::error_code error;
@@ -237,10 +239,10 @@ RunDiff readAndDiff(const DiffOptions& options) {
         }
         const FolderState beforeA = folderState(options.a), beforeB = folderState(options.b);
         std::exception_ptr failure;
-        RunDiff diff;
+        diff::RunDiff diff;
         try {
-            const RunFolder a(options.a), b(options.b);
-            diff = diffRuns(a, b, options.tolerance);
+            const diff::RunFolder a(options.a), b(options.b);
+            diff = diff::diffRuns(a, b, options.tolerance);
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
@@ -248,8 +250,8 @@ RunDiff readAndDiff(const DiffOptions& options) {
         if (steady && failure) std::rethrow_exception(failure);
         if (steady) return diff;
         if (attempt == kMostReads) {
-            throw InputError("diff", "the runs kept changing while they were read (" + std::to_string(kMostReads) +
-                                         " commits into them meanwhile)");
+            throw base::InputError("diff", "the runs kept changing while they were read (" +
+                                               std::to_string(kMostReads) + " commits into them meanwhile)");
         }
     }
 }
@@ -257,14 +259,14 @@ RunDiff readAndDiff(const DiffOptions& options) {
 } // namespace
 
 int diffCommand(const DiffOptions& options) {
-    RunDiff diff;
+    diff::RunDiff diff;
     try {
         diff = readAndDiff(options);
-    } catch (const InputError&) {
+    } catch (const base::InputError&) {
         throw;
     } catch (const std::exception& e) {
         // diff's convention: 1 says "they differ", so any trouble is 2.
-        throw InputError("diff", e.what());
+        throw base::InputError("diff", e.what());
     }
     if (options.json) {
         std::cout << toJson(options, diff).dump(2, ' ', false, Json::error_handler_t::replace) << "\n";

@@ -11,7 +11,7 @@ namespace runner {
 
 struct DiffOptions {
     std::string a, b;
-    Tolerance tolerance;
+    diff::Tolerance tolerance;
     bool json = false;
 };
 

@@ -1,6 +1,6 @@
 #include "runner/FrameWriter.h"
 
-#include "scene/Interruption.h"
+#include "base/Interruption.h"
 #include "meshio/ObjWriter.h"
 
 #include <fcntl.h>
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Text written into a string made `expected` long in advance.
-std::string formatted(std::size_t expected, const std::function<void(TextOutput&)>& write) {
-    StringOutput text(expected);
+std::string formatted(std::size_t expected, const std::function<void(meshio::TextOutput&)>& write) {
+    meshio::StringOutput text(expected);
     write(text);
     return text.take();
 }
@@ -34,11 +34,11 @@ void startWriteback(const fs::path& path) {
 
 } // namespace
 
-FrameWriter::FrameWriter(const Scene& scene, bool points, const fs::path& reportPath)
+FrameWriter::FrameWriter(const scene::Scene& scene, bool points, const fs::path& reportPath)
     : m_scene(scene), m_baseText(scene.geometry.size()), m_lastFaces(scene.geometry.size()), m_reportFile(reportPath),
       m_report(m_reportFile, points) {
     // Started with the signals held, so that they reach the command's thread, which stops.
-    const InterruptionsHeld held;
+    const base::InterruptionsHeld held;
     m_thread = std::thread(&FrameWriter::run, this);
 }
 
@@ -56,7 +56,7 @@ void FrameWriter::waitIdle(std::unique_lock<std::mutex>& lock) {
     if (m_failure) std::rethrow_exception(m_failure);
 }
 
-void FrameWriter::write(FrameResult frame, std::vector<fs::path> objPaths) {
+void FrameWriter::write(scene::FrameResult frame, std::vector<fs::path> objPaths) {
     std::unique_lock<std::mutex> lock(m_mutex);
     waitIdle(lock);
     m_job = Job{std::move(frame), std::move(objPaths)};
@@ -92,14 +92,15 @@ void FrameWriter::run() {
     }
 }
 
-void FrameWriter::writePoints(TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t g) {
+void FrameWriter::writePoints(meshio::TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t g) {
     const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
     const std::vector<float>& base = mesh.pointArray();
     if (!m_baseText[g]) {
         BaseText text;
         // About what a vertex line takes; the rare longer mesh grows its text once.
-        text.points = formatted(base.size() / 3 * 34, [&](TextOutput& out) {
-            for (std::size_t p = 0; p < base.size(); p += 3) writeObjPoint(out, {base[p], base[p + 1], base[p + 2]});
+        text.points = formatted(base.size() / 3 * 34, [&](meshio::TextOutput& out) {
+            for (std::size_t p = 0; p < base.size(); p += 3)
+                meshio::writeObjPoint(out, {base[p], base[p + 1], base[p + 2]});
         });
         text.pointEnds.reserve(base.size() / 3);
         for (std::size_t at = text.points.find('\n'); at != std::string::npos; at = text.points.find('\n', at + 1)) {
@@ -118,18 +119,18 @@ void FrameWriter::writePoints(TextOutput& out, const std::vector<std::array<floa
             const std::size_t begin = from == 0 ? 0 : text.pointEnds[from - 1];
             out << std::string_view(text.points).substr(begin, text.pointEnds[v - 1] - begin);
         }
-        if (v < points.size()) writeObjPoint(out, points[v++]);
+        if (v < points.size()) meshio::writeObjPoint(out, points[v++]);
     }
 }
 
 void FrameWriter::writeFrame(const Job& job) {
-    const FrameResult& frame = job.frame;
+    const scene::FrameResult& frame = job.frame;
     for (std::size_t g = 0; g < frame.points.size(); ++g) {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stop) return;
         }
-        FileOutput obj(job.objPaths[g]);
+        meshio::FileOutput obj(job.objPaths[g]);
         obj << "# lidmorph: " << m_scene.name << ", geometry " << g << ", frame " << frame.frame << '\n';
         writePoints(obj, frame.points[g], g);
         // The faces are those of the frame before: the system copies them from its file.
@@ -137,7 +138,7 @@ void FrameWriter::writeFrame(const Job& job) {
         const std::size_t facesStart = obj.size();
         if (last.path.empty() || !obj.appendCopy(last.path, last.start, last.size)) {
             const lidhost::driver::Mesh& mesh = m_scene.geometry[g].mesh;
-            writeObjFaces(obj, mesh.faceCounts(), mesh.faceVertices());
+            meshio::writeObjFaces(obj, mesh.faceCounts(), mesh.faceVertices());
         }
         obj.close();
         startWriteback(job.objPaths[g]);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "scene/Evaluation.h"
-#include "scene/Report.h"
+#include "report/ReportWriter.h"
 #include "scene/Scene.h"
 #include "meshio/TextOutput.h"
 
@@ -23,7 +23,7 @@ namespace runner {
 class FrameWriter {
 public:
     // The report goes to `reportPath`, with every point when `points`.
-    FrameWriter(const Scene& scene, bool points, const std::filesystem::path& reportPath);
+    FrameWriter(const scene::Scene& scene, bool points, const std::filesystem::path& reportPath);
     // Without finish(), stops after the file at hand: what was not written stays unwritten.
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
@@ -31,14 +31,14 @@ public:
 
     // Hands the frame over, with the path of each geometry's OBJ; waits while the frame
     // before is still being written. Throws what writing an earlier frame threw.
-    void write(FrameResult frame, std::vector<std::filesystem::path> objPaths);
+    void write(scene::FrameResult frame, std::vector<std::filesystem::path> objPaths);
     // Waits until every frame is written, then ends and closes the report; throws what
     // writing threw.
     void finish();
 
 private:
     struct Job {
-        FrameResult frame;
+        scene::FrameResult frame;
         std::vector<std::filesystem::path> objPaths;
     };
     void run();
@@ -53,7 +53,7 @@ private:
         std::string points;
         std::vector<std::uint32_t> pointEnds; // where each vertex's line ends in `points`
     };
-    void writePoints(TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t geometry);
+    void writePoints(meshio::TextOutput& out, const std::vector<std::array<float, 3>>& points, std::size_t geometry);
 
     // Where the previous frame's file holds a geometry's face lines.
     struct LastFaces {
@@ -61,11 +61,11 @@ private:
         std::size_t start = 0, size = 0;
     };
 
-    const Scene& m_scene;
+    const scene::Scene& m_scene;
     std::vector<std::optional<BaseText>> m_baseText;
     std::vector<LastFaces> m_lastFaces;
-    FileOutput m_reportFile;
-    ReportWriter m_report;
+    meshio::FileOutput m_reportFile;
+    report::ReportWriter m_report;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,6 +1,7 @@
 #include "runner/InfoCommand.h"
 
-#include "scene/Errors.h"
+#include "base/Errors.h"
+#include "runner/ExitStatus.h"
 #include "scene/Module.h"
 #include "scene/ModuleInfo.h"
 #include "meshio/NumberFormat.h"
@@ -15,7 +16,7 @@ namespace driver = lidhost::driver;
 namespace {
 
 // As a stream prints a double by default: six significant digits.
-std::string number(double value) { return significantText(value, 6); }
+std::string number(double value) { return meshio::significantText(value, 6); }
 
 std::string joined(const std::vector<std::string>& items) {
     std::string text;
@@ -30,8 +31,8 @@ void printTable(std::ostream& out, const std::vector<driver::AttributeInfo>& att
     out << line;
     for (const auto& a : attributes) {
         std::string name = (a.parent.empty() ? "" : "  ") + a.name;
-        const std::string defaultText = hasDefaultValue(a) ? number(a.defaultValue) : "-";
-        std::string notes = joined(attributeFlags(a));
+        const std::string defaultText = scene::hasDefaultValue(a) ? number(a.defaultValue) : "-";
+        std::string notes = joined(scene::attributeFlags(a));
         if (!a.enumFields.empty()) {
             std::vector<std::string> fields;
             for (const auto& field : a.enumFields) fields.push_back(field.first + "=" + std::to_string(field.second));
@@ -50,16 +51,16 @@ void printTable(std::ostream& out, const std::vector<driver::AttributeInfo>& att
 } // namespace
 
 int infoCommand(const std::string& plugin, bool json) {
-    LoadedModule loaded(plugin);
+    scene::LoadedModule loaded(plugin);
     const driver::Module& module = loaded.module();
     const std::vector<driver::NodeTypeInfo> types = driver::moduleNodeTypes(module);
     if (json) {
-        std::cout << moduleInfoJson(module).dump(2) << '\n';
+        std::cout << scene::moduleInfoJson(module).dump(2) << '\n';
         return kExitSuccess;
     }
     std::cout << "module        " << module.path() << "\napi version   " << module.apiVersion() << "\ngeneration    "
               << driver::hostGeneration() << "\nthreads       " << driver::threadCount() << "\nsimd          "
-              << moduleVectorPath(module) << "\nopencl        " << openCLDescription() << '\n';
+              << scene::moduleVectorPath(module) << "\nopencl        " << scene::openCLDescription() << '\n';
     for (const std::string& command : driver::moduleCommands(module)) std::cout << "command       " << command << '\n';
     for (const auto& type : types) {
         char id[32];

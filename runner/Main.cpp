@@ -3,11 +3,12 @@
 #include "runner/CheckCommand.h"
 #include "runner/DemoCommand.h"
 #include "runner/DiffCommand.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "runner/InfoCommand.h"
-#include "scene/Interruption.h"
+#include "base/Interruption.h"
 #include "runner/RunCommand.h"
 #include "runner/ViewCommand.h"
+#include "runner/ExitStatus.h"
 
 #include "Driver.h"
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     runCommand
         ->add_option("--preview-frames", run.previewFrames, "Frames on the picture, the first and the last among them")
         ->check(kWholeCount)
-        ->check(CLI::Range(2, runner::ScenePreview::kMostPanels))
+        ->check(CLI::Range(2, preview::ScenePreview::kMostPanels))
         ->needs("--preview")
         ->capture_default_str();
 
@@ -195,14 +196,14 @@ int main(int argc, char** argv) {
         if (diffCommand->parsed()) return runner::diffCommand(diff);
         if (viewCommand->parsed()) return runner::viewCommand(view);
         return runner::infoCommand(infoPlugin, infoJson);
-    } catch (const runner::Interrupted& e) {
+    } catch (const base::Interrupted& e) {
         // Not an error: the user asked the command to stop, and it did, leaving nothing behind.
         std::cerr << "lidmorph: " << e.what()
                   << (checkCommand->parsed() || viewCommand->parsed() ? "; stopped"
                                                                       : "; stopped, the output folder is as it was")
                   << '\n';
         return e.exitStatus();
-    } catch (const runner::InputError& e) {
+    } catch (const base::InputError& e) {
         return fail(runner::kExitBadInput,
                     lidhost::driver::printable(e.source(), lidhost::driver::kPathLimit) + ": " + e.what());
     } catch (const std::exception& e) {

@@ -2,8 +2,8 @@
 
 #include "runner/CommitJournal.h"
 #include "runner/CommitPlan.h"
-#include "scene/Errors.h"
-#include "scene/Interruption.h"
+#include "base/Errors.h"
+#include "base/Interruption.h"
 #include "meshio/TextOutput.h"
 
 #include <fcntl.h>
@@ -75,7 +75,7 @@ std::string joined(const std::vector<std::string>& parts) {
 [[noreturn]] void cannotWriteIn(const fs::path& folder, const std::string& what, int code) {
     const std::string text = what + ": " + std::strerror(code);
     if (code == ENOSPC || code == EDQUOT) throw std::runtime_error(folder.string() + ": " + text);
-    throw InputError(folder.string(), text);
+    throw base::InputError(folder.string(), text);
 }
 
 // The folder a command works in: the path as given or, when it is a link (a trailing separator
@@ -97,7 +97,7 @@ enum class Locked { Yes, Busy };
 // file no longer under that name tries again with the new one. `beforeOpen` runs before each
 // attempt (the folder may have to be made again).
 template <class BeforeOpen> Locked takeLock(const fs::path& folder, int& lockFd, BeforeOpen beforeOpen) {
-    const fs::path path = folder / kOutputLockName;
+    const fs::path path = folder / report::kOutputLockName;
     for (int attempt = 1;; ++attempt) {
         beforeOpen();
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -105,24 +105,25 @@ template <class BeforeOpen> Locked takeLock(const fs::path& folder, int& lockFd,
             const int reason = errno;
             if (reason == ENOENT && attempt < kLockAttempts) continue; // the folder went meanwhile
             if (reason == ELOOP) {
-                throw InputError(path.string(), "is a link; the runner's lock file is a file of its own, and the "
-                                                "runner follows no link in its output folder");
+                throw base::InputError(path.string(), "is a link; the runner's lock file is a file of its own, and the "
+                                                      "runner follows no link in its output folder");
             }
-            if (reason == EISDIR) throw InputError(path.string(), "is a folder, not the runner's lock file");
+            if (reason == EISDIR) throw base::InputError(path.string(), "is a folder, not the runner's lock file");
             cannotWriteIn(folder, "cannot write in the output folder", reason);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int reason = errno;
             ::close(fd);
             if (reason == EWOULDBLOCK) return Locked::Busy;
-            throw InputError(path.string(), std::string("cannot lock the output folder: ") + std::strerror(reason));
+            throw base::InputError(path.string(),
+                                   std::string("cannot lock the output folder: ") + std::strerror(reason));
         }
         if (sameFile(fd, path)) {
             lockFd = fd;
             return Locked::Yes;
         }
         ::close(fd);
-        if (attempt == kLockAttempts) throw InputError(path.string(), "the lock file keeps vanishing");
+        if (attempt == kLockAttempts) throw base::InputError(path.string(), "the lock file keeps vanishing");
     }
 }
 
@@ -130,7 +131,7 @@ template <class BeforeOpen> Locked takeLock(const fs::path& folder, int& lockFd,
 // it has the lock, and tries again.
 void releaseLock(const fs::path& folder, int& lockFd) {
     if (lockFd < 0) return;
-    const fs::path lockFile = folder / kOutputLockName;
+    const fs::path lockFile = folder / report::kOutputLockName;
     std::error_code ignored;
     if (sameFile(lockFd, lockFile)) fs::remove(lockFile, ignored);
     ::close(lockFd);
@@ -162,7 +163,7 @@ void flushFiles(const std::vector<fs::path>& files, const std::vector<std::strin
     const std::size_t count = std::min(kFlushThreads, (files.size() + 7) / 8);
     {
         // The helpers start with signals held, so that only the command's thread takes them.
-        const InterruptionsHeld held;
+        const base::InterruptionsHeld held;
         for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
     }
     work();
@@ -180,20 +181,21 @@ void checkOutputPath(const fs::path& folder) {
     if (!fs::exists(own)) return;
     const fs::file_status target = fs::status(folder, error);
     if (fs::is_symlink(own) && !fs::exists(target)) {
-        throw InputError(folder.string(), "the output path is a link to nothing");
+        throw base::InputError(folder.string(), "the output path is a link to nothing");
     }
-    if (!fs::is_directory(target)) throw InputError(folder.string(), "the output path exists and is not a folder");
+    if (!fs::is_directory(target))
+        throw base::InputError(folder.string(), "the output path exists and is not a folder");
 }
 
-OutputFolder::OutputFolder(const fs::path& folder) : OutputFolder(folder, runnerOutputNames()) {}
+OutputFolder::OutputFolder(const fs::path& folder) : OutputFolder(folder, report::runnerOutputNames()) {}
 
-OutputFolder::OutputFolder(const fs::path& folder, OutputNames writes, OutputNames known)
+OutputFolder::OutputFolder(const fs::path& folder, report::OutputNames writes, report::OutputNames known)
     : m_folder(workingFolder(folder)), m_writes(std::move(writes)), m_known(std::move(known)) {
     m_known += m_writes;
     checkOutputPath(m_folder);
     try {
         if (takeLock(m_folder, m_lock, [&] { createFolder(); }) == Locked::Busy) {
-            throw InputError(m_folder.string(), "another run is writing into this folder");
+            throw base::InputError(m_folder.string(), "another run is writing into this folder");
         }
         finishInterruptedCommit(m_folder);
         removeDeadStaging();
@@ -219,8 +221,9 @@ void OutputFolder::refuseLinkedFolders() const {
     for (const std::string& name : m_writes.folders()) {
         const fs::path path = m_folder / name;
         if (isLink(path)) {
-            throw InputError(path.string(), "is a link where the run writes a folder; the runner follows no link in "
-                                            "its output folder (remove the link, or write to another folder)");
+            throw base::InputError(path.string(),
+                                   "is a link where the run writes a folder; the runner follows no link in "
+                                   "its output folder (remove the link, or write to another folder)");
         }
     }
 }
@@ -232,7 +235,7 @@ void OutputFolder::removeDeadStaging() {
     std::error_code error;
     std::vector<fs::path> dead;
     for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
-        if (hasStagingPrefix(entry.path().filename().string()) &&
+        if (report::hasStagingPrefix(entry.path().filename().string()) &&
             (isMarkedStaging(entry.path()) || isUnmarkedStaging(entry.path())))
             dead.push_back(entry.path());
     }
@@ -246,7 +249,7 @@ void OutputFolder::removeDeadStaging() {
 }
 
 void OutputFolder::makeStaging() {
-    std::string pattern = (m_folder / stagingFolderPattern()).string();
+    std::string pattern = (m_folder / report::stagingFolderPattern()).string();
     if (!mkdtemp(pattern.data())) {
         throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " + std::strerror(errno));
     }
@@ -258,7 +261,7 @@ void OutputFolder::makeStaging() {
         fs::remove_all(m_staging, ignored);
         m_staging.clear();
         // The reason alone: the marker's path is in a folder that is gone again.
-        const FileWriteFailed* failed = dynamic_cast<const FileWriteFailed*>(&e);
+        const meshio::FileWriteFailed* failed = dynamic_cast<const meshio::FileWriteFailed*>(&e);
         throw std::runtime_error(m_folder.string() + ": cannot write in the output folder: " +
                                  (failed ? std::strerror(failed->code()) : e.what()));
     }
@@ -278,7 +281,7 @@ void OutputFolder::release() {
 void OutputFolder::removeCreated() {
     if (m_created.empty()) return;
     std::error_code error;
-    const fs::path lockFile = m_folder / kOutputLockName;
+    const fs::path lockFile = m_folder / report::kOutputLockName;
     if (m_lock >= 0 && sameFile(m_lock, lockFile)) fs::remove(lockFile, error);
     const fs::path created = m_created;
     for (fs::path folder = absoluteFolder(m_folder, error); !error; folder = folder.parent_path()) {
@@ -295,7 +298,7 @@ fs::path OutputFolder::stage(const std::string& name) {
     // A file of another name would outlive the next run into the folder.
     if (!m_writes.covers(name) || name.find('\n') != std::string::npos || name.empty() || name[0] == '.')
         throw std::logic_error(name + ": not a name of the files this command writes");
-    stopIfInterrupted();
+    base::stopIfInterrupted();
     if (m_staging.empty()) makeStaging();
     const fs::path path = m_staging / name;
     std::error_code error;
@@ -318,7 +321,7 @@ std::vector<std::string> OutputFolder::existingRunnerFiles() const {
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
             const std::string name = entry.path().filename().string();
-            if (isFrameFileName(name) && isFileOrLink(entry.path())) found.insert(name);
+            if (report::isFrameFileName(name) && isFileOrLink(entry.path())) found.insert(name);
         }
         if (error) throw std::runtime_error(m_folder.string() + ": cannot list the output folder: " + error.message());
     }
@@ -342,8 +345,8 @@ void OutputFolder::refuseToReplace(const std::vector<std::string>& readFiles) co
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0) continue;
         if (std::find(ids.begin(), ids.end(), std::make_pair(info.st_dev, info.st_ino)) != ids.end()) {
-            throw InputError(file, "the run reads this file and would replace or remove it in " + m_folder.string() +
-                                       "; write the run to another folder");
+            throw base::InputError(file, "the run reads this file and would replace or remove it in " +
+                                             m_folder.string() + "; write the run to another folder");
         }
     }
 }
@@ -360,11 +363,11 @@ std::string OutputFolder::finalNames(const std::string& text) const {
 void OutputFolder::rethrowWithFinalNames(std::exception_ptr failure) const {
     try {
         std::rethrow_exception(failure);
-    } catch (const Interrupted&) {
+    } catch (const base::Interrupted&) {
         throw;
-    } catch (const InputError& e) {
-        throw InputError(finalNames(e.source()), finalNames(e.what()), e.position());
-    } catch (const FileWriteFailed& e) {
+    } catch (const base::InputError& e) {
+        throw base::InputError(finalNames(e.source()), finalNames(e.what()), e.position());
+    } catch (const meshio::FileWriteFailed& e) {
         throw std::runtime_error(finalNames(e.what()));
     } catch (const std::logic_error&) {
         throw;
@@ -398,8 +401,8 @@ void OutputFolder::commit() {
     }
     // Flushing takes a while and moves nothing: a signal until here still leaves the folder as
     // it was. From the journal on, the commit goes to its end.
-    stopIfInterrupted();
-    const InterruptionsHeld held;
+    base::stopIfInterrupted();
+    const base::InterruptionsHeld held;
     const std::vector<std::string> existing = existingRunnerFiles();
     std::vector<std::string> leftover;
     for (const std::string& name : existing) {
@@ -427,7 +430,7 @@ void OutputFolder::commit() {
     } catch (...) {
         // Nothing moved yet: a journal that may not be on disk whole must not outlive the run.
         std::error_code ignored;
-        fs::remove(m_folder / kCommitJournalName, ignored);
+        fs::remove(m_folder / report::kCommitJournalName, ignored);
         throw;
     }
 
@@ -455,7 +458,7 @@ void OutputFolder::undoFailedCommit(const CommitPlan& plan, const AppliedSteps& 
     const UndoLeft left = undoCommitSteps(m_folder, plan, done);
     // Undone (or as far as it goes): the journal must not finish a commit that failed.
     std::error_code ignored;
-    fs::remove(m_folder / kCommitJournalName, ignored);
+    fs::remove(m_folder / report::kCommitJournalName, ignored);
     syncPath(m_folder);
     if (left.stays.empty() && left.lacks.empty())
         throw std::runtime_error(failure + "; the output folder is as it was");
@@ -475,14 +478,15 @@ void settleRunFolder(const fs::path& given, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         struct stat info {};
-        if (::lstat((folder / kCommitJournalName).c_str(), &info) != 0) return;
+        if (::lstat((folder / report::kCommitJournalName).c_str(), &info) != 0) return;
         int lock = -1;
         Locked locked = Locked::Busy;
         try {
             locked = takeLock(folder, lock, [] {});
-        } catch (const InputError& e) {
-            throw InputError(e.source(), std::string(e.what()) + "; a commit that was interrupted there cannot be "
-                                                                 "finished before the folder is read");
+        } catch (const base::InputError& e) {
+            throw base::InputError(e.source(), std::string(e.what()) +
+                                                   "; a commit that was interrupted there cannot be "
+                                                   "finished before the folder is read");
         }
         if (locked == Locked::Yes) {
             try {
@@ -498,9 +502,10 @@ void settleRunFolder(const fs::path& given, double seconds) {
         if (std::chrono::steady_clock::now() > deadline) {
             char waited[32];
             std::snprintf(waited, sizeof waited, "%.0f", seconds);
-            throw InputError(folder.string(), std::string("another run is putting its files in place here; gave up "
-                                                          "waiting after ") +
-                                                  waited + " s");
+            throw base::InputError(folder.string(),
+                                   std::string("another run is putting its files in place here; gave up "
+                                               "waiting after ") +
+                                       waited + " s");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

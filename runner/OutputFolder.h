@@ -12,7 +12,7 @@
 #pragma once
 
 #include "runner/CommitPlan.h"
-#include "runner/OutputNames.h"
+#include "report/OutputNames.h"
 
 #include <exception>
 #include <filesystem>
@@ -30,7 +30,8 @@ public:
     // names this command stages, `known` every name of the runner's: what the commit removes
     // when this run does not write it. Throws InputError when the folder cannot be created or
     // locked, another run is writing it, or a link stands where the command makes a folder.
-    OutputFolder(const std::filesystem::path& folder, OutputNames writes, OutputNames known = runnerOutputNames());
+    OutputFolder(const std::filesystem::path& folder, report::OutputNames writes,
+                 report::OutputNames known = report::runnerOutputNames());
     // Any of the runner's names.
     explicit OutputFolder(const std::filesystem::path& folder);
     // Removes what was staged and the lock file; without a commit also the folders it
@@ -73,7 +74,7 @@ private:
     void removeCreated();
 
     std::filesystem::path m_folder;
-    OutputNames m_writes, m_known;
+    report::OutputNames m_writes, m_known;
     std::filesystem::path m_created; // the outermost folder this one created; empty: none
     int m_lock = -1;                 // the lock file, held; -1: none
     bool m_committed = false;

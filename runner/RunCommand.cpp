@@ -1,12 +1,13 @@
 #include "runner/RunCommand.h"
 
-#include "scene/Errors.h"
-#include "scene/Interruption.h"
+#include "base/Errors.h"
+#include "base/Interruption.h"
 #include "scene/Module.h"
 #include "runner/FrameWriter.h"
 #include "runner/NonFinitePoints.h"
 #include "runner/Progress.h"
-#include "scene/Report.h"
+#include "runner/ExitStatus.h"
+#include "report/ReportWriter.h"
 #include "check/SceneCheck.h"
 #include "preview/ScenePreview.h"
 
@@ -35,29 +36,29 @@ bool parseFrameNumber(const std::string& text, int& value) {
 
 } // namespace
 
-Scene loadScene(const std::string& file) {
-    ScopedNode check(kNodeType, "lidMorphCheck");
-    return readScene(file, check.get());
+scene::Scene loadScene(const std::string& file) {
+    scene::ScopedNode check(scene::kNodeType, "lidMorphCheck");
+    return scene::readScene(file, check.get());
 }
 
-std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scene& scene) {
+std::pair<int, int> frameSpan(const std::optional<std::string>& text, const scene::Scene& scene) {
     const int count = static_cast<int>(scene.frames.size());
     if (!text) return {1, count};
     const std::size_t colon = text->find(':');
     int first = 0, last = 0;
     if (colon == std::string::npos || !parseFrameNumber(text->substr(0, colon), first) ||
         !parseFrameNumber(text->substr(colon + 1), last)) {
-        throw InputError("--frames", quoteInput(*text) + " is not A:B, two frame numbers counted from 1");
+        throw base::InputError("--frames", base::quoteInput(*text) + " is not A:B, two frame numbers counted from 1");
     }
     if (first < 1 || last < first || last > count) {
-        throw InputError("--frames",
-                         quoteInput(*text) + " is not within the scene's frames 1:" + std::to_string(count));
+        throw base::InputError("--frames", base::quoteInput(*text) +
+                                               " is not within the scene's frames 1:" + std::to_string(count));
     }
     return {first, last};
 }
 
-int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
-                 const std::function<void(const FrameResult&)>& alsoOnFrame) {
+int playToFolder(const scene::Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
+                 const std::function<void(const scene::FrameResult&)>& alsoOnFrame) {
     Progress progress;
     int reported = 0;
 
@@ -67,13 +68,13 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
                   << driver::printable(scene.file + ": " + where + ": " + what, driver::kNoLimit) << '\n';
     };
 
-    ScopedNode node(kNodeType, scene.name);
+    scene::ScopedNode node(scene::kNodeType, scene.name);
     // Declared after the node and joined before it goes: the writer reads the scene's meshes.
-    FrameWriter writer(scene, points, out.stage(kReportName));
-    PlayOptions play;
+    FrameWriter writer(scene, points, out.stage(report::kReportName));
+    scene::PlayOptions play;
     play.first = span.first;
     play.last = span.second;
-    play.onFrame = [&](FrameResult&& frame) {
+    play.onFrame = [&](scene::FrameResult&& frame) {
         std::vector<fs::path> paths;
         for (std::size_t g = 0; g < frame.points.size(); ++g) {
             const NonFinitePoints bad = findNonFinite(frame.points[g]);
@@ -83,7 +84,7 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
                          " that " + (bad.count == 1 ? "is" : "are") + " not finite (the first is vertex " +
                          std::to_string(bad.first) + "); the files hold what it wrote");
             }
-            paths.push_back(out.stage(frameFileName(g, frame.frame, scene.frames.size())));
+            paths.push_back(out.stage(report::frameFileName(g, frame.frame, scene.frames.size())));
         }
         if (alsoOnFrame) alsoOnFrame(frame);
         writer.write(std::move(frame), std::move(paths));
@@ -91,17 +92,17 @@ int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, Outp
     };
     play.onProgress = [&](int done, int total) {
         progress.update(done, total);
-        stopIfInterrupted();
+        base::stopIfInterrupted();
     };
     try {
-        playScene(scene, node.get(), play);
+        scene::playScene(scene, node.get(), play);
     } catch (const driver::Error& e) {
         throw std::runtime_error(scene.file + ": " + e.what());
     }
     writer.finish();
     progress.clear();
     // The report goes in place last, so that a report always describes frames that are there.
-    out.stage(kReportName);
+    out.stage(report::kReportName);
     return reported;
 }
 
@@ -111,20 +112,21 @@ int runCommand(const RunOptions& options) {
     // it keeps when they go: at a fixed threshold they stay the system's pages, given back as
     // each goes.
     mallopt(M_MMAP_THRESHOLD, kLargeBuffer);
-    noteInterruptions();
-    LoadedModule module(options.plugin);
+    base::noteInterruptions();
+    scene::LoadedModule module(options.plugin);
     checkOutputPath(options.out);
-    const Scene scene = loadScene(options.scene);
+    const scene::Scene scene = loadScene(options.scene);
     const std::pair<int, int> span = frameSpan(options.frames, scene);
     // The scene's own "checks" silence what it lists, as for `check`; the check says what the
     // play's steps do that does nothing (a removal of no element), so the play says none of it.
-    for (const SceneWarning& warning : checkScene(scene)) {
+    for (const check::SceneWarning& warning : check::checkScene(scene)) {
         if (warning.silenced) continue;
-        std::cerr << "lidmorph: warning: " << driver::printable(warningText(scene, warning), driver::kNoLimit) << '\n';
+        std::cerr << "lidmorph: warning: " << driver::printable(check::warningText(scene, warning), driver::kNoLimit)
+                  << '\n';
     }
-    std::optional<ScenePreview> preview;
+    std::optional<preview::ScenePreview> preview;
     if (options.preview) preview.emplace(scene, span, options.previewFrames);
-    OutputFolder out(options.out, runOutputNames());
+    OutputFolder out(options.out, report::runOutputNames());
     // Before anything is staged: the commit must not replace or remove what the run reads.
     std::vector<std::string> read = {options.scene};
     read.insert(read.end(), scene.meshFiles.begin(), scene.meshFiles.end());
@@ -132,20 +134,20 @@ int runCommand(const RunOptions& options) {
     int frames = 0;
     try {
         // Staged before the frames, so that the report still goes in place last.
-        const fs::path previewPath = preview ? out.stage(kPreviewName) : fs::path();
-        frames = playToFolder(scene, span, options.points, out, [&](const FrameResult& frame) {
+        const fs::path previewPath = preview ? out.stage(report::kPreviewName) : fs::path();
+        frames = playToFolder(scene, span, options.points, out, [&](const scene::FrameResult& frame) {
             if (preview) preview->add(frame);
         });
         if (preview) preview->draw(previewPath);
-        stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
+        base::stopIfInterrupted(); // drawing takes a while: a signal during it still leaves the folder as it was
         out.commit();
     } catch (...) {
         out.rethrowWithFinalNames(std::current_exception());
     }
     std::cout << "lidmorph: " << frames << (frames == 1 ? " frame" : " frames") << " of " << scene.geometry.size()
               << (scene.geometry.size() == 1 ? " geometry" : " geometries") << " written to " << options.out << " ("
-              << kReportName << (preview ? std::string(", ") + kPreviewName : std::string())
-              << (frames > 0 ? ", " + frameFileName(0, span.first, scene.frames.size()) + " ..." : "") << ")\n";
+              << report::kReportName << (preview ? std::string(", ") + report::kPreviewName : std::string())
+              << (frames > 0 ? ", " + report::frameFileName(0, span.first, scene.frames.size()) + " ..." : "") << ")\n";
     return kExitSuccess;
 }
 

@@ -20,19 +20,19 @@ struct RunOptions {
     std::string plugin;                // empty: the default module
     std::optional<std::string> frames; // "A:B", frames counted from 1
     bool preview = false;              // also draw preview.png
-    int previewFrames = ScenePreview::kDefaultPanels;
+    int previewFrames = preview::ScenePreview::kDefaultPanels;
 };
 
 // Reads and checks a scene against a node made for checking; the module must be loaded.
-Scene loadScene(const std::string& file);
+scene::Scene loadScene(const std::string& file);
 
 // The frames to report, from "A:B" (both from 1, A <= B <= the frame count); throws InputError.
-std::pair<int, int> frameSpan(const std::optional<std::string>& text, const Scene& scene);
+std::pair<int, int> frameSpan(const std::optional<std::string>& text, const scene::Scene& scene);
 
 // Plays the scene on a new node, staging the OBJs and the report in `out`; `alsoOnFrame`
 // sees every reported frame too. Returns the number of frames reported.
-int playToFolder(const Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
-                 const std::function<void(const FrameResult&)>& alsoOnFrame = {});
+int playToFolder(const scene::Scene& scene, std::pair<int, int> span, bool points, OutputFolder& out,
+                 const std::function<void(const scene::FrameResult&)>& alsoOnFrame = {});
 
 int runCommand(const RunOptions& options);
 

@@ -1,7 +1,7 @@
 #include "runner/ViewCommand.h"
 
-#include "scene/Errors.h"
-#include "scene/Interruption.h"
+#include "base/Errors.h"
+#include "base/Interruption.h"
 #include "scene/Module.h"
 #include "runner/RunCommand.h"
 #include "viewer/ViewServer.h"
@@ -15,25 +15,25 @@
 namespace runner {
 
 int viewCommand(const ViewOptions& options) {
-    noteInterruptions();
-    LoadedModule module(options.plugin);
-    ViewSession session(options.scene);
+    base::noteInterruptions();
+    scene::LoadedModule module(options.plugin);
+    viewer::ViewSession session(options.scene);
     // As run warns, once at the start; the page shows them for the values it shows.
-    const Scene scene = loadScene(options.scene);
-    for (const SceneWarning& warning : checkScene(scene)) {
+    const scene::Scene scene = loadScene(options.scene);
+    for (const check::SceneWarning& warning : check::checkScene(scene)) {
         if (warning.silenced) continue;
         std::cerr << "lidmorph: warning: "
-                  << lidhost::driver::printable(warningText(scene, warning), lidhost::driver::kNoLimit) << '\n';
+                  << lidhost::driver::printable(check::warningText(scene, warning), lidhost::driver::kNoLimit) << '\n';
     }
-    ViewServer server(session, options.port);
+    viewer::ViewServer server(session, options.port);
     server.start();
     std::cout << "lidmorph view: " << lidhost::driver::printable(options.scene, lidhost::driver::kPathLimit) << " at "
               << server.address() << "\n  open it in a browser; Ctrl-C stops" << std::endl;
     // The server's threads only answer; this one waits for the signal that ends the command.
     while (server.running()) {
         try {
-            stopIfInterrupted();
-        } catch (const Interrupted&) {
+            base::stopIfInterrupted();
+        } catch (const base::Interrupted&) {
             server.stop();
             throw;
         }

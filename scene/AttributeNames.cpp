@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-namespace runner {
+namespace scene {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::string didYouMean(const lidhost::driver::NodeTypeInfo& type, const std::str
     return std::string();
 }
 
-} // namespace runner
+} // namespace scene

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace runner {
+namespace scene {
 
 // For a plug path whose first unknown name is at some level, " (did you mean 'blend'?)",
 // naming the closest long name at that level, or a child's place when a name at the top is
@@ -17,4 +17,4 @@ std::string didYouMean(const lidhost::driver::NodeTypeInfo& type, const std::str
 // How far apart two names are for "did you mean": edits of one character, ignoring case.
 std::size_t nameDistance(const std::string& a, const std::string& b);
 
-} // namespace runner
+} // namespace scene

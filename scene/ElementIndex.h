@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace scene {
 
 template <class T> class ElementIndex {
 public:
@@ -45,4 +45,4 @@ private:
     std::unordered_map<unsigned int, T> m_others;
 };
 
-} // namespace runner
+} // namespace scene

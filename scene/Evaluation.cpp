@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace runner {
+namespace scene {
 
 namespace driver = lidhost::driver;
 
@@ -103,4 +103,4 @@ void playScene(const Scene& scene, driver::Node& node, const PlayOptions& option
     }
 }
 
-} // namespace runner
+} // namespace scene

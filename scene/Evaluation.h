@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace scene {
 
 struct FrameResult {
     int frame = 0; // from 1, as the report counts
@@ -79,4 +79,4 @@ private:
 // Throws std::runtime_error when a pass fails; the scene was checked, so nothing else should.
 void playScene(const Scene& scene, lidhost::driver::Node& node, const PlayOptions& options);
 
-} // namespace runner
+} // namespace scene

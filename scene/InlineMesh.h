@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace runner {
+namespace scene {
 
 // Faces are optional; throws BadValue.
 lidhost::driver::Mesh inlineMesh(const nlohmann::ordered_json& value);
 
-} // namespace runner
+} // namespace scene

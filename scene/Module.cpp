@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace runner {
+namespace scene {
 
 namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
@@ -60,4 +60,4 @@ ScopedNode::ScopedNode(const std::string& type, const std::string& name) {
 
 ScopedNode::~ScopedNode() { driver::deleteNode(m_node); }
 
-} // namespace runner
+} // namespace scene

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace runner {
+namespace scene {
 
 // The node type the command drives.
 inline constexpr const char* kNodeType = "lidMorph";
@@ -50,4 +50,4 @@ private:
     lidhost::driver::Node m_node;
 };
 
-} // namespace runner
+} // namespace scene

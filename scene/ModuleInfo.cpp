@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace runner {
+namespace scene {
 
 namespace driver = lidhost::driver;
 using Json = nlohmann::ordered_json;
@@ -105,4 +105,4 @@ Json moduleInfoJson(const driver::Module& module) {
     return j;
 }
 
-} // namespace runner
+} // namespace scene

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace scene {
 
 // Numeric and enum attributes have a default worth showing; the others hold data.
 bool hasDefaultValue(const lidhost::driver::AttributeInfo& attribute);
@@ -27,4 +27,4 @@ std::string moduleVectorPath(const lidhost::driver::Module& module);
 
 nlohmann::ordered_json moduleInfoJson(const lidhost::driver::Module& module);
 
-} // namespace runner
+} // namespace scene

@@ -1,12 +1,12 @@
 #include "scene/PlugValues.h"
 
 #include "node/ReadingRules.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <optional>
 
-namespace runner {
+namespace scene {
 
 namespace driver = lidhost::driver;
 using Json = nlohmann::ordered_json;
@@ -38,10 +38,10 @@ double readNumber(const driver::PlugInfo& info, const Json& value) {
             names += (names.empty() ? "" : ", ") + field.first;
         }
         if (value.is_number()) return value.get<double>();
-        throw BadValue("'" + info.attribute + "' takes one of " + names + " or its number, not " +
-                       (value.is_string() ? quoteInput(value.get<std::string>()) : kindWord(value)));
+        throw base::BadValue("'" + info.attribute + "' takes one of " + names + " or its number, not " +
+                             (value.is_string() ? base::quoteInput(value.get<std::string>()) : kindWord(value)));
     }
-    if (!value.is_number()) throw BadValue("'" + info.attribute + "' takes a number, not " + kindWord(value));
+    if (!value.is_number()) throw base::BadValue("'" + info.attribute + "' takes a number, not " + kindWord(value));
     return value.get<double>();
 }
 
@@ -62,8 +62,8 @@ std::optional<double> elementNumber(const driver::PlugInfo& info, const Json& va
     if (value.is_null()) return std::nullopt;
     try {
         return readNumber(info, value);
-    } catch (const BadValue& e) {
-        throw BadValue(at + ": " + e.what());
+    } catch (const base::BadValue& e) {
+        throw base::BadValue(at + ": " + e.what());
     }
 }
 
@@ -72,7 +72,7 @@ driver::ElementValues vertexValues(const driver::PlugInfo& info, const Json& val
     elements.reserve(value.size());
     if (value.is_array()) {
         if (value.size() > kLastIndex + 1)
-            throw BadValue("a list of " + std::to_string(value.size()) + " holds vertex ids beyond 999999999");
+            throw base::BadValue("a list of " + std::to_string(value.size()) + " holds vertex ids beyond 999999999");
         for (std::size_t k = 0; k < value.size(); ++k) {
             const std::string at = "[" + std::to_string(k) + "]";
             elements.emplace_back(static_cast<unsigned int>(k), elementNumber(info, value[k], at));
@@ -81,14 +81,16 @@ driver::ElementValues vertexValues(const driver::PlugInfo& info, const Json& val
     }
     for (const auto& item : value.items()) {
         const std::optional<unsigned int> id = vertexId(item.key());
-        if (!id) throw BadValue(quoteInput(item.key()) + " is not a vertex id (a whole number, at most 9 digits)");
-        elements.emplace_back(*id, elementNumber(info, item.value(), quoteInput(item.key())));
+        if (!id)
+            throw base::BadValue(base::quoteInput(item.key()) +
+                                 " is not a vertex id (a whole number, at most 9 digits)");
+        elements.emplace_back(*id, elementNumber(info, item.value(), base::quoteInput(item.key())));
     }
     // "7" and "07" name one element; the plug would take the second silently.
     std::stable_sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t e = 1; e < elements.size(); ++e) {
         if (elements[e].first == elements[e - 1].first)
-            throw BadValue("vertex " + std::to_string(elements[e].first) + " is given twice");
+            throw base::BadValue("vertex " + std::to_string(elements[e].first) + " is given twice");
     }
     return elements;
 }
@@ -146,7 +148,7 @@ const driver::Mesh& PlugValue::mesh() const {
 
 MMatrix readMatrix(const Json& value) {
     if (!allNumbers(value, 16)) {
-        throw BadValue("a matrix is a list of 16 numbers, row by row, not " + kindWord(value));
+        throw base::BadValue("a matrix is a list of 16 numbers, row by row, not " + kindWord(value));
     }
     MMatrix m;
     for (unsigned int row = 0; row < 4; ++row) {
@@ -157,7 +159,8 @@ MMatrix readMatrix(const Json& value) {
 
 PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const MeshResolver& meshes) {
     if (value.is_null()) {
-        if (!info.isElement) throw BadValue("null creates an array element, and '" + info.attribute + "' is not one");
+        if (!info.isElement)
+            throw base::BadValue("null creates an array element, and '" + info.attribute + "' is not one");
         return PlugValue();
     }
     switch (info.kind) {
@@ -165,22 +168,23 @@ PlugValue readPlugValue(const driver::PlugInfo& info, const Json& value, const M
         return PlugValue::ofNumber(readNumber(info, value));
     case driver::PlugKind::Triple:
         if (!allNumbers(value, 3))
-            throw BadValue("'" + info.attribute + "' takes three numbers, not " + kindWord(value));
+            throw base::BadValue("'" + info.attribute + "' takes three numbers, not " + kindWord(value));
         return PlugValue::ofTriple(MVector(value[0].get<double>(), value[1].get<double>(), value[2].get<double>()));
     case driver::PlugKind::Matrix:
         return PlugValue::ofMatrix(readMatrix(value));
     case driver::PlugKind::Mesh:
         return PlugValue::ofMesh(meshes(value));
     case driver::PlugKind::Compound:
-        throw BadValue("'" + info.attribute + "' is a compound: set its children, or give null to create the element");
+        throw base::BadValue("'" + info.attribute +
+                             "' is a compound: set its children, or give null to create the element");
     case driver::PlugKind::Array:
         if (!givenByVertex(info))
-            throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
-                           "[0]");
+            throw base::BadValue("'" + info.attribute + "' is an array: give an element index, as in " +
+                                 info.attribute + "[0]");
         if (!value.is_array() && !value.is_object()) {
-            throw BadValue("'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
-                           "[0], a list of numbers by vertex id or an object of vertex id: number, not " +
-                           kindWord(value));
+            throw base::BadValue(
+                "'" + info.attribute + "' is an array: give an element index, as in " + info.attribute +
+                "[0], a list of numbers by vertex id or an object of vertex id: number, not " + kindWord(value));
         }
         return PlugValue::ofElements(vertexValues(info, value));
     }
@@ -215,4 +219,4 @@ void checkPlugValue(driver::Node& node, const std::string& plug, const PlugValue
     applyPlugValue(node, plug, value);
 }
 
-} // namespace runner
+} // namespace scene

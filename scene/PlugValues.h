@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace runner {
+namespace scene {
 
 class PlugValue {
 public:
@@ -64,4 +64,4 @@ void checkPlugValue(lidhost::driver::Node& node, const std::string& plug, const 
 // 16 numbers, row by row (translation in the 13th to 15th); throws BadValue.
 MMatrix readMatrix(const nlohmann::ordered_json& value);
 
-} // namespace runner
+} // namespace scene

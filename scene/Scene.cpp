@@ -1,13 +1,13 @@
 #include "scene/Scene.h"
 
 #include "scene/AttributeNames.h"
-#include "scene/Errors.h"
-#include "scene/Interruption.h"
+#include "base/Errors.h"
+#include "base/Interruption.h"
 #include "meshio/ObjReader.h"
 #include "meshio/RegularFile.h"
 #include "scene/ElementIndex.h"
 #include "scene/InlineMesh.h"
-#include "scene/JsonLimits.h"
+#include "base/JsonLimits.h"
 #include "scene/StrictJson.h"
 
 #include <nlohmann/json.hpp>
@@ -24,7 +24,7 @@
 #include <map>
 #include <set>
 
-namespace runner {
+namespace scene {
 
 namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
@@ -46,7 +46,7 @@ using lidhost::driver::printable;
 constexpr std::size_t kMostSceneBytes = std::size_t(256) << 20;
 
 // A JSON value as a message shows it.
-std::string shown(const Json& value) { return jsonExcerpt(value); }
+std::string shown(const Json& value) { return base::jsonExcerpt(value); }
 
 std::string listed(const std::set<std::string>& keys) {
     std::string text;
@@ -124,8 +124,8 @@ std::size_t tokenStart(const std::string& text, std::size_t end, bool string) {
     return start;
 }
 
-TextPosition positionAt(const std::string& text, std::size_t offset) {
-    TextPosition position{1, 1};
+base::TextPosition positionAt(const std::string& text, std::size_t offset) {
+    base::TextPosition position{1, 1};
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++position.line;
@@ -158,7 +158,7 @@ void findPositions(const std::string& text, Positions& positions) {
         const bool plugs =
             parent.where == "setAttr" ||
             (parent.where.size() > 8 && parent.where.compare(parent.where.size() - 8, 8, ".setAttr") == 0);
-        if (plugs) return parent.where + " " + quoteInput(parent.key);
+        if (plugs) return parent.where + " " + base::quoteInput(parent.key);
         return parent.where.empty() ? parent.key : parent.where + "." + parent.key;
     };
     // Every member is discarded as its key is read (the ordered object would look each key up
@@ -185,7 +185,7 @@ void findPositions(const std::string& text, Positions& positions) {
             const std::size_t start = tokenStart(text, offset(), true);
             positions.emplace(child(), start);
             if (!object.keys.insert(key).second) {
-                throw InputError("", "duplicate key " + quoteInput(key), positionAt(text, start));
+                throw base::InputError("", "duplicate key " + base::quoteInput(key), positionAt(text, start));
             }
             return false;
         }
@@ -195,7 +195,7 @@ void findPositions(const std::string& text, Positions& positions) {
                 positions.emplace(child(), start);
                 // A remove names its plug in messages.
                 if (parsed.is_string())
-                    positions.emplace(open.back().where + " " + quoteInput(parsed.get<std::string>()), start);
+                    positions.emplace(open.back().where + " " + base::quoteInput(parsed.get<std::string>()), start);
             }
             break;
         }
@@ -207,7 +207,8 @@ void findPositions(const std::string& text, Positions& positions) {
 }
 
 // Where the named key or element starts in the text, or the nearest enclosing one that is known.
-std::optional<TextPosition> nearestPosition(const std::string& text, const Positions& positions, std::string where) {
+std::optional<base::TextPosition> nearestPosition(const std::string& text, const Positions& positions,
+                                                  std::string where) {
     while (!where.empty()) {
         const auto found = positions.find(where);
         if (found != positions.end()) return positionAt(text, found->second);
@@ -255,11 +256,12 @@ public:
         scene.file = m_file;
         m_text = &text;
         const Json root = parse(text);
-        if (!root.is_object()) fail("the scene", "must be a JSON object with \"format\": " + quoteInput(kSceneFormat));
-        if (!root.contains("format")) fail("format", "missing; this version reads " + quoteInput(kSceneFormat));
+        if (!root.is_object())
+            fail("the scene", "must be a JSON object with \"format\": " + base::quoteInput(kSceneFormat));
+        if (!root.contains("format")) fail("format", "missing; this version reads " + base::quoteInput(kSceneFormat));
         if (root["format"] != kSceneFormat) {
-            fail("format",
-                 shown(root["format"]) + " is not " + quoteInput(kSceneFormat) + ", the format this version reads");
+            fail("format", shown(root["format"]) + " is not " + base::quoteInput(kSceneFormat) +
+                               ", the format this version reads");
         }
         checkKeys(root, kSceneKeys, "the scene");
         if (root.contains("name")) {
@@ -288,11 +290,11 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
-        throw InputError(m_file, where + ": " + what, positionOf(where));
+        throw base::InputError(m_file, where + ": " + what, positionOf(where));
     }
 
     // Where the named key or element starts; the nearest enclosing one that is known.
-    std::optional<TextPosition> positionOf(std::string where) const {
+    std::optional<base::TextPosition> positionOf(std::string where) const {
         if (!m_positionsFound) {
             // Only a scene that fails pays for it.
             m_positionsFound = true;
@@ -310,23 +312,23 @@ private:
             return parseStrictJson(text);
         } catch (const TooDeepJson& e) {
             // Its place is in the message; a second reading would go as deep.
-            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what());
-        } catch (const BadValue& e) {
+            throw base::InputError(m_file, std::string("not valid scene JSON: ") + e.what());
+        } catch (const base::BadValue& e) {
             // The duplicate's place, from a second reading that stops there.
-            std::optional<TextPosition> at;
+            std::optional<base::TextPosition> at;
             try {
                 Positions ignored;
                 findPositions(text, ignored);
-            } catch (const InputError& again) {
+            } catch (const base::InputError& again) {
                 at = again.position();
             } catch (const std::exception&) {
             }
-            throw InputError(m_file, std::string("not valid scene JSON: ") + e.what(), at);
+            throw base::InputError(m_file, std::string("not valid scene JSON: ") + e.what(), at);
         } catch (const nlohmann::json::parse_error& e) {
-            throw InputError(m_file, "not valid JSON: " + jsonReaderMessage(e),
-                             positionAt(text, e.byte > 0 ? e.byte - 1 : 0));
+            throw base::InputError(m_file, "not valid JSON: " + base::jsonReaderMessage(e),
+                                   positionAt(text, e.byte > 0 ? e.byte - 1 : 0));
         } catch (const nlohmann::json::exception& e) {
-            throw InputError(m_file, "not valid JSON: " + jsonReaderMessage(e));
+            throw base::InputError(m_file, "not valid JSON: " + base::jsonReaderMessage(e));
         }
     }
 
@@ -365,7 +367,7 @@ private:
     void checkKeys(const Json& object, const std::set<std::string>& keys, const std::string& where) const {
         for (const auto& item : object.items()) {
             if (!keys.count(item.key())) {
-                fail(where, "unknown key " + quoteInput(item.key()) + " (known: " + listed(keys) + ")");
+                fail(where, "unknown key " + base::quoteInput(item.key()) + " (known: " + listed(keys) + ")");
             }
         }
     }
@@ -385,7 +387,7 @@ private:
             if (entry.contains("worldMatrix")) {
                 try {
                     geometry.worldMatrix = readMatrix(entry["worldMatrix"]);
-                } catch (const BadValue& e) {
+                } catch (const base::BadValue& e) {
                     fail(where + ".worldMatrix", e.what());
                 }
             }
@@ -408,7 +410,7 @@ private:
         SceneEye result;
         try {
             result.matrix = readMatrix(eye["matrix"]);
-        } catch (const BadValue& e) {
+        } catch (const base::BadValue& e) {
             fail("view.eye.matrix", e.what());
         }
         const Json& radius = eye["radius"];
@@ -437,11 +439,11 @@ private:
     // A mesh value: an OBJ file relative to the scene (read once however often it is named)
     // or an inline mesh.
     driver::Mesh mesh(const Json& value, const std::string& where) {
-        stopIfInterrupted(); // a scene may name many large files
+        base::stopIfInterrupted(); // a scene may name many large files
         if (!value.is_string()) {
             try {
                 return inlineMesh(value);
-            } catch (const BadValue& e) {
+            } catch (const base::BadValue& e) {
                 fail(where, e.what());
             }
         }
@@ -449,21 +451,21 @@ private:
         if (name.empty()) fail(where, "the mesh file name is empty");
         // The system would read the name only up to the NUL, and so open another file.
         if (name.find('\0') != std::string::npos)
-            fail(where, "mesh file name " + quoteInput(name) + " holds a NUL byte");
+            fail(where, "mesh file name " + base::quoteInput(name) + " holds a NUL byte");
         const fs::path path = (m_directory / name).lexically_normal();
         m_named.insert(path.string());
         const auto cached = m_meshes.find(path.string());
         if (cached != m_meshes.end()) return cached->second;
         std::error_code ignored;
         if (fs::exists(path, ignored) && !fs::is_regular_file(path, ignored)) {
-            fail(where, "mesh file " + quoteInput(name) + " is not a file");
+            fail(where, "mesh file " + base::quoteInput(name) + " is not a file");
         }
         try {
-            driver::Mesh result = readObjMesh(path, path.string());
+            driver::Mesh result = meshio::readObjMesh(path, path.string());
             m_meshes.emplace(path.string(), result);
             return result;
-        } catch (const MeshFileUnreadable& e) {
-            fail(where, "cannot read mesh file " + quoteInput(name) + ": " + e.what());
+        } catch (const meshio::MeshFileUnreadable& e) {
+            fail(where, "cannot read mesh file " + base::quoteInput(name) + ": " + e.what());
         }
     }
 
@@ -480,7 +482,7 @@ private:
                 const driver::PlugInfo info = driver::plugInfo(m_node, action.plug);
                 // Long and short names are one plug: a second value would silently replace the first.
                 if (const std::optional<std::size_t> first = keys.add(m_node, action.plug, actions.size())) {
-                    fail(action.where, "the same plug as " + quoteInput(actions[*first].plug) + " (" +
+                    fail(action.where, "the same plug as " + base::quoteInput(actions[*first].plug) + " (" +
                                            printable(driver::longPath(m_node, action.plug)) +
                                            "): a plug takes one value per setAttr");
                 }
@@ -489,7 +491,7 @@ private:
                 // An element of an array of numbers is checked, not stored: nothing reads the check
                 // node's values, and a scene may give a million of them.
                 checkPlugValue(m_node, action.plug, action.value);
-            } catch (const BadValue& e) {
+            } catch (const base::BadValue& e) {
                 fail(action.where, e.what());
             } catch (const driver::Error& e) {
                 fail(action.where, withoutPlugPrefix(e.what(), action.plug) + didYouMean(m_type, action.plug));
@@ -511,7 +513,7 @@ private:
                 if (!list[r].is_string()) fail(where + ".remove[" + std::to_string(r) + "]", "must be a plug name");
                 PlugAction action;
                 action.plug = list[r].get<std::string>();
-                action.where = where + ".remove " + quoteInput(action.plug);
+                action.where = where + ".remove " + base::quoteInput(action.plug);
                 try {
                     driver::removeElement(m_node, action.plug);
                 } catch (const driver::Error& e) {
@@ -538,7 +540,7 @@ private:
         if (std::find(known.begin(), known.end(), name) == known.end()) {
             std::string names;
             for (const std::string& k : known) names += (names.empty() ? "" : ", ") + k;
-            fail(where + "[0]", quoteInput(name) + " is not a command (known: " + names + ")");
+            fail(where + "[0]", base::quoteInput(name) + " is not a command (known: " + names + ")");
         }
         command.words.push_back(name);
         for (std::size_t a = 1; a < list.size(); ++a) {
@@ -590,11 +592,11 @@ bool isNodeName(const std::string& name) {
 Scene readScene(const std::string& file, driver::Node& checkNode, MeshFiles* meshFiles) {
     std::string text;
     try {
-        text = readWholeFile(file, kMostSceneBytes);
-    } catch (const FileUnreadable& e) {
-        throw InputError(file, std::string("cannot read the scene: ") + e.what());
+        text = meshio::readWholeFile(file, kMostSceneBytes);
+    } catch (const meshio::FileUnreadable& e) {
+        throw base::InputError(file, std::string("cannot read the scene: ") + e.what());
     }
-    stopIfInterrupted();
+    base::stopIfInterrupted();
     return readSceneText(text, file, checkNode, meshFiles);
 }
 
@@ -602,10 +604,10 @@ Scene readSceneText(const std::string& text, const std::string& file, driver::No
     return SceneReader(file, checkNode, meshFiles).read(text);
 }
 
-std::optional<TextPosition> scenePosition(const std::string& file, const std::string& where) {
+std::optional<base::TextPosition> scenePosition(const std::string& file, const std::string& where) {
     std::string text;
     try {
-        text = readWholeFile(file, kMostSceneBytes);
+        text = meshio::readWholeFile(file, kMostSceneBytes);
     } catch (const std::exception&) {
         return std::nullopt; // a scene given as text, or gone since
     }
@@ -618,4 +620,4 @@ std::optional<TextPosition> scenePosition(const std::string& file, const std::st
     return nearestPosition(text, positions, where);
 }
 
-} // namespace runner
+} // namespace scene

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Driver.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "scene/PlugValues.h"
 
 #include <maya/MMatrix.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace scene {
 
 inline constexpr const char* kSceneFormat = "lidmorph-scene/1";
 
@@ -88,6 +88,6 @@ Scene readSceneText(const std::string& text, const std::string& file, lidhost::d
 // Where `where` (as messages name it: checks.ignore[0].code, setAttr "blend[1]") starts in the
 // scene file, or the nearest enclosing place; none when the file cannot be read again. For an
 // error found after reading, by what the reader does not know (the check's codes).
-std::optional<TextPosition> scenePosition(const std::string& file, const std::string& where);
+std::optional<base::TextPosition> scenePosition(const std::string& file, const std::string& where);
 
-} // namespace runner
+} // namespace scene

@@ -1,14 +1,14 @@
 #include "scene/StrictJson.h"
 
-#include "scene/Errors.h"
-#include "scene/JsonLimits.h"
+#include "base/Errors.h"
+#include "base/JsonLimits.h"
 
 #include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace scene {
 
 using Json = nlohmann::ordered_json;
 
@@ -97,7 +97,7 @@ public:
         Level& level = m_levels[m_depth - 1];
         level.members.emplace_back(std::move(key), Json());
         if (!level.keys.insert(level.members, level.members.size() - 1))
-            throw BadValue("duplicate key " + quoteInput(level.members.back().first));
+            throw base::BadValue("duplicate key " + base::quoteInput(level.members.back().first));
         return true;
     }
     bool end_object() override {
@@ -145,7 +145,7 @@ private:
 
     bool open(Json&& value) {
         // The library reads without recursion, but printing a value recurses once per level.
-        if (m_depth >= static_cast<std::size_t>(kMostJsonDepth)) throw TooDeep{};
+        if (m_depth >= static_cast<std::size_t>(base::kMostJsonDepth)) throw TooDeep{};
         Json* placed = place(std::move(value));
         // Levels are kept for reuse: a document holds many small arrays (points) at one depth.
         if (m_depth == m_levels.size()) m_levels.emplace_back();
@@ -172,11 +172,11 @@ Json parseStrictJson(const std::string& text) {
         Json::sax_parse(text, &builder);
     } catch (const TooDeep&) {
         // The text is JSON up to there, so the scan finds the place the reader stopped at.
-        const auto at = tooDeepAt(text);
-        throw TooDeepJson(at ? tooDeepMessage(*at)
-                             : "nested more than " + std::to_string(kMostJsonDepth) + " levels deep");
+        const auto at = base::tooDeepAt(text);
+        throw TooDeepJson(at ? base::tooDeepMessage(*at)
+                             : "nested more than " + std::to_string(base::kMostJsonDepth) + " levels deep");
     }
     return root;
 }
 
-} // namespace runner
+} // namespace scene

@@ -1,18 +1,18 @@
 // Scene JSON read strictly and in time proportional to its size, keeping the file's key order.
 #pragma once
 
-#include "scene/Errors.h"
+#include "base/Errors.h"
 
 #include <nlohmann/json.hpp>
 
 #include <string>
 
-namespace runner {
+namespace scene {
 
 // Text nested deeper than the readers go; the message names the line and column.
-class TooDeepJson : public BadValue {
+class TooDeepJson : public base::BadValue {
 public:
-    using BadValue::BadValue;
+    using base::BadValue::BadValue;
 };
 
 // Throws BadValue for a key given twice in one object (the file order of setAttr is
@@ -21,4 +21,4 @@ public:
 // JSON.
 nlohmann::ordered_json parseStrictJson(const std::string& text);
 
-} // namespace runner
+} // namespace scene

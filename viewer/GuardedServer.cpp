@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace viewer {
 
 using Clock = std::chrono::steady_clock;
 
@@ -298,4 +298,4 @@ void GuardedServer::linger(socket_t sock) {
     }
 }
 
-} // namespace runner
+} // namespace viewer

@@ -15,7 +15,7 @@
 #include <list>
 #include <mutex>
 
-namespace runner {
+namespace viewer {
 
 struct ConnectionLimits {
     std::size_t most = 128;                   // connections open at once
@@ -64,4 +64,4 @@ private:
     bool m_stopping = false;
 };
 
-} // namespace runner
+} // namespace viewer

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace viewer {
 
 struct PageFile {
     std::string name; // as the page asks for it, after the token: "index.html", "three.module.js"
@@ -20,4 +20,4 @@ std::vector<PageFile> pageFiles();
 // file's path here, once, when the table is made.
 std::vector<PageFile> pageFixups(std::vector<PageFile> files);
 
-} // namespace runner
+} // namespace viewer

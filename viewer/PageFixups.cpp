@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace runner {
+namespace viewer {
 
 std::vector<PageFile> pageFixups(std::vector<PageFile> files) {
     for (PageFile& file : files) {
@@ -15,4 +15,4 @@ std::vector<PageFile> pageFixups(std::vector<PageFile> files) {
     return files;
 }
 
-} // namespace runner
+} // namespace viewer

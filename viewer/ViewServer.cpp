@@ -1,7 +1,7 @@
 #include "viewer/ViewServer.h"
 
-#include "scene/Interruption.h"
-#include "scene/JsonLimits.h"
+#include "base/Interruption.h"
+#include "base/JsonLimits.h"
 #include "viewer/GuardedServer.h"
 
 #include <httplib.h>
@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace runner {
+namespace viewer {
 
 using Json = nlohmann::ordered_json;
 
@@ -156,7 +156,7 @@ struct ViewServer::Impl {
         }
         if (!whole) return refuseAndClose(res, 400, "the request's body could not be read whole");
         // Copying or printing a value recurses once per level, as the scene reader knows.
-        if (const auto at = tooDeepAt(text)) return refuse(res, 400, "the request: " + tooDeepMessage(*at));
+        if (const auto at = base::tooDeepAt(text)) return refuse(res, 400, "the request: " + base::tooDeepMessage(*at));
         Json body;
         try {
             body = Json::parse(text);
@@ -252,7 +252,7 @@ void ViewServer::start() {
     m_impl->serving = true;
     // The server's threads (and the workers they start) keep SIGINT and SIGTERM blocked, so
     // that the command's own thread takes them and stops the server.
-    InterruptionsHeld held;
+    base::InterruptionsHeld held;
     m_impl->thread = std::thread([this] {
         m_impl->server.listen_after_bind();
         m_impl->serving = false;
@@ -270,4 +270,4 @@ void ViewServer::stop() {
     m_impl->thread.join();
 }
 
-} // namespace runner
+} // namespace viewer

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace runner {
+namespace viewer {
 
 class ViewServer {
 public:
@@ -42,4 +42,4 @@ private:
 // 32 random bytes from the system, as hex.
 std::string randomToken();
 
-} // namespace runner
+} // namespace viewer

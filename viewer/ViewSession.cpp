@@ -2,8 +2,8 @@
 
 #include "check/ElementReading.h"
 #include "node/ReadingRules.h"
-#include "scene/DemoRig.h"
-#include "scene/Errors.h"
+#include "scene/ReadableJson.h"
+#include "base/Errors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace runner {
+namespace viewer {
 
 namespace driver = lidhost::driver;
 using Json = nlohmann::ordered_json;
@@ -22,7 +22,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 // The error line exactly as the command prints it for the same scene.
-std::string errorLine(const InputError& e) {
+std::string errorLine(const base::InputError& e) {
     return "lidmorph: error: " +
            driver::printable(driver::printable(e.source(), driver::kPathLimit) + ": " + e.what(), driver::kNoLimit);
 }
@@ -74,23 +74,23 @@ std::string attributeOf(const std::string& plug) { return plug.substr(0, plug.fi
 
 struct ViewSession::Variant {
     std::string key;
-    Scene scene;
-    std::vector<SceneWarning> warnings;
-    std::unique_ptr<ScopedNode> node;
-    std::unique_ptr<ScenePlayer> player;
-    std::optional<FrameResult> last;
+    scene::Scene scene;
+    std::vector<check::SceneWarning> warnings;
+    std::unique_ptr<scene::ScopedNode> node;
+    std::unique_ptr<scene::ScenePlayer> player;
+    std::optional<scene::FrameResult> last;
 
     void restart() {
         player.reset();
         node.reset();
         last.reset();
-        node = std::make_unique<ScopedNode>(kNodeType, scene.name);
-        player = std::make_unique<ScenePlayer>(scene, node->get());
+        node = std::make_unique<scene::ScopedNode>(scene::kNodeType, scene.name);
+        player = std::make_unique<scene::ScenePlayer>(scene, node->get());
     }
 };
 
-ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kNodeType, "lidMorphViewCheck") {
-    m_base = readScene(file, m_checkNode.get(), &m_meshFiles);
+ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(scene::kNodeType, "lidMorphViewCheck") {
+    m_base = scene::readScene(file, m_checkNode.get(), &m_meshFiles);
     // Read again only once the reader took it: what it refused it has said.
     m_json = Json::parse(readFile(file));
 
@@ -101,34 +101,34 @@ ViewSession::ViewSession(const std::string& file) : m_file(file), m_checkNode(kN
         m_ghostMeshes.push_back(mesh);
         return seen[mesh.data()] = static_cast<int>(m_ghostMeshes.size()) - 1;
     };
-    auto note = [&](int frame, const std::vector<PlugAction>& actions) {
-        for (const PlugAction& action : actions) {
-            if (action.value.kind != PlugValue::Kind::Mesh) continue;
+    auto note = [&](int frame, const std::vector<scene::PlugAction>& actions) {
+        for (const scene::PlugAction& action : actions) {
+            if (action.value.kind != scene::PlugValue::Kind::Mesh) continue;
             m_ghostSets.push_back(
                 {frame, driver::longPath(m_checkNode.get(), action.plug), ghostMesh(action.value.mesh())});
         }
     };
     note(0, m_base.setup);
     for (std::size_t f = 0; f < m_base.frames.size(); ++f) {
-        for (const PlugAction& removal : m_base.frames[f].removes) {
+        for (const scene::PlugAction& removal : m_base.frames[f].removes) {
             m_ghostSets.push_back({static_cast<int>(f + 1), driver::longPath(m_checkNode.get(), removal.plug), -1});
         }
         note(static_cast<int>(f + 1), m_base.frames[f].sets);
     }
 
     std::set<std::string> indices; // as written: the panel's elements are those the scene makes
-    const auto noteIndex = [&](const std::vector<PlugAction>& actions) {
-        for (const PlugAction& action : actions) {
+    const auto noteIndex = [&](const std::vector<scene::PlugAction>& actions) {
+        for (const scene::PlugAction& action : actions) {
             const std::size_t open = action.plug.find('[');
             if (open != std::string::npos) indices.insert(action.plug.substr(open, action.plug.find(']', open) - open));
         }
     };
     noteIndex(m_base.setup);
-    for (const SceneFrame& frame : m_base.frames) {
+    for (const scene::SceneFrame& frame : m_base.frames) {
         noteIndex(frame.removes);
         noteIndex(frame.sets);
     }
-    const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
+    const driver::NodeTypeInfo type = driver::nodeTypeInfo(scene::kNodeType);
     for (const auto* list : {&type.attributes, &type.inherited}) {
         for (const driver::AttributeInfo& a : *list) {
             if (onPanel(a)) m_mostPins += a.array ? indices.size() : 1;
@@ -145,12 +145,12 @@ Json ViewSession::describe() {
     j["name"] = m_base.name;
     j["frames"] = m_base.frames.size();
     j["geometry"] = Json::array();
-    for (const SceneGeometry& g : m_base.geometry) {
+    for (const scene::SceneGeometry& g : m_base.geometry) {
         j["geometry"].push_back({{"vertices", g.mesh.vertexCount()}, {"worldMatrix", matrixJson(g.worldMatrix)}});
     }
     j["eye"] = m_base.eye ? Json{{"matrix", matrixJson(m_base.eye->matrix)}, {"radius", m_base.eye->radius}} : Json();
     j["attributes"] = Json::array();
-    const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
+    const driver::NodeTypeInfo type = driver::nodeTypeInfo(scene::kNodeType);
     std::vector<driver::AttributeInfo> all = type.attributes;
     all.insert(all.end(), type.inherited.begin(), type.inherited.end());
     for (const driver::AttributeInfo& a : all) {
@@ -182,7 +182,7 @@ Json ViewSession::describe() {
 std::string ViewSession::meshes() {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<const driver::Mesh*> list;
-    for (const SceneGeometry& g : m_base.geometry) list.push_back(&g.mesh);
+    for (const scene::SceneGeometry& g : m_base.geometry) list.push_back(&g.mesh);
     for (const driver::Mesh& mesh : m_ghostMeshes) list.push_back(&mesh);
     std::string out;
     putU32(out, static_cast<std::uint32_t>(list.size()));
@@ -209,13 +209,14 @@ std::string ViewSession::meshes() {
 }
 
 PinnedValues ViewSession::pinnedValues(const Json& pins) {
-    if (!pins.is_object()) throw InputError(m_file, "the viewer's values: must be an object of plug: value");
+    if (!pins.is_object()) throw base::InputError(m_file, "the viewer's values: must be an object of plug: value");
     // Each pin is set in every frame and checked with the scene: work for the panel's rows, not more.
     if (pins.size() > m_mostPins) {
-        throw InputError(m_file, "the viewer's values: " + std::to_string(pins.size()) +
-                                     " values pinned; the panel shows " + std::to_string(m_mostPins) + " at most");
+        throw base::InputError(m_file, "the viewer's values: " + std::to_string(pins.size()) +
+                                           " values pinned; the panel shows " + std::to_string(m_mostPins) +
+                                           " at most");
     }
-    const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
+    const driver::NodeTypeInfo type = driver::nodeTypeInfo(scene::kNodeType);
     std::set<std::string> panel;
     for (const driver::AttributeInfo& a : type.attributes) {
         if (onPanel(a)) panel.insert(a.name);
@@ -229,15 +230,16 @@ PinnedValues ViewSession::pinnedValues(const Json& pins) {
         try {
             plug = driver::longPath(m_checkNode.get(), item.key());
         } catch (const driver::Error& e) {
-            throw InputError(m_file, "the viewer's values: " + quoteInput(item.key()) + ": " + e.what());
+            throw base::InputError(m_file, "the viewer's values: " + base::quoteInput(item.key()) + ": " + e.what());
         }
         // Only numbers the panel shows: a mesh plug would take a file name from the request.
         if (!panel.count(attributeOf(plug))) {
-            throw InputError(m_file, "the viewer's values: " + quoteInput(item.key()) +
-                                         " is not a keyable or channel-box number of the node");
+            throw base::InputError(m_file, "the viewer's values: " + base::quoteInput(item.key()) +
+                                               " is not a keyable or channel-box number of the node");
         }
         if (!item.value().is_number() && !item.value().is_string()) {
-            throw InputError(m_file, "the viewer's values: " + quoteInput(item.key()) + " must be a number");
+            throw base::InputError(m_file,
+                                   "the viewer's values: " + base::quoteInput(item.key()) + " must be a number");
         }
         result.emplace_back(plug, item.value());
     }
@@ -270,27 +272,28 @@ Json ViewSession::sceneJson(const PinnedValues& pins) {
     return scene;
 }
 
-Scene ViewSession::withPins(const PinnedValues& pins) {
+scene::Scene ViewSession::withPins(const PinnedValues& pins) {
     if (pins.empty()) return m_base;
     // The scene the page offers, read as run reads it, so that what plays is that scene; its
     // mesh files are those read at the start. Each pinned value is named as pinned, in a refusal
     // and in the check's warnings alike: it is in no frame of the file, and the same in every
     // frame. What the reader refuses is a pin, in frames[0] first: the file's own values it took.
     const std::string inFrame = "frames[0].setAttr ";
-    Scene scene;
+    scene::Scene scene;
     try {
-        scene = readSceneText(sceneJson(pins).dump(-1, ' ', false, Json::error_handler_t::replace), m_file,
-                              m_checkNode.get(), &m_meshFiles);
-    } catch (const InputError& e) {
+        scene = scene::readSceneText(sceneJson(pins).dump(-1, ' ', false, Json::error_handler_t::replace), m_file,
+                                     m_checkNode.get(), &m_meshFiles);
+    } catch (const base::InputError& e) {
         // Its place is in the scene made here, not in the file.
         const std::string what = e.what();
-        throw InputError(e.source(), what.rfind(inFrame, 0) == 0 ? "pinned " + what.substr(inFrame.size()) : what);
+        throw base::InputError(e.source(),
+                               what.rfind(inFrame, 0) == 0 ? "pinned " + what.substr(inFrame.size()) : what);
     }
     std::set<std::string> pinned;
     for (const auto& pin : pins) pinned.insert(pin.first);
-    for (SceneFrame& frame : scene.frames) {
-        for (PlugAction& action : frame.sets) {
-            if (pinned.count(action.plug)) action.where = "pinned " + quoteInput(action.plug);
+    for (scene::SceneFrame& frame : scene.frames) {
+        for (scene::PlugAction& action : frame.sets) {
+            if (pinned.count(action.plug)) action.where = "pinned " + base::quoteInput(action.plug);
         }
     }
     return scene;
@@ -303,8 +306,8 @@ std::optional<std::string> ViewSession::prepare(const Json& pins) {
     variant->key = key;
     try {
         variant->scene = withPins(pinnedValues(pins));
-        variant->warnings = checkScene(variant->scene);
-    } catch (const InputError& e) {
+        variant->warnings = check::checkScene(variant->scene);
+    } catch (const base::InputError& e) {
         return errorLine(e);
     } catch (const std::exception& e) {
         return errorLine(e.what());
@@ -317,7 +320,7 @@ Json ViewSession::panelValues() {
     driver::Node& node = m_variant->node->get();
     const std::vector<unsigned int> targets = driver::elementIndices(node, "inputTarget");
     Json values = Json::object();
-    const driver::NodeTypeInfo type = driver::nodeTypeInfo(kNodeType);
+    const driver::NodeTypeInfo type = driver::nodeTypeInfo(scene::kNodeType);
     std::vector<driver::AttributeInfo> all = type.attributes;
     all.insert(all.end(), type.inherited.begin(), type.inherited.end());
     for (const driver::AttributeInfo& a : all) {
@@ -337,7 +340,7 @@ Json ViewSession::panelValues() {
             const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
             const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
             const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
-            const std::optional<std::string> unread = unreadElementCode(
+            const std::optional<std::string> unread = check::unreadElementCode(
                 a.name, i, mesh(pairEvenIndex(i)) || mesh(pairOddIndex(i)), driver::exists(node, target(i)));
             if (unread) values[plug]["notRead"] = *unread;
         }
@@ -393,7 +396,7 @@ ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
             while (v.player->played() < frame) {
                 const int next = v.player->played() + 1;
                 // A removal that removes nothing is the check's to say, which it has.
-                FrameResult played = v.player->playNext(next == frame);
+                scene::FrameResult played = v.player->playNext(next == frame);
                 if (next == frame) v.last = std::move(played);
             }
         }
@@ -406,13 +409,13 @@ ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
     result.ok = true;
     result.points = v.last->points;
     Json warnings = Json::array();
-    for (const SceneWarning& w : v.warnings) {
+    for (const check::SceneWarning& w : v.warnings) {
         if (w.silenced) continue;
         warnings.push_back({{"code", w.code},
                             {"where", w.where},
                             {"plug", w.plug},
                             {"what", w.what},
-                            {"text", warningText(v.scene, w)}});
+                            {"text", check::warningText(v.scene, w)}});
     }
     result.state["frame"] = frame;
     result.state["values"] = panelValues();
@@ -432,7 +435,7 @@ ViewResult ViewSession::evaluate(long long asked, const Json& pins) {
 std::pair<bool, std::string> ViewSession::sceneWithValues(const Json& pins) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (const std::optional<std::string> error = prepare(pins)) return {false, *error};
-    return {true, readableJson(sceneJson(pinnedValues(pins))) + "\n"};
+    return {true, scene::readableJson(sceneJson(pinnedValues(pins))) + "\n"};
 }
 
-} // namespace runner
+} // namespace viewer

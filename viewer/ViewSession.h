@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace viewer {
 
 // Plug (long path) and value, in the order the user first set them.
 using PinnedValues = std::vector<std::pair<std::string, nlohmann::ordered_json>>;
@@ -57,7 +57,7 @@ private:
     std::optional<std::string> prepare(const nlohmann::ordered_json& pins);
     nlohmann::ordered_json sceneJson(const PinnedValues& pins);
     // sceneJson(pins) read as a scene; throws InputError for a value the reader refuses.
-    Scene withPins(const PinnedValues& pins);
+    scene::Scene withPins(const PinnedValues& pins);
     PinnedValues pinnedValues(const nlohmann::ordered_json& pins);
     nlohmann::ordered_json panelValues();
     nlohmann::ordered_json ghostsAt(int frame) const;
@@ -65,9 +65,9 @@ private:
     std::mutex m_mutex; // one evaluation at a time: the node's passes must not overlap
     std::string m_file;
     nlohmann::ordered_json m_json;
-    ScopedNode m_checkNode;
-    Scene m_base;
-    MeshFiles m_meshFiles; // read once, for the base and every scene with pins
+    scene::ScopedNode m_checkNode;
+    scene::Scene m_base;
+    scene::MeshFiles m_meshFiles; // read once, for the base and every scene with pins
     std::unique_ptr<Variant> m_variant;
     std::vector<lidhost::driver::Mesh> m_ghostMeshes;
     struct GhostSet {
@@ -81,4 +81,4 @@ private:
     std::size_t m_mostPins = 0;
 };
 
-} // namespace runner
+} // namespace viewer

@@ -2,7 +2,7 @@
 // file that reads otherwise when its parts are a few bytes each, so that every input goes
 // through the split among threads and the joins after it.
 #include "FuzzModule.h"
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "meshio/ObjReader.h"
 
 #include <cstring>
@@ -18,20 +18,20 @@ struct Read {
 };
 
 Read read(const std::string& text, std::size_t partBytes) {
-    const std::size_t before = runner::objPartBytes();
-    runner::setObjPartBytes(partBytes);
+    const std::size_t before = meshio::objPartBytes();
+    meshio::setObjPartBytes(partBytes);
     Read result;
     try {
-        const lidhost::driver::Mesh mesh = runner::readObjText(text, "fuzz.obj");
+        const lidhost::driver::Mesh mesh = meshio::readObjText(text, "fuzz.obj");
         if (mesh.vertexCount() < 0) __builtin_trap();
         result.points = mesh.pointArray();
         result.counts = mesh.faceCounts();
         result.vertices = mesh.faceVertices();
-    } catch (const runner::InputError& e) {
+    } catch (const base::InputError& e) {
         // The expected answer to bad input.
         result.error = e.what();
     }
-    runner::setObjPartBytes(before);
+    meshio::setObjPartBytes(before);
     return result;
 }
 
@@ -40,7 +40,7 @@ Read read(const std::string& text, std::size_t partBytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > fuzzing::kMaxInput) return 0;
     const std::string text = fuzzing::text(data, size);
-    const Read whole = read(text, runner::objPartBytes());
+    const Read whole = read(text, meshio::objPartBytes());
     const Read parts = read(text, 16);
     const bool samePoints = whole.points.size() == parts.points.size() &&
                             (whole.points.empty() || std::memcmp(whole.points.data(), parts.points.data(),

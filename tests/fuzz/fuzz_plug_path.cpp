@@ -22,11 +22,11 @@ template <class Call> void attempt(Call call) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxPath) return 0;
     fuzzing::loadModuleOnce();
-    static const driver::NodeTypeInfo type = driver::nodeTypeInfo(runner::kNodeType);
+    static const driver::NodeTypeInfo type = driver::nodeTypeInfo(scene::kNodeType);
     const std::string path = fuzzing::text(data, size);
-    runner::ScopedNode scoped(runner::kNodeType, "lidMorphFuzz");
+    scene::ScopedNode scoped(scene::kNodeType, "lidMorphFuzz");
     driver::Node& node = scoped.get();
-    (void)runner::didYouMean(type, path);
+    (void)scene::didYouMean(type, path);
     attempt([&] { driver::plugInfo(node, path); });
     attempt([&] { driver::exists(node, path); });
     attempt([&] { driver::getNumber(node, path); });

@@ -31,7 +31,7 @@ class DeviceAgreement : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         driver::setMessageEcho(false);
-        module = new runner::LoadedModule(LIDMORPH_MODULE_PATH);
+        module = new scene::LoadedModule(LIDMORPH_MODULE_PATH);
         driver::setDeviceNoticeHandler([](const std::string& text) { notices.push_back(text); });
     }
     static void TearDownTestSuite() {
@@ -44,10 +44,10 @@ protected:
         if (!driver::openCLDevice().present) GTEST_SKIP() << "no OpenCL device: " << driver::openCLDevice().problem;
         notices.clear();
     }
-    static runner::LoadedModule* module;
+    static scene::LoadedModule* module;
     static std::vector<std::string> notices;
 };
-runner::LoadedModule* DeviceAgreement::module = nullptr;
+scene::LoadedModule* DeviceAgreement::module = nullptr;
 std::vector<std::string> DeviceAgreement::notices;
 
 // What one frame of a run reports, and whether the device ran it.
@@ -89,14 +89,14 @@ void expectAgreement(const std::vector<Frame>& cpu, const std::vector<Frame>& de
 
 // A scene file played whole on the CPU pass or with the evaluator on; counts the device passes.
 std::vector<Frame> playFile(const fs::path& file, bool onDevice, long* devicePasses) {
-    runner::ScopedNode check(runner::kNodeType, "lidMorphCheck");
-    const runner::Scene scene = runner::readScene(file.string(), check.get());
-    runner::ScopedNode node(runner::kNodeType, scene.name);
+    scene::ScopedNode check(scene::kNodeType, "lidMorphCheck");
+    const scene::Scene scene = scene::readScene(file.string(), check.get());
+    scene::ScopedNode node(scene::kNodeType, scene.name);
     driver::setDeviceEvaluation(onDevice);
     driver::resetDeviceTimes();
     std::vector<Frame> frames;
-    runner::PlayOptions options;
-    options.onFrame = [&](runner::FrameResult&& result) {
+    scene::PlayOptions options;
+    options.onFrame = [&](scene::FrameResult&& result) {
         Frame frame;
         frame.messages = result.messages;
         frame.mode = result.computeDisplacements;
@@ -104,7 +104,7 @@ std::vector<Frame> playFile(const fs::path& file, bool onDevice, long* devicePas
         frame.points = std::move(result.points);
         frames.push_back(std::move(frame));
     };
-    runner::playScene(scene, node.get(), options);
+    scene::playScene(scene, node.get(), options);
     if (devicePasses != nullptr) *devicePasses = driver::deviceTimes().passes;
     driver::setDeviceEvaluation(false);
     return frames;
@@ -192,7 +192,7 @@ std::vector<Frame> playGenerated(const Features& features, bool onDevice, long* 
     const int vertexCount = base.vertexCount();
     const unsigned int elements = 2 + static_cast<unsigned int>(random() % 5);
 
-    runner::ScopedNode scoped(runner::kNodeType, std::string("gen_") + features.name);
+    scene::ScopedNode scoped(scene::kNodeType, std::string("gen_") + features.name);
     driver::Node& node = scoped.get();
     driver::setDeviceEvaluation(onDevice);
     driver::resetDeviceTimes();
@@ -261,7 +261,8 @@ std::vector<Frame> playGenerated(const Features& features, bool onDevice, long* 
                 driver::setNumber(node, "followMaxAngle" + i, 20.0 + 60.0 * unit(random));
                 driver::setNumber(node, "followOpen" + i, unit(random));
                 driver::setNumber(node, "followClose" + i, unit(random));
-                driver::setMatrix(node, "inputTarget" + i + ".eyeMatrix", rotationX(0.6 * (unit(random) - 0.5), 0, 0, 0));
+                driver::setMatrix(node, "inputTarget" + i + ".eyeMatrix",
+                                  rotationX(0.6 * (unit(random) - 0.5), 0, 0, 0));
             }
         }
         driver::setNumber(node, "envelope", f == frameCount - 1 ? 0.7 : 1.0);
@@ -318,7 +319,7 @@ TEST_P(GeneratedRigs, AgreeWithTheCpuPassAndRunOnTheDeviceOnceMeasured) {
 struct SmallLid {
     SmallLid(unsigned int seed, const char* name, std::optional<double> angle)
         : random(seed), patch(lidPatch(random, 8, 6)), base(driver::Mesh::fromPoints(patch)),
-          target(angle ? turned(patch, *angle, random) : base), scoped(runner::kNodeType, name) {
+          target(angle ? turned(patch, *angle, random) : base), scoped(scene::kNodeType, name) {
         driver::setMesh(node(), "inputTarget[0].inputMesh", target);
         driver::setNumber(node(), "blend[0]", 0.5);
     }
@@ -328,7 +329,7 @@ struct SmallLid {
     std::mt19937 random;
     std::vector<std::array<double, 3>> patch;
     driver::Mesh base, target;
-    runner::ScopedNode scoped;
+    scene::ScopedNode scoped;
 };
 
 TEST_F(DeviceAgreement, ATargetThatMovesNothingKeepsTheNodeOnTheCpuSaidOnce) {
@@ -388,7 +389,7 @@ TEST_F(DeviceAgreement, ATargetReplacedBetweenPassesIsTheOneTheDevicePassUses) {
         driver::setMatrix(lid.node(), "inputTarget[0].eyeMatrix", eye);
         driver::setNumber(lid.node(), "blend[0]", blend);
         const driver::DeformResult kept = lid.pass();
-        runner::ScopedNode fresh(runner::kNodeType, "freshLids");
+        scene::ScopedNode fresh(scene::kNodeType, "freshLids");
         for (int m = 0; m < 2; ++m) {
             if (current[m]) driver::setMesh(fresh.get(), meshes[m], *current[m]);
         }
@@ -441,7 +442,7 @@ TEST_F(DeviceAgreement, PaintedWeightsChangedBetweenDevicePassesReachTheKernelIn
             const driver::DeformResult kept = lid.pass();
             ASSERT_TRUE(kept.onDevice) << manager;
             driver::setDeviceEvaluation(false);
-            runner::ScopedNode fresh(runner::kNodeType, "freshPaintedLids");
+            scene::ScopedNode fresh(scene::kNodeType, "freshPaintedLids");
             driver::setMesh(fresh.get(), "inputTarget[0].inputMesh", lid.target);
             driver::setNumber(fresh.get(), "blend[0]", 0.5);
             driver::setNumber(fresh.get(), "maxDisplacement[0]", maximum);
@@ -457,7 +458,8 @@ TEST_F(DeviceAgreement, PaintedWeightsChangedBetweenDevicePassesReachTheKernelIn
             for (std::size_t v = 0; v < cpu.points.size(); ++v) {
                 for (int c = 0; c < 3; ++c) {
                     EXPECT_LE(difference(cpu.points[v][c], kept.points[v][c]), kAgreement)
-                        << (manager ? "evaluation manager" : "dependency graph") << ", step " << step << ", vertex " << v;
+                        << (manager ? "evaluation manager" : "dependency graph") << ", step " << step << ", vertex "
+                        << v;
                 }
             }
         }

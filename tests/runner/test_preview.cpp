@@ -11,7 +11,7 @@
 #include <memory>
 
 using namespace runner_tests;
-namespace sheet = runner::sheet;
+namespace sheet = preview::sheet;
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "meshio/ObjWriter.h"
 #include "meshio/TextOutput.h"
-#include "scene/DemoRig.h"
+#include "runner/DemoRig.h"
+#include "scene/ReadableJson.h"
 #include "scene/Scene.h"
 #include "tests/runner/TempFolder.h"
 
@@ -16,15 +17,15 @@ namespace viewer_tests {
 // Writes the rig into `folder`; the scene file's path.
 inline std::string writeDemoScene(const runner_tests::TempFolder& folder) {
     const runner::DemoRig rig = runner::buildDemoRig();
-    std::vector<runner::DemoMesh> meshes = rig.targets;
+    std::vector<preview::DemoMesh> meshes = rig.targets;
     meshes.push_back(rig.lids);
-    for (const runner::DemoMesh& mesh : meshes) {
-        runner::FileOutput out(folder / mesh.file);
-        runner::writeObj(out, mesh.file, mesh.points, mesh.faces);
+    for (const preview::DemoMesh& mesh : meshes) {
+        meshio::FileOutput out(folder / mesh.file);
+        meshio::writeObj(out, mesh.file, mesh.points, mesh.faces);
         out.close();
     }
     const std::string scene = (folder / "scene.json").string();
-    runner_tests::writeFile(scene, runner::readableJson(rig.scene));
+    runner_tests::writeFile(scene, scene::readableJson(rig.scene));
     return scene;
 }
 

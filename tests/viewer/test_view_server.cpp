@@ -39,8 +39,8 @@ protected:
     void SetUp() override {
         testing_support::module();
         m_scene = viewer_tests::writeDemoScene(m_folder);
-        m_session = std::make_unique<runner::ViewSession>(m_scene);
-        m_server = std::make_unique<runner::ViewServer>(*m_session, 0);
+        m_session = std::make_unique<viewer::ViewSession>(m_scene);
+        m_server = std::make_unique<viewer::ViewServer>(*m_session, 0);
         m_server->start();
         m_base = "/" + m_server->token() + "/";
     }
@@ -59,8 +59,8 @@ protected:
 
     runner_tests::TempFolder m_folder;
     std::string m_scene, m_base;
-    std::unique_ptr<runner::ViewSession> m_session;
-    std::unique_ptr<runner::ViewServer> m_server;
+    std::unique_ptr<viewer::ViewSession> m_session;
+    std::unique_ptr<viewer::ViewServer> m_server;
 };
 
 TEST_F(ViewServerTest, HostileRequestsAreRefusedAndTheServerServesOn) {
@@ -177,7 +177,7 @@ TEST_F(ViewServerTest, AFloodOfConnectionsClosesTheOldestForANewOne) {
 }
 
 TEST_F(ViewServerTest, APortInUseIsRefusedEvenToAnotherViewer) {
-    EXPECT_THROW(runner::ViewServer(*m_session, port()), std::runtime_error);
+    EXPECT_THROW(viewer::ViewServer(*m_session, port()), std::runtime_error);
     const auto [status, body] = ask(scene());
     EXPECT_EQ(status, 200) << "the first viewer lost its port";
 }

@@ -2,8 +2,8 @@
 // values is what the scene it offers plays to, whatever order requests come in and from
 // however many threads; refused values are refused with the reader's message and leave
 // the session as it was.
-#include "scene/DemoRig.h"
-#include "scene/Errors.h"
+
+#include "base/Errors.h"
 #include "scene/Evaluation.h"
 #include "meshio/ObjReader.h"
 #include "meshio/ObjWriter.h"
@@ -37,13 +37,13 @@ protected:
 
     // Every frame of a scene file as run plays it.
     std::vector<Points> played(const std::string& file) {
-        runner::ScopedNode check(runner::kNodeType, "check");
-        const runner::Scene scene = runner::readScene(file, check.get());
-        runner::ScopedNode node(runner::kNodeType, scene.name);
+        scene::ScopedNode check(scene::kNodeType, "check");
+        const scene::Scene scene = scene::readScene(file, check.get());
+        scene::ScopedNode node(scene::kNodeType, scene.name);
         std::vector<Points> frames;
-        runner::PlayOptions options;
-        options.onFrame = [&](runner::FrameResult&& frame) { frames.push_back(frame.points); };
-        runner::playScene(scene, node.get(), options);
+        scene::PlayOptions options;
+        options.onFrame = [&](scene::FrameResult&& frame) { frames.push_back(frame.points); };
+        scene::playScene(scene, node.get(), options);
         return frames;
     }
 
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
-    runner::ViewSession session(m_scene);
+    viewer::ViewSession session(m_scene);
     // blink[1] is also set by the frames themselves: the pinned value must be what each frame leaves.
     const Json pins = {{"blink[1]", 0.75}, {"bl[0]", 0.5}, {"followOpen[1]", 0.9}};
     const auto [ok, text] = session.sceneWithValues(pins);
@@ -64,7 +64,7 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
     const std::vector<Points> plain = played(m_scene);
     // Backwards, so that each frame is played again from the first, and then forwards.
     for (int f : {48, 30, 1, 2, 47}) {
-        const runner::ViewResult result = session.evaluate(f, pins);
+        const viewer::ViewResult result = session.evaluate(f, pins);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.points, expected[static_cast<std::size_t>(f - 1)]) << "frame " << f;
         EXPECT_NE(result.points, plain[static_cast<std::size_t>(f - 1)]) << "frame " << f << ": the pins moved nothing";
@@ -73,11 +73,11 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
     }
     // The check's warnings are those of the offered scene, where that scene holds a pinned value in
     // every frame, one line each: the viewer names it once, as pinned.
-    runner::ScopedNode check(runner::kNodeType, "check");
+    scene::ScopedNode check(scene::kNodeType, "check");
     std::set<std::string> pinned;
     for (const auto& pin : pins.items()) pinned.insert(lidhost::driver::longPath(check.get(), pin.key()));
     Json offeredWarnings = Json::array();
-    for (const runner::SceneWarning& w : runner::checkScene(runner::readScene(offered, check.get()))) {
+    for (const check::SceneWarning& w : check::checkScene(scene::readScene(offered, check.get()))) {
         const std::size_t quote = w.where.find(".setAttr \"");
         std::string line = w.where + ": " + w.what;
         if (w.where.rfind("frames[", 0) == 0 && quote != std::string::npos && pinned.count(w.plug)) {
@@ -88,7 +88,7 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
     }
     ASSERT_FALSE(offeredWarnings.empty()) << "the fixture's pins should set off a trap";
     Json shownWarnings = Json::array();
-    const runner::ViewResult first = session.evaluate(1, pins);
+    const viewer::ViewResult first = session.evaluate(1, pins);
     for (const Json& w : first.state["warnings"]) {
         shownWarnings.push_back(w["where"].get<std::string>() + ": " + w["what"].get<std::string>());
     }
@@ -101,15 +101,15 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
     for (const char* read : {"blink[1]", "blend[0]", "bulgeRadius[1]", "followOpen[1]", "envelope"})
         EXPECT_FALSE(values[read].contains("notRead")) << read;
 
-    const runner::ViewResult unpinned = session.evaluate(17, Json::object());
+    const viewer::ViewResult unpinned = session.evaluate(17, Json::object());
     ASSERT_TRUE(unpinned.ok) << unpinned.error;
     EXPECT_EQ(unpinned.points, plain[16]);
 }
 
 TEST_F(ViewSessionTest, RefusedValuesLeaveTheSessionAsItWas) {
-    runner::ViewSession session(m_scene);
+    viewer::ViewSession session(m_scene);
     const Json good = {{"blink[1]", 1.0}};
-    const runner::ViewResult before = session.evaluate(12, good);
+    const viewer::ViewResult before = session.evaluate(12, good);
     ASSERT_TRUE(before.ok) << before.error;
     const std::string file = lidhost::driver::printable(m_scene, lidhost::driver::kPathLimit);
     struct Case {
@@ -134,10 +134,10 @@ TEST_F(ViewSessionTest, RefusedValuesLeaveTheSessionAsItWas) {
         {"past the last frame", 49, good, "frame 49 is not within the scene's frames 1:48"},
     };
     for (const Case& c : cases) {
-        const runner::ViewResult refused = session.evaluate(c.frame, c.pins);
+        const viewer::ViewResult refused = session.evaluate(c.frame, c.pins);
         EXPECT_FALSE(refused.ok) << c.name;
         EXPECT_NE(refused.error.find(c.error), std::string::npos) << c.name << ": " << refused.error;
-        const runner::ViewResult after = session.evaluate(12, good);
+        const viewer::ViewResult after = session.evaluate(12, good);
         ASSERT_TRUE(after.ok) << c.name << ": " << after.error;
         EXPECT_EQ(after.points, before.points) << c.name;
     }
@@ -149,10 +149,10 @@ TEST_F(ViewSessionTest, ThreadsTakeTurnsOnTheNode) {
         {5, Json::object()}, {40, {{"blink[1]", 1.0}}}, {3, {{"blink[1]", 1.0}}}, {48, {{"followClose[1]", 0.1}}}};
     std::vector<Points> alone;
     for (const auto& [frame, pins] : asks) {
-        runner::ViewSession fresh(m_scene);
+        viewer::ViewSession fresh(m_scene);
         alone.push_back(fresh.evaluate(frame, pins).points);
     }
-    runner::ViewSession session(m_scene);
+    viewer::ViewSession session(m_scene);
     std::vector<std::thread> threads;
     std::vector<std::vector<Points>> got(8);
     for (std::size_t t = 0; t < got.size(); ++t) {
@@ -176,9 +176,9 @@ TEST_F(ViewSessionTest, ThreadsTakeTurnsOnTheNode) {
 // Ctrl-C may come before the server's loop has begun: stopping must not wait for a loop that
 // would then never end.
 TEST_F(ViewSessionTest, ServerStopsRightAfterItStarts) {
-    runner::ViewSession session(m_scene);
+    viewer::ViewSession session(m_scene);
     for (int i = 0; i < 20; ++i) {
-        runner::ViewServer server(session, 0);
+        viewer::ViewServer server(session, 0);
         server.start();
         server.stop();
         EXPECT_FALSE(server.running());
@@ -187,7 +187,7 @@ TEST_F(ViewSessionTest, ServerStopsRightAfterItStarts) {
 
 // The panel learns from the node's reading contract where the pass reads each array's elements.
 TEST_F(ViewSessionTest, ThePanelsArraysSayWhereThePassReadsThem) {
-    runner::ViewSession session(m_scene);
+    viewer::ViewSession session(m_scene);
     const Json described = session.describe();
     std::map<std::string, std::string> readers;
     for (const Json& a : described["attributes"]) {

@@ -26,8 +26,8 @@ namespace {
 namespace driver = lidhost::driver;
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using runner::Scene;
-using runner::SceneWarning;
+using check::SceneWarning;
+using scene::Scene;
 
 const fs::path kSource = LIDMORPH_SOURCE_DIR;
 
@@ -35,15 +35,15 @@ class CheckProof : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         driver::setMessageEcho(false);
-        module = new runner::LoadedModule(LIDMORPH_MODULE_PATH);
+        module = new scene::LoadedModule(LIDMORPH_MODULE_PATH);
     }
     static void TearDownTestSuite() {
         delete module;
         module = nullptr;
     }
-    static runner::LoadedModule* module;
+    static scene::LoadedModule* module;
 };
-runner::LoadedModule* CheckProof::module = nullptr;
+scene::LoadedModule* CheckProof::module = nullptr;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,8 +54,8 @@ std::string fileText(const fs::path& path) {
 
 // A scene's text read as if it were `file` (whose folder holds its meshes).
 Scene sceneOf(const std::string& text, const fs::path& file) {
-    runner::ScopedNode check(runner::kNodeType, "lidMorphCheck");
-    return runner::readSceneText(text, file.string(), check.get());
+    scene::ScopedNode check(scene::kNodeType, "lidMorphCheck");
+    return scene::readSceneText(text, file.string(), check.get());
 }
 
 // Every frame's points and stored maxima, as the run writes them.
@@ -66,14 +66,14 @@ struct Played {
 };
 
 Played play(const Scene& scene) {
-    runner::ScopedNode node(runner::kNodeType, scene.name);
+    scene::ScopedNode node(scene::kNodeType, scene.name);
     Played played;
-    runner::PlayOptions options;
-    options.onFrame = [&](runner::FrameResult&& frame) {
+    scene::PlayOptions options;
+    options.onFrame = [&](scene::FrameResult&& frame) {
         for (auto& points : frame.points) played.points.push_back(std::move(points));
         played.maxima.push_back(frame.maxDisplacement);
     };
-    runner::playScene(scene, node.get(), options);
+    scene::playScene(scene, node.get(), options);
     return played;
 }
 
@@ -90,7 +90,7 @@ Played withoutStored(Played played, const std::string& plug) {
 }
 
 std::string longPath(const std::string& plug) {
-    runner::ScopedNode node(runner::kNodeType, "lidMorphPaths");
+    scene::ScopedNode node(scene::kNodeType, "lidMorphPaths");
     return driver::longPath(node.get(), plug);
 }
 
@@ -100,11 +100,11 @@ bool below(const std::string& plug, const std::string& top) {
 }
 
 // Another value of the same kind, within the plug's limits.
-void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertices) {
-    using Kind = runner::PlugValue::Kind;
+void perturb(scene::PlugValue& value, const driver::PlugInfo& info, int vertices) {
+    using Kind = scene::PlugValue::Kind;
     switch (value.kind) {
     case Kind::Element:
-        value = runner::PlugValue::ofNumber(0.25);
+        value = scene::PlugValue::ofNumber(0.25);
         break;
     case Kind::Number: {
         const double up = value.number + 0.25, down = value.number - 0.25;
@@ -112,27 +112,27 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
         break;
     }
     case Kind::Triple:
-        value = runner::PlugValue::ofTriple(value.triple() + MVector(0.1, 0.2, 0.3));
+        value = scene::PlugValue::ofTriple(value.triple() + MVector(0.1, 0.2, 0.3));
         break;
     case Kind::Matrix: {
         MMatrix matrix = value.matrix();
         matrix.matrix[3][0] += 0.5;
         matrix.matrix[1][2] += 0.1;
-        value = runner::PlugValue::ofMatrix(matrix);
+        value = scene::PlugValue::ofMatrix(matrix);
         break;
     }
     case Kind::Mesh: {
         // Only what the check says is not read: the points beyond the geometry's.
         std::vector<float> points = value.mesh().pointArray();
         for (std::size_t p = static_cast<std::size_t>(vertices) * 3; p < points.size(); ++p) points[p] += 0.5f;
-        value = runner::PlugValue::ofMesh(
+        value = scene::PlugValue::ofMesh(
             driver::Mesh::fromArrays(points, value.mesh().faceCounts(), value.mesh().faceVertices()));
         break;
     }
     case Kind::Elements: {
         lidhost::driver::ElementValues elements = value.elements();
         for (auto& element : elements) element.second = element.second.value_or(0.0) + 0.25;
-        value = runner::PlugValue::ofElements(std::move(elements));
+        value = scene::PlugValue::ofElements(std::move(elements));
         break;
     }
     }
@@ -140,12 +140,12 @@ void perturb(runner::PlugValue& value, const driver::PlugInfo& info, int vertice
 
 // The scene with every value the scene gives to `plug` or below it changed; how many.
 int changeValues(Scene& scene, const std::string& plug) {
-    runner::ScopedNode node(runner::kNodeType, "lidMorphPaths");
+    scene::ScopedNode node(scene::kNodeType, "lidMorphPaths");
     int vertices = 0;
     for (const auto& geometry : scene.geometry) vertices = std::max(vertices, geometry.mesh.vertexCount());
     int changed = 0;
-    const auto change = [&](std::vector<runner::PlugAction>& actions) {
-        for (runner::PlugAction& action : actions) {
+    const auto change = [&](std::vector<scene::PlugAction>& actions) {
+        for (scene::PlugAction& action : actions) {
             if (!below(driver::longPath(node.get(), action.plug), plug)) continue;
             perturb(action.value, driver::plugInfo(node.get(), action.plug), vertices);
             ++changed;
@@ -208,7 +208,7 @@ std::vector<std::pair<std::string, Scene>> scenesToProve() {
     }
     // The upper lid's target with one vertex more than the lids.
     const driver::Mesh upper =
-        runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+        meshio::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
     Json longerTarget = {{"points", Json::array()}};
     for (const auto& point : upper.points()) longerTarget["points"].push_back({point[0], point[1], point[2]});
     longerTarget["points"].push_back({0.5, 0.5, 0.5});
@@ -267,8 +267,8 @@ TEST_F(CheckProof, AValueNeverReadChangesNoByteWhenChanged) {
     for (const auto& [name, scene] : scenesToProve()) {
         SCOPED_TRACE(name);
         const Played base = play(scene);
-        for (const SceneWarning& warning : runner::checkScene(scene)) {
-            const runner::WarningCode* code = runner::findWarningCode(warning.code);
+        for (const SceneWarning& warning : check::checkScene(scene)) {
+            const check::WarningCode* code = check::findWarningCode(warning.code);
             ASSERT_NE(code, nullptr) << warning.code;
             if (!code->unread || warning.plug.empty()) continue;
             SCOPED_TRACE(warning.code + ": " + warning.where + ": " + warning.what);
@@ -280,7 +280,7 @@ TEST_F(CheckProof, AValueNeverReadChangesNoByteWhenChanged) {
         }
     }
     // Each code that names a plug's value, proven at least once.
-    for (const runner::WarningCode& code : runner::warningCodes()) {
+    for (const check::WarningCode& code : check::warningCodes()) {
         const std::string c = code.code;
         if (code.unread && c != "empty-members" && c != "remove-missing") {
             EXPECT_TRUE(proven.count(c)) << c << " was never played";
@@ -291,15 +291,15 @@ TEST_F(CheckProof, AValueNeverReadChangesNoByteWhenChanged) {
 TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
     std::set<std::string> shown;
     for (const auto& [name, scene] : scenesToProve()) {
-        const std::vector<SceneWarning> warnings = runner::checkScene(scene);
+        const std::vector<SceneWarning> warnings = check::checkScene(scene);
         if (warnings.empty()) continue;
         SCOPED_TRACE(name);
         const Played base = play(scene);
         for (const SceneWarning& warning : warnings) {
             SCOPED_TRACE(warning.code + ": " + warning.where + ": " + warning.what);
             Scene looks = scene;
-            const auto replace = [&](const std::function<void(runner::PlugValue&)>& as) {
-                for (runner::PlugAction& action : looks.setup) {
+            const auto replace = [&](const std::function<void(scene::PlugValue&)>& as) {
+                for (scene::PlugAction& action : looks.setup) {
                     if (longPath(action.plug) == warning.plug) as(action.value);
                 }
             };
@@ -307,24 +307,24 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                 // As it looks: no element, which counts as 0.
                 looks.setup.erase(
                     std::remove_if(looks.setup.begin(), looks.setup.end(),
-                                   [&](const runner::PlugAction& a) { return longPath(a.plug) == warning.plug; }),
+                                   [&](const scene::PlugAction& a) { return longPath(a.plug) == warning.plug; }),
                     looks.setup.end());
             } else if (warning.code == "blend-out-of-range") {
-                replace([](runner::PlugValue& v) { v.number = 1.0; });
+                replace([](scene::PlugValue& v) { v.number = 1.0; });
             } else if (warning.code == "singular-frame" || warning.code == "far-frame") {
                 // As it looks: a frame of the eye's, at the lids.
-                replace([](runner::PlugValue& v) {
+                replace([](scene::PlugValue& v) {
                     MMatrix frame;
                     frame.matrix[3][0] = 3.2;
                     frame.matrix[3][1] = 151.5;
                     frame.matrix[3][2] = 0.8;
-                    v = runner::PlugValue::ofMatrix(frame);
+                    v = scene::PlugValue::ofMatrix(frame);
                 });
             } else if (warning.code == "short-target") {
                 // As it looks: the whole target.
                 const driver::Mesh upper =
-                    runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
-                replace([&](runner::PlugValue& v) { v = runner::PlugValue::ofMesh(upper); });
+                    meshio::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+                replace([&](scene::PlugValue& v) { v = scene::PlugValue::ofMesh(upper); });
             } else if (warning.code == "bulge-out-of-range") {
                 // Thrown off the eye: some vertex moves farther than the lids measure across.
                 const auto& lids = scene.geometry[0].mesh.points();
@@ -351,19 +351,19 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
             } else if (warning.code == "pair-eye-mismatch") {
                 // As it looks: both lids follow the one eye (the even element's, which carries no bulge).
                 MMatrix eye;
-                for (const runner::PlugAction& action : scene.setup) {
+                for (const scene::PlugAction& action : scene.setup) {
                     if (longPath(action.plug) == "inputTarget[0].eyeMatrix") eye = action.value.matrix();
                 }
-                replace([&](runner::PlugValue& v) { v = runner::PlugValue::ofMatrix(eye); });
+                replace([&](scene::PlugValue& v) { v = scene::PlugValue::ofMatrix(eye); });
             } else if (warning.code == "eye-turns-sideways") {
                 // As it looks: the same rotateX and rotateY on a joint ordered zyx.
-                replace([](runner::PlugValue& v) {
+                replace([](scene::PlugValue& v) {
                     EXPECT_TRUE(v.matrix() == kXyzTurn);
-                    v = runner::PlugValue::ofMatrix(kZyxTurn);
+                    v = scene::PlugValue::ofMatrix(kZyxTurn);
                 });
             } else if (warning.code == "singular-eye") {
                 // As it looks: the axis scaled to 0 given its length again.
-                replace([](runner::PlugValue& v) {
+                replace([](scene::PlugValue& v) {
                     MMatrix m = v.matrix();
                     const MVector y(m[1][0], m[1][1], m[1][2]);
                     const MVector z(m[2][0], m[2][1], m[2][2]);
@@ -371,18 +371,18 @@ TEST_F(CheckProof, AValueReadOtherwiseGivesAnotherRunThanItLooks) {
                     m.matrix[0][0] = x.x;
                     m.matrix[0][1] = x.y;
                     m.matrix[0][2] = x.z;
-                    v = runner::PlugValue::ofMatrix(m);
+                    v = scene::PlugValue::ofMatrix(m);
                 });
             } else if (warning.code == "pair-same-side" || warning.code == "pair-swapped") {
                 // As it looks: each lid's target in its slot.
                 const driver::Mesh lower =
-                    runner::readObjMesh(kSource / "examples" / "demo" / "lower_closed.obj", "lower_closed.obj");
+                    meshio::readObjMesh(kSource / "examples" / "demo" / "lower_closed.obj", "lower_closed.obj");
                 const driver::Mesh upper =
-                    runner::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
-                for (runner::PlugAction& action : looks.setup) {
+                    meshio::readObjMesh(kSource / "examples" / "demo" / "upper_closed.obj", "upper_closed.obj");
+                for (scene::PlugAction& action : looks.setup) {
                     const std::string plug = longPath(action.plug);
-                    if (plug == "inputTarget[0].inputMesh") action.value = runner::PlugValue::ofMesh(lower);
-                    if (plug == "inputTarget[1].inputMesh") action.value = runner::PlugValue::ofMesh(upper);
+                    if (plug == "inputTarget[0].inputMesh") action.value = scene::PlugValue::ofMesh(lower);
+                    if (plug == "inputTarget[1].inputMesh") action.value = scene::PlugValue::ofMesh(upper);
                 }
             } else {
                 continue;
@@ -444,7 +444,7 @@ TEST_F(CheckProof, PlantedRigMistakesAreCaughtEachByItsCode) {
         // The frames keep what the rig does otherwise; the planted values hold from the start.
         const Scene scene = sceneOf(demoWith(mistake.planted, mistake.erased, false), kDemoFile);
         std::set<std::string> codes;
-        for (const SceneWarning& warning : runner::checkScene(scene)) codes.insert(warning.code);
+        for (const SceneWarning& warning : check::checkScene(scene)) codes.insert(warning.code);
         EXPECT_EQ(codes, mistake.codes);
     }
 }
@@ -454,7 +454,7 @@ TEST_F(CheckProof, PlantedRigMistakesAreCaughtEachByItsCode) {
 // still and brings the lower one all the way up, where the pair wired right does the opposite.
 TEST_F(CheckProof, APairOnTheWrongLidsBlinksWrong) {
     const fs::path demo = kSource / "examples" / "demo";
-    const auto pointsOf = [&](const char* file) { return runner::readObjMesh(demo / file, file).points(); };
+    const auto pointsOf = [&](const char* file) { return meshio::readObjMesh(demo / file, file).points(); };
     const auto rest = pointsOf("lids.obj");
     // The vertices each target moves: a lid.
     const auto lidOf = [&](const char* file) {
@@ -504,7 +504,7 @@ TEST_F(CheckProof, APairOnTheWrongLidsBlinksWrong) {
                              {"bulgeDisplacement[1]", "bulgeRadius[1]", "offsetMid[0]", "offsetMid[1]"}, false),
                     kDemoFile);
         std::vector<std::string> codes;
-        for (const SceneWarning& warning : runner::checkScene(scene)) {
+        for (const SceneWarning& warning : check::checkScene(scene)) {
             if (warning.code.rfind("pair-", 0) == 0) codes.push_back(warning.code);
         }
         EXPECT_EQ(codes, wiring.code.empty() ? std::vector<std::string>{} : std::vector<std::string>{wiring.code});
@@ -523,13 +523,13 @@ namespace {
 TEST_F(CheckProof, SaysNaNWeights) {
     Scene scene = sceneOf(fileText(kSource / "examples" / "demo" / "scene.json"), kDemoFile);
     for (const char* plug : {"weightList[0].weights[7]", "wl[0].w[3]", "wl[0].w[5]"}) {
-        runner::PlugAction action;
+        scene::PlugAction action;
         action.plug = plug;
-        action.value = runner::PlugValue::ofNumber(std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan(""));
+        action.value = scene::PlugValue::ofNumber(std::string(plug) == "wl[0].w[5]" ? 0.5 : std::nan(""));
         action.where = "setAttr \"" + action.plug + "\"";
         scene.setup.push_back(action);
     }
-    const std::vector<SceneWarning> warnings = runner::checkScene(scene);
+    const std::vector<SceneWarning> warnings = check::checkScene(scene);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].code, "weight-nan");
     EXPECT_EQ(warnings[0].plug, "weightList[0].weights[3]");
@@ -546,7 +546,7 @@ namespace {
 // so that a new one cannot go unchecked.
 TEST_F(CheckProof, TheReadingTableCoversTheNodesArrays) {
     std::set<std::string> arrays, ruled;
-    for (const driver::AttributeInfo& a : driver::nodeTypeInfo(runner::kNodeType).attributes) {
+    for (const driver::AttributeInfo& a : driver::nodeTypeInfo(scene::kNodeType).attributes) {
         if (a.array && a.parent.empty() && a.kind == "numeric") arrays.insert(a.name);
     }
     for (unsigned int r = 0; r < kReadingRuleCount; ++r) ruled.insert(kReadingRules[r].attribute);

@@ -50,12 +50,12 @@ TEST(EyeMatrixTraps, NamesAMatrixWithNoRotationAsTheCaptionDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<std::string> named = runner::degenerateMatrix(c.m);
+        const std::optional<std::string> named = check::degenerateMatrix(c.m);
         EXPECT_EQ(named.has_value(), c.named != nullptr);
         if (!c.named || !named) continue;
         EXPECT_EQ(*named, c.named);
         if (*named != "not finite") {
-            EXPECT_EQ(runner::matrixCaption(c.m), c.named);
+            EXPECT_EQ(preview::matrixCaption(c.m), c.named);
         }
     }
 }
@@ -78,11 +78,11 @@ TEST(EyeMatrixTraps, TellsTheTurnOfAJointOrderedXFirstOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<runner::RotateOrderSlip> slip = runner::rotateOrderSlip(c.eye);
+        const std::optional<check::RotateOrderSlip> slip = check::rotateOrderSlip(c.eye);
         EXPECT_EQ(slip.has_value(), c.slips);
     }
     // What follow reads against the joint's own turn: more than its rotateX looking down and sideways.
-    const std::optional<runner::RotateOrderSlip> slip = runner::rotateOrderSlip(turn('x', 20) * turn('y', 30));
+    const std::optional<check::RotateOrderSlip> slip = check::rotateOrderSlip(turn('x', 20) * turn('y', 30));
     ASSERT_TRUE(slip);
     EXPECT_NEAR(slip->rotateX, 20.0, 1e-6);
     EXPECT_NEAR(slip->rotateY, 30.0, 1e-6);

@@ -13,7 +13,7 @@
 
 namespace {
 
-using runner::FrameResult;
+using scene::FrameResult;
 using Points = std::vector<std::array<float, 3>>;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -22,10 +22,10 @@ const Points kBase = {
     {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 1.0f}, {0.5f, 2.0f, 1.0f}};
 const std::vector<std::vector<int>> kFaces = {{0, 1, 2, 3}, {2, 3, 4}};
 
-runner::Scene lidScene() {
+scene::Scene lidScene() {
     std::vector<std::array<double, 3>> points;
     for (const auto& p : kBase) points.push_back({p[0], p[1], p[2]});
-    runner::Scene scene;
+    scene::Scene scene;
     scene.name = "lids";
     scene.geometry.push_back({lidhost::driver::Mesh::fromPoints(points, kFaces), MMatrix(), std::nullopt});
     scene.geometry.push_back(scene.geometry[0]);
@@ -42,8 +42,8 @@ FrameResult frame(int number, const Points& first, const Points& second) {
 }
 
 std::string objText(const std::string& comment, const Points& points) {
-    runner::StringOutput out;
-    runner::writeObj(out, comment, points, kFaces);
+    meshio::StringOutput out;
+    meshio::writeObj(out, comment, points, kFaces);
     return out.text();
 }
 
@@ -51,7 +51,7 @@ std::string objText(const std::string& comment, const Points& points) {
 
 TEST(FrameWriter, WritesEachFrameAsTheObjAndReportWritersDo) {
     const runner_tests::TempFolder folder;
-    const runner::Scene scene = lidScene();
+    const scene::Scene scene = lidScene();
     Points moved = kBase, odd = kBase;
     moved[2] = {1.0f, 0.5f, 1.25f};
     moved[4] = {0.5f, 1.5f, 1.5f};
@@ -66,8 +66,8 @@ TEST(FrameWriter, WritesEachFrameAsTheObjAndReportWritersDo) {
         }
         writer.finish();
     }
-    runner::StringOutput report;
-    runner::ReportWriter expected(report, true);
+    meshio::StringOutput report;
+    report::ReportWriter expected(report, true);
     for (const FrameResult& f : frames) {
         for (std::size_t g = 0; g < 2; ++g) {
             const std::string comment =
@@ -84,7 +84,7 @@ TEST(FrameWriter, WritesEachFrameAsTheObjAndReportWritersDo) {
 
 TEST(FrameWriter, GivesAFileItCannotWriteToTheCommand) {
     const runner_tests::TempFolder folder;
-    const runner::Scene scene = lidScene();
+    const scene::Scene scene = lidScene();
     runner::FrameWriter writer(scene, false, folder / "report.json");
     writer.write(frame(1, kBase, kBase), {folder / "no such folder" / "a", folder / "b"});
     try {
@@ -103,7 +103,7 @@ TEST(FileOutput, AppendsAPieceOfAnotherFileOrNothing) {
     const runner_tests::TempFolder folder;
     const auto source = folder.write("source", "0123456789");
     {
-        runner::FileOutput out(folder / "copy");
+        meshio::FileOutput out(folder / "copy");
         out << "ab";
         EXPECT_TRUE(out.appendCopy(source, 3, 4));
         EXPECT_FALSE(out.appendCopy(folder / "missing", 0, 4));

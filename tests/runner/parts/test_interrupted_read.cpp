@@ -1,6 +1,6 @@
 // A signal breaks off a read that waits: the command's handler does not have it restarted, so
 // the command sees the signal at once rather than when the read ends, which may be never.
-#include "scene/Interruption.h"
+#include "base/Interruption.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 // to the reading thread a moment later. The pipe's far end closes after five seconds, so that
 // a read the system restarts ends too, and the child then exits 0.
 [[noreturn]] void readUntilSignalled(int number) {
-    runner::noteInterruptions();
+    base::noteInterruptions();
     int ends[2];
     if (::pipe(ends) != 0) ::_exit(3);
     const pthread_t reader = ::pthread_self();
@@ -33,8 +33,8 @@ namespace {
     const ssize_t got = ::read(ends[0], &byte, 1);
     const bool broken = got < 0 && errno == EINTR;
     try {
-        runner::stopIfInterrupted();
-    } catch (const runner::Interrupted& e) {
+        base::stopIfInterrupted();
+    } catch (const base::Interrupted& e) {
         ::_exit(broken ? e.exitStatus() : 4);
     }
     ::_exit(0);

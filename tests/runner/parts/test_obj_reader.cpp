@@ -1,6 +1,6 @@
 // The OBJ reader's meshes: files as exporters write them are read in one checked pass, the
 // rest through tinyobjloader, and both give the same mesh for the same records.
-#include "scene/Errors.h"
+#include "base/Errors.h"
 #include "meshio/ObjReader.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,11 @@ struct Read {
 Read read(const std::string& text) {
     Read result;
     try {
-        const lidhost::driver::Mesh mesh = runner::readObjText(text, "lid.obj");
+        const lidhost::driver::Mesh mesh = meshio::readObjText(text, "lid.obj");
         result.points = mesh.pointArray();
         result.counts = mesh.faceCounts();
         result.vertices = mesh.faceVertices();
-    } catch (const runner::InputError& e) {
+    } catch (const base::InputError& e) {
         result.error = e.what();
     }
     return result;
@@ -201,10 +201,10 @@ TEST(ObjReader, ReadsTheSameInPartsOfAFewBytesAsWhole) {
                                             "v 0 0 1\nv 1 0 1\nv 0 1 1\nv 1 1 x\nf -4 -3 -2\n"};
     for (const std::string& text : texts) {
         const Read whole = read(text);
-        const std::size_t before = runner::objPartBytes();
-        runner::setObjPartBytes(4);
+        const std::size_t before = meshio::objPartBytes();
+        meshio::setObjPartBytes(4);
         const Read parts = read(text);
-        runner::setObjPartBytes(before);
+        meshio::setObjPartBytes(before);
         EXPECT_EQ(parts.error, whole.error) << text;
         EXPECT_TRUE(sameBits(parts.points, whole.points)) << text;
         EXPECT_EQ(parts.counts, whole.counts) << text;

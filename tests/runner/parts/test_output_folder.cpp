@@ -5,8 +5,8 @@
 
 #include "runner/CommitJournal.h"
 #include "runner/OutputFolder.h"
-#include "runner/OutputNames.h"
-#include "scene/Errors.h"
+#include "report/OutputNames.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST(OutputFolder, ASecondWriterIsRefusedAndLeavesNoTrace) {
     try {
         OutputFolder second(path);
         FAIL() << "a second writer was let in";
-    } catch (const runner::InputError& e) {
+    } catch (const base::InputError& e) {
         EXPECT_EQ(e.source(), path.string());
         EXPECT_STREQ(e.what(), "another run is writing into this folder");
     }
@@ -147,8 +147,8 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
         runner::markStaging(folder / "out" / dead);
     // Runs killed after making their staging folder, before or while marking it.
     fs::create_directories(folder / "out" / ".lidmorph-k1ll3d");
-    folder.write(std::string("out/.lidmorph-h4lfm4/") + runner::kStagingMarkerName, "");
-    folder.write(std::string("out/") + runner::kOutputLockName, ""); // held by no one
+    folder.write(std::string("out/.lidmorph-h4lfm4/") + report::kStagingMarkerName, "");
+    folder.write(std::string("out/") + report::kOutputLockName, ""); // held by no one
     // Named like staging folders, but without the marker a run writes into its own.
     const std::set<std::string> users = {".lidmorph-notes", ".lidmorph-config", "report.json", ".lidmorph-Ab12Cd",
                                          ".lidmorph-backup"};
@@ -160,7 +160,7 @@ TEST(OutputFolder, RemovesWhatDeadRunsStagedAndNothingElse) {
     {
         OutputFolder out(folder / "out");
         std::set<std::string> names = entries(folder / "out");
-        EXPECT_EQ(names.erase(runner::kOutputLockName), 1u);
+        EXPECT_EQ(names.erase(report::kOutputLockName), 1u);
         for (const std::string& user : users) EXPECT_EQ(names.erase(user), 1u) << user;
         EXPECT_EQ(names, std::set<std::string>{}) << "no staging folder until the run stages a file";
     }
@@ -172,13 +172,13 @@ TEST(OutputFolder, NamesTheRunnersFilesOnly) {
     for (const char* name :
          {"report.json", "preview.png", "geo0_frame0001.obj", "geo12_frame00042.obj", "geo0_frame1.obj",
           "rig/scene.json", "rig/lids.obj", "rig/eye.obj", "rig/upper_closed.obj", "rig/lower_closed.obj"})
-        EXPECT_TRUE(runner::isRunnerFile(name)) << name;
+        EXPECT_TRUE(report::isRunnerFile(name)) << name;
     for (const char* name :
          {"notes.txt", "report.json.bak", "geo0_frame0001.obj.bak", "geo_frame0001.obj", "geo0_frame.obj",
           "geo0_frame0000.obj", "geo0_frame2147483648.obj", "geo0_frame+001.obj", "geo0_frame0001.OBJ",
           "geo0_frame-001.obj", "geo+1_frame0001.obj", "geo0frame0001.obj", "Report.json", "mine/report.json",
           "mine/geo0_frame0001.obj", "rig/notes.txt", "rig/geo0_frame0001.obj", "scene.json", ".lidmorph.lock"})
-        EXPECT_FALSE(runner::isRunnerFile(name)) << name;
+        EXPECT_FALSE(report::isRunnerFile(name)) << name;
     TempFolder folder;
     OutputFolder out(folder / "out");
     EXPECT_THROW(out.stage("notes.txt"), std::logic_error);
@@ -224,14 +224,14 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
         runner::markStaging(folder / "out" / ".lidmorph-q1w2e3");
         folder.write("elsewhere/scene.json", "the user's\n");
         fs::create_symlink(folder / "elsewhere", folder / "out" / "rig");
-        folder.write(std::string("out/") + runner::kCommitJournalName, c.journal);
+        folder.write(std::string("out/") + report::kCommitJournalName, c.journal);
         const auto before = tree(folder.path());
         try {
             OutputFolder out(folder / "out");
             FAIL() << "opened";
-        } catch (const runner::InputError& e) {
+        } catch (const base::InputError& e) {
             EXPECT_EQ(e.source(), c.refused ? (folder / c.refused).string()
-                                            : (folder / "out" / runner::kCommitJournalName).string());
+                                            : (folder / "out" / report::kCommitJournalName).string());
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
         EXPECT_EQ(tree(folder.path()), before);
@@ -242,15 +242,15 @@ TEST(OutputFolder, RefusesAJournalItDidNotWrite) {
 TEST(OutputFolder, AReaderWaitsForALiveCommitWithinItsBound) {
     TempFolder folder;
     OutputFolder live(folder / "out");
-    folder.write(std::string("out/") + runner::kCommitJournalName, "as a live run's commit holds it\n");
+    folder.write(std::string("out/") + report::kCommitJournalName, "as a live run's commit holds it\n");
     try {
         runner::settleRunFolder(folder / "out", 1.0);
         FAIL() << "read while the commit went on";
-    } catch (const runner::InputError& e) {
+    } catch (const base::InputError& e) {
         EXPECT_EQ(e.source(), (folder / "out").string());
         EXPECT_STREQ(e.what(), "another run is putting its files in place here; gave up waiting after 1 s");
     }
-    fs::remove(folder / "out" / runner::kCommitJournalName);
+    fs::remove(folder / "out" / report::kCommitJournalName);
     EXPECT_NO_THROW(runner::settleRunFolder(folder / "out", 1.0));
 }
 
@@ -269,20 +269,20 @@ TEST(OutputNames, FramesAreNamedAndReadByOneRule) {
                          {0, 2147483647, 2147483647, "geo0_frame2147483647.obj"}};
     for (const Made& m : made) {
         SCOPED_TRACE(m.name);
-        EXPECT_EQ(runner::frameFileName(m.geometry, m.frame, m.frameCount), m.name);
-        const std::optional<runner::FrameFile> read = runner::parseFrameFileName(m.name);
+        EXPECT_EQ(report::frameFileName(m.geometry, m.frame, m.frameCount), m.name);
+        const std::optional<report::FrameFile> read = report::parseFrameFileName(m.name);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->geometry, m.geometry);
         EXPECT_EQ(read->frame, m.frame);
     }
-    const std::optional<runner::FrameFile> padded = runner::parseFrameFileName("geo003_frame1.obj");
+    const std::optional<report::FrameFile> padded = report::parseFrameFileName("geo003_frame1.obj");
     ASSERT_TRUE(padded) << "any padding";
     EXPECT_EQ(padded->geometry, 3u);
     EXPECT_EQ(padded->frame, 1);
     for (const char* name : {"geo0_frame0000.obj", "geo0_frame2147483648.obj", "geo99999999999999999999_frame1.obj",
                              "geo0_frame.obj", "geo_frame1.obj", "geo0_frame-1.obj", "geo0_frame 1.obj",
                              "geo0_frame1_frame1.obj", "geo0_frame1.obj.bak", "geo0frame1.obj"})
-        EXPECT_FALSE(runner::parseFrameFileName(name)) << name;
+        EXPECT_FALSE(report::parseFrameFileName(name)) << name;
 }
 
 // A crash can stop a commit after any of its steps; the next command applies the journal's

@@ -16,8 +16,8 @@ namespace {
 constexpr int kSize = 20;
 
 // The panel's pixels after drawing `corners` in white on black, 0x00RRGGBB.
-std::vector<std::uint32_t> drawn(const std::vector<runner::ScreenPoint>& corners) {
-    runner::PanelRaster raster(kSize, 2, {0, 0, 0});
+std::vector<std::uint32_t> drawn(const std::vector<preview::ScreenPoint>& corners) {
+    preview::PanelRaster raster(kSize, 2, {0, 0, 0});
     raster.fillPolygon(corners.data(), corners.size(), {1, 1, 1});
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> page(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSize, kSize), cairo_surface_destroy);
@@ -38,7 +38,7 @@ TEST(PanelRaster, AFaceWithAFarCornerIsDrawnWhereItCrossesThePanel) {
     const double kFar = 1e300, kBeyondInt = 1e12; // both far past what an int holds, in samples
     struct Case {
         const char* what;
-        std::vector<runner::ScreenPoint> corners;
+        std::vector<preview::ScreenPoint> corners;
         int x, y; // a pixel well inside the face
     };
     const Case cases[] = {
@@ -58,7 +58,7 @@ TEST(PanelRaster, AFaceWithAFarCornerIsDrawnWhereItCrossesThePanel) {
 
 TEST(PanelRaster, AThinFaceOutToAFarCornerDrawsItsEdgesWithoutGoingWrong) {
     // Seen edge on: drawn as its three edges, which run far out of the panel.
-    const std::vector<runner::ScreenPoint> corners = {{10, 10, 0}, {1e12, 10, 0}, {1e12, 10 + 1e-13, 0}};
+    const std::vector<preview::ScreenPoint> corners = {{10, 10, 0}, {1e12, 10, 0}, {1e12, 10 + 1e-13, 0}};
     const std::vector<std::uint32_t> pixels = drawn(corners);
     EXPECT_EQ(pixels[10 * kSize + 10], 0xFFFFFFu);
     for (int y = 0; y < kSize; ++y) {

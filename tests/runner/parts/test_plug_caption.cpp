@@ -59,16 +59,16 @@ TEST(PlugCaption, AMatrixReadsAsItsTurnPositionAndScale) {
         {flat, "singular"},
         {projective, "last column (0.5, 0, 0, 1)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(runner::matrixCaption(c.matrix), c.caption);
+    for (const auto& c : cases) EXPECT_EQ(preview::matrixCaption(c.matrix), c.caption);
 }
 
 TEST(PlugCaption, OtherValuesReadAsTheSceneGivesThem) {
-    runner::PlugValue value;
-    EXPECT_EQ(runner::plugValueCaption(value), "default");
-    value = runner::PlugValue::ofNumber(0.1);
-    EXPECT_EQ(runner::plugValueCaption(value), "0.1");
-    value = runner::PlugValue::ofTriple(MVector(0.0, -0.4, 1.0 / 3.0));
-    EXPECT_EQ(runner::plugValueCaption(value), "(0, -0.4, 0.333333)");
-    value = runner::PlugValue::ofMatrix(turn(2, 45.0));
-    EXPECT_EQ(runner::plugValueCaption(value), "Z 45\u00B0");
+    scene::PlugValue value;
+    EXPECT_EQ(preview::plugValueCaption(value), "default");
+    value = scene::PlugValue::ofNumber(0.1);
+    EXPECT_EQ(preview::plugValueCaption(value), "0.1");
+    value = scene::PlugValue::ofTriple(MVector(0.0, -0.4, 1.0 / 3.0));
+    EXPECT_EQ(preview::plugValueCaption(value), "(0, -0.4, 0.333333)");
+    value = scene::PlugValue::ofMatrix(turn(2, 45.0));
+    EXPECT_EQ(preview::plugValueCaption(value), "Z 45\u00B0");
 }

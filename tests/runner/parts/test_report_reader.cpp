@@ -1,7 +1,7 @@
 // The report reader's errors on text that is not JSON: they name the place in the file as
 // written, although the reader hands the JSON library the text without its point blocks.
-#include "diff/ReportReader.h"
-#include "scene/Errors.h"
+#include "report/ReportReader.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,15 +15,15 @@ std::string libraryError(const std::string& text) {
     try {
         const nlohmann::json parsed = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
-        return "not valid JSON: " + runner::jsonReaderMessage(e);
+        return "not valid JSON: " + base::jsonReaderMessage(e);
     }
     return "parsed";
 }
 
 std::string readerError(const std::string& text) {
     try {
-        runner::readReport(text, "report.json");
-    } catch (const runner::InputError& e) {
+        report::readReport(text, "report.json");
+    } catch (const base::InputError& e) {
         return e.what();
     }
     return "read";

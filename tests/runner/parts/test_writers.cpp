@@ -3,7 +3,7 @@
 #include "meshio/ObjWriter.h"
 #include "runner/NonFinitePoints.h"
 #include "preview/SheetDrawing.h"
-#include "scene/Report.h"
+#include "report/ReportWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-using runner::FrameResult;
+using scene::FrameResult;
 
 namespace {
 
@@ -27,8 +27,8 @@ const std::vector<std::array<float, 3>> kPoints = {
 } // namespace
 
 TEST(ObjWriter, WritesNotFiniteCoordinatesAsWordsAndTheRestExactly) {
-    runner::StringOutput out;
-    runner::writeObj(out, "hand-made", kPoints, {{0, 1, 2}, {1, 2, 3}});
+    meshio::StringOutput out;
+    meshio::writeObj(out, "hand-made", kPoints, {{0, 1, 2}, {1, 2, 3}});
     EXPECT_EQ(out.text(), "# hand-made\n"
                           "v nan inf -inf\n"
                           "v 1.5 -0 3.4028235e+38\n"
@@ -46,8 +46,8 @@ TEST(ReportWriter, WritesNotFiniteValuesAsNullAndStaysJson) {
     frame.maxDisplacement = {
         {0, std::numeric_limits<double>::quiet_NaN()}, {3, -std::numeric_limits<double>::infinity()}, {4, 0.25}};
     frame.points = {kPoints};
-    runner::StringOutput out;
-    runner::ReportWriter report(out, true);
+    meshio::StringOutput out;
+    report::ReportWriter report(out, true);
     report.add(frame);
     report.finish();
 
@@ -98,7 +98,7 @@ TEST(PictureWriter, SaysWhyAPictureCannotBeWritten) {
     };
     for (const Case c : {Case{"/dev/full", ENOSPC}, Case{"/nonexistent folder/preview.png", ENOENT}}) {
         SCOPED_TRACE(c.path);
-        const runner::Page page(16, 16);
+        const preview::Page page(16, 16);
         try {
             page.writePng(c.path);
             FAIL() << "written";

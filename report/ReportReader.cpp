@@ -1,8 +1,8 @@
-#include "diff/ReportReader.h"
+#include "report/ReportReader.h"
 
-#include "scene/Errors.h"
-#include "scene/JsonLimits.h"
-#include "scene/Report.h"
+#include "base/Errors.h"
+#include "base/JsonLimits.h"
+#include "report/ReportWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,7 @@
 #include <limits>
 #include <set>
 
-namespace runner {
+namespace report {
 
 namespace {
 
@@ -136,9 +136,9 @@ std::string withoutPoints(std::string_view text, const std::string& shown, std::
                     if (points.size() <= frameIndex) points.resize(frameIndex + 1);
                     points[frameIndex] = std::move(read);
                 } catch (const PointsScanner::Mismatch&) {
-                    throw InputError(shown, "line " + std::to_string(lineOf(text, scanner.position())) + ": frames[" +
-                                                std::to_string(frameIndex) +
-                                                "].geometry is not a list of {\"points\": [[x, y, z], ...]}");
+                    throw base::InputError(shown, "line " + std::to_string(lineOf(text, scanner.position())) +
+                                                      ": frames[" + std::to_string(frameIndex) +
+                                                      "].geometry is not a list of {\"points\": [[x, y, z], ...]}");
                 }
                 rest.append(text.substr(copied, i - copied));
                 rest += "null";
@@ -146,10 +146,10 @@ std::string withoutPoints(std::string_view text, const std::string& shown, std::
                 i = copied - 1;
                 continue;
             }
-            if (open.size() >= static_cast<std::size_t>(kMostJsonDepth)) {
+            if (open.size() >= static_cast<std::size_t>(base::kMostJsonDepth)) {
                 const std::size_t lineStart = text.rfind('\n', i);
                 const std::size_t column = lineStart == std::string_view::npos ? i + 1 : i - lineStart;
-                throw InputError(shown, "not valid JSON: " + tooDeepMessage({lineOf(text, i), column}));
+                throw base::InputError(shown, "not valid JSON: " + base::tooDeepMessage({lineOf(text, i), column}));
             }
             open.push_back(c);
             keys.emplace_back();
@@ -166,7 +166,7 @@ std::string withoutPoints(std::string_view text, const std::string& shown, std::
     return rest;
 }
 
-[[noreturn]] void bad(const std::string& shown, const std::string& what) { throw InputError(shown, what); }
+[[noreturn]] void bad(const std::string& shown, const std::string& what) { throw base::InputError(shown, what); }
 
 // Keeps nothing: only finds where a text stops being JSON, and how the library words it.
 class FirstJsonError : public nlohmann::json_sax<Json> {
@@ -184,7 +184,7 @@ public:
     bool start_array(std::size_t) override { return true; }
     bool end_array() override { return true; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        m_message = jsonReaderMessage(e);
+        m_message = base::jsonReaderMessage(e);
         return false;
     }
 
@@ -200,7 +200,7 @@ private:
 std::string errorAsWritten(std::string_view text, const Json::exception& cutError) {
     FirstJsonError first;
     Json::sax_parse(text.begin(), text.end(), &first);
-    return first.message().empty() ? jsonReaderMessage(cutError) : first.message();
+    return first.message().empty() ? base::jsonReaderMessage(cutError) : first.message();
 }
 
 } // namespace
@@ -217,7 +217,8 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
     const std::string format = std::string("\"") + kReportFormat + "\"";
     if (!root.is_object() || !root.contains("format")) bad(shown, "not a lidmorph report: no \"format\"");
     if (root["format"] != kReportFormat) {
-        bad(shown, "format " + jsonExcerpt(root["format"]) + " is not " + format + ", the format this version reads");
+        bad(shown,
+            "format " + base::jsonExcerpt(root["format"]) + " is not " + format + ", the format this version reads");
     }
     if (!root.contains("frames") || !root["frames"].is_array()) bad(shown, "\"frames\" must be a list of frames");
 
@@ -254,7 +255,7 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
             const std::from_chars_result parsed = std::from_chars(key.data(), key.data() + key.size(), index);
             if (key.empty() || parsed.ec != std::errc() || parsed.ptr != key.data() + key.size() ||
                 !(element.value().is_number() || element.value().is_null())) {
-                bad(shown, where + ".maxDisplacement: " + quoteInput(key) + " is not an index with a number");
+                bad(shown, where + ".maxDisplacement: " + base::quoteInput(key) + " is not an index with a number");
             }
             frame.maxDisplacement.emplace_back(index, element.value().is_null()
                                                           ? std::numeric_limits<double>::quiet_NaN()
@@ -270,4 +271,4 @@ std::vector<ReportFrame> readReport(std::string_view text, const std::string& sh
     return frames;
 }
 
-} // namespace runner
+} // namespace report

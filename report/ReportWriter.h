@@ -6,21 +6,21 @@
 
 #include "meshio/TextOutput.h"
 
-namespace runner {
+namespace report {
 
 inline constexpr const char* kReportFormat = "lidmorph-report/1";
 
 class ReportWriter {
 public:
     // With `points`, each frame also lists every deformed point of every geometry.
-    ReportWriter(TextOutput& out, bool points);
-    void add(const FrameResult& frame);
+    ReportWriter(meshio::TextOutput& out, bool points);
+    void add(const scene::FrameResult& frame);
     void finish();
 
 private:
-    TextOutput& m_out;
+    meshio::TextOutput& m_out;
     bool m_points;
     bool m_first = true;
 };
 
-} // namespace runner
+} // namespace report

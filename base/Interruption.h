@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace runner {
+namespace base {
 
 class Interrupted : public std::runtime_error {
 public:
@@ -40,4 +40,4 @@ private:
     sigset_t m_saved; // the thread's mask before
 };
 
-} // namespace runner
+} // namespace base

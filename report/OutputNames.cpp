@@ -1,6 +1,4 @@
-#include "runner/OutputNames.h"
-
-#include "scene/DemoRig.h"
+#include "report/OutputNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +8,16 @@
 #include <filesystem>
 #include <string_view>
 
-namespace runner {
+namespace report {
 
 const char kReportName[] = "report.json";
 const char kPreviewName[] = "preview.png";
 const char kRigFolderName[] = "rig";
 const char kRigSceneName[] = "rig/scene.json";
+const char kDemoLidsFile[] = "lids.obj";
+const char kDemoLowerClosedFile[] = "lower_closed.obj";
+const char kDemoUpperClosedFile[] = "upper_closed.obj";
+const char kDemoEyeFile[] = "eye.obj";
 const char kOutputLockName[] = ".lidmorph.lock";
 const char kCommitJournalName[] = ".lidmorph.journal";
 const char kStagingMarkerName[] = ".lidmorph-run";
@@ -105,12 +107,9 @@ OutputNames runOutputNames() {
 const OutputNames& demoOutputNames() {
     static const OutputNames names = [] {
         OutputNames all = runOutputNames();
-        // The rig's files are named where the rig is built.
-        const DemoRig rig = buildDemoRig();
         all.files.insert(kRigSceneName);
-        all.files.insert(rigFileName(rig.lids.file));
-        for (const DemoMesh& target : rig.targets) all.files.insert(rigFileName(target.file));
-        all.files.insert(rigFileName(rig.eye.file));
+        for (const char* mesh : {kDemoLidsFile, kDemoLowerClosedFile, kDemoUpperClosedFile, kDemoEyeFile})
+            all.files.insert(rigFileName(mesh));
         return all;
     }();
     return names;
@@ -127,4 +126,4 @@ const OutputNames& runnerOutputNames() {
 
 bool isRunnerFile(const std::string& name) { return runnerOutputNames().covers(name); }
 
-} // namespace runner
+} // namespace report

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace runner {
+namespace report {
 
 struct ReportFrame {
     int frame = 0;
@@ -23,4 +23,4 @@ struct ReportFrame {
 // Throws InputError naming `shown` for anything that is not such a report.
 std::vector<ReportFrame> readReport(std::string_view text, const std::string& shown);
 
-} // namespace runner
+} // namespace report

@@ -1,4 +1,6 @@
-#include "scene/DemoRig.h"
+#include "runner/DemoRig.h"
+
+#include "report/OutputNames.h"
 
 #include "node/ReadingRules.h"
 #include "scene/Scene.h"
@@ -46,9 +48,9 @@ double smoothstep(double t) { return t * t * (3.0 - 2.0 * t); }
 
 // Lid 0 is the lower lid, lid 1 the upper: the node reads blink and the bulge at the odd
 // index of a pair, and its follow moves the odd member down as the eye looks down.
-DemoMesh lidShell(const std::array<double, 2>& lowerSweep, const std::array<double, 2>& upperSweep, bool closeLower,
-                  bool closeUpper) {
-    DemoMesh mesh;
+preview::DemoMesh lidShell(const std::array<double, 2>& lowerSweep, const std::array<double, 2>& upperSweep,
+                           bool closeLower, bool closeUpper) {
+    preview::DemoMesh mesh;
     for (int lid = 0; lid < 2; ++lid) {
         const bool upper = lid == 1;
         const std::array<double, 2>& open = upper ? upperSweep : lowerSweep;
@@ -71,12 +73,12 @@ DemoMesh lidShell(const std::array<double, 2>& lowerSweep, const std::array<doub
     return mesh;
 }
 
-DemoMesh eyeMesh(const DemoLayout& layout) {
+preview::DemoMesh eyeMesh(const preview::DemoLayout& layout) {
     constexpr int kRings = 36, kSegments = 48;
-    DemoMesh mesh;
-    mesh.file = "eye.obj";
+    preview::DemoMesh mesh;
+    mesh.file = report::kDemoEyeFile;
     auto add = [&](double alpha, double beta) {
-        const double r = demoEyeRadius(layout, alpha);
+        const double r = preview::demoEyeRadius(layout, alpha);
         const double a = radians(alpha), b = radians(beta);
         mesh.points.push_back({static_cast<float>(kEyeCentre[0] + r * std::sin(a) * std::cos(b)),
                                static_cast<float>(kEyeCentre[1] + r * std::sin(a) * std::sin(b)),
@@ -138,47 +140,11 @@ std::vector<DemoFrame> animation() {
     return frames;
 }
 
-bool scalar(const Json& value) { return !value.is_array() && !value.is_object(); }
-
 } // namespace
-
-double demoEyeRadius(const DemoLayout& layout, double angleFromAxis) {
-    if (angleFromAxis >= layout.corneaAngle) return layout.eyeRadius;
-    const double c = std::cos(radians(90.0 * angleFromAxis / layout.corneaAngle));
-    return layout.eyeRadius + layout.corneaHeight * c * c;
-}
-
-std::string readableJson(const Json& value, int indent) {
-    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
-    if (value.is_object() && !value.empty()) {
-        std::string text = "{";
-        bool first = true;
-        for (const auto& item : value.items()) {
-            text +=
-                (first ? "\n" : ",\n") + pad + Json(item.key()).dump() + ": " + readableJson(item.value(), indent + 2);
-            first = false;
-        }
-        return text + "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}";
-    }
-    if (value.is_array() && !value.empty()) {
-        bool flat = true;
-        for (const Json& item : value) flat = flat && scalar(item);
-        std::string text = "[";
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (flat) {
-                text += (i ? ", " : "") + value[i].dump();
-            } else {
-                text += (i ? ",\n" : "\n") + pad + readableJson(value[i], indent + 2);
-            }
-        }
-        return text + (flat ? "]" : "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "]");
-    }
-    return value.dump();
-}
 
 DemoRig buildDemoRig() {
     DemoRig rig;
-    DemoLayout& layout = rig.layout;
+    preview::DemoLayout& layout = rig.layout;
     layout.eyeCentre = kEyeCentre;
     layout.eyeRadius = kEyeRadius;
     layout.irisAngle = kIrisAngle;
@@ -195,11 +161,11 @@ DemoRig buildDemoRig() {
 
     const std::array<double, 2> lower = {kLowerMargin, kLowerEdge}, upper = {kUpperMargin, kUpperEdge};
     rig.lids = lidShell(lower, upper, false, false);
-    rig.lids.file = "lids.obj";
-    DemoMesh lowerClosed = lidShell(lower, upper, true, false);
-    lowerClosed.file = "lower_closed.obj";
-    DemoMesh upperClosed = lidShell(lower, upper, false, true);
-    upperClosed.file = "upper_closed.obj";
+    rig.lids.file = report::kDemoLidsFile;
+    preview::DemoMesh lowerClosed = lidShell(lower, upper, true, false);
+    lowerClosed.file = report::kDemoLowerClosedFile;
+    preview::DemoMesh upperClosed = lidShell(lower, upper, false, true);
+    upperClosed.file = report::kDemoUpperClosedFile;
     rig.targets = {lowerClosed, upperClosed};
     rig.eye = eyeMesh(layout);
     rig.frames = animation();
@@ -207,7 +173,7 @@ DemoRig buildDemoRig() {
     const std::array<double, 3> eyeInWorld = {kEyeCentre[0] + kHeadInWorld[0], kEyeCentre[1] + kHeadInWorld[1],
                                               kEyeCentre[2] + kHeadInWorld[2]};
     Json& scene = rig.scene;
-    scene["format"] = kSceneFormat;
+    scene["format"] = scene::kSceneFormat;
     scene["name"] = "leftEyeLids";
     scene["geometry"] = Json::array({Json{{"mesh", rig.lids.file}, {"worldMatrix", translation(kHeadInWorld)}}});
     // Not read by the pass: where a viewer draws the eyeball the lids close over.

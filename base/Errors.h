@@ -1,4 +1,5 @@
-// The two kinds of failure the command tells apart, and the exit statuses they end with.
+// The failures that what the user gives can cause, named where they are found and said once by
+// whoever reports them.
 #pragma once
 
 #include "Printable.h"
@@ -8,13 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace runner {
-
-enum ExitStatus : int {
-    kExitSuccess = 0,
-    kExitFailure = 1,  // the command itself could not do its job: module, disk, a failed pass
-    kExitBadInput = 2, // what the user gave is wrong: arguments, scene, mesh or plug
-};
+namespace base {
 
 // A place in a text file: line and column (in bytes), both from 1.
 struct TextPosition {
@@ -67,4 +62,4 @@ inline std::string jsonReaderMessage(const std::exception& error) {
            printable(message.substr(end), kNoLimit);
 }
 
-} // namespace runner
+} // namespace base

@@ -10,12 +10,17 @@
 #include <set>
 #include <string>
 
-namespace runner {
+namespace report {
 
 extern const char kReportName[];    // "report.json"
 extern const char kPreviewName[];   // "preview.png"
 extern const char kRigFolderName[]; // "rig", where the demo writes its rig
 extern const char kRigSceneName[];  // "rig/scene.json", the demo's rig as a scene
+// The demo rig's meshes, in its rig folder and named so by its scene.
+extern const char kDemoLidsFile[];        // "lids.obj"
+extern const char kDemoLowerClosedFile[]; // "lower_closed.obj"
+extern const char kDemoUpperClosedFile[]; // "upper_closed.obj"
+extern const char kDemoEyeFile[];         // "eye.obj"
 // The lock file a run holds in its output folder while it writes (flock), removed when it ends.
 extern const char kOutputLockName[];
 // What a commit moves, on disk from before its first rename until its last one is done.
@@ -72,4 +77,4 @@ const OutputNames& runnerOutputNames();
 // Whether `name`, a path relative to an output folder, is one a command of the runner writes.
 bool isRunnerFile(const std::string& name);
 
-} // namespace runner
+} // namespace report

@@ -1,6 +1,6 @@
-#include "scene/JsonLimits.h"
+#include "base/JsonLimits.h"
 
-namespace runner {
+namespace base {
 
 std::optional<std::pair<std::size_t, std::size_t>> tooDeepAt(std::string_view text, int most) {
     int depth = 0;
@@ -29,4 +29,4 @@ std::string tooDeepMessage(std::pair<std::size_t, std::size_t> at) {
            ": lists and objects nested more than " + std::to_string(kMostJsonDepth) + " levels deep";
 }
 
-} // namespace runner
+} // namespace base

@@ -1,4 +1,4 @@
-#include "scene/Report.h"
+#include "report/ReportWriter.h"
 
 #include "meshio/NumberFormat.h"
 
@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-namespace runner {
+namespace report {
 
 // Written by hand rather than through the JSON library, which would print a float's exact
 // double expansion instead of its shortest form and cannot be told to use 17 digits.
-ReportWriter::ReportWriter(TextOutput& out, bool points) : m_out(out), m_points(points) {
+ReportWriter::ReportWriter(meshio::TextOutput& out, bool points) : m_out(out), m_points(points) {
     m_out << "{\n  \"format\": \"" << kReportFormat << "\",\n  \"frames\": [";
 }
 
-void ReportWriter::add(const FrameResult& frame) {
+void ReportWriter::add(const scene::FrameResult& frame) {
     m_out << (m_first ? "\n" : ",\n") << "    {\n      \"frame\": " << frame.frame << ",\n      \"messages\": [";
     m_first = false;
     for (std::size_t m = 0; m < frame.messages.size(); ++m) {
@@ -24,7 +24,7 @@ void ReportWriter::add(const FrameResult& frame) {
     m_out << "],\n      \"computeDisplacements\": " << frame.computeDisplacements << ",\n      \"maxDisplacement\": {";
     for (std::size_t e = 0; e < frame.maxDisplacement.size(); ++e) {
         m_out << (e ? ", " : "") << '"' << frame.maxDisplacement[e].first
-              << "\": " << doubleJson(frame.maxDisplacement[e].second);
+              << "\": " << meshio::doubleJson(frame.maxDisplacement[e].second);
     }
     m_out << '}';
     if (m_points) {
@@ -34,11 +34,11 @@ void ReportWriter::add(const FrameResult& frame) {
             const auto& points = frame.points[g];
             for (std::size_t p = 0; p < points.size(); ++p) {
                 m_out << (p ? ",\n          " : "\n          ");
-                m_out.put(3 * kNumberChars + 8, [&](char* at) {
+                m_out.put(3 * meshio::kNumberChars + 8, [&](char* at) {
                     *at++ = '[';
                     for (int c = 0; c < 3; ++c) {
                         if (c > 0) at = std::copy_n(", ", 2, at);
-                        at = floatJson(at, points[p][c]);
+                        at = meshio::floatJson(at, points[p][c]);
                     }
                     *at++ = ']';
                     return at;
@@ -53,4 +53,4 @@ void ReportWriter::add(const FrameResult& frame) {
 
 void ReportWriter::finish() { m_out << (m_first ? "]\n}\n" : "\n  ]\n}\n"); }
 
-} // namespace runner
+} // namespace report

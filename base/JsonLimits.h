@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-namespace runner {
+namespace base {
 
 inline constexpr int kMostJsonDepth = 512;
 
@@ -74,4 +74,4 @@ template <class Json> std::string jsonExcerpt(const Json& value) {
     return lidhost::driver::printable(prefix);
 }
 
-} // namespace runner
+} // namespace base

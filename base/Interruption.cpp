@@ -1,11 +1,11 @@
-#include "scene/Interruption.h"
+#include "base/Interruption.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <string>
 
-namespace runner {
+namespace base {
 
 namespace {
 
@@ -53,4 +53,4 @@ InterruptionsHeld::InterruptionsHeld() {
 
 InterruptionsHeld::~InterruptionsHeld() { pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
 
-} // namespace runner
+} // namespace base
