@@ -3,6 +3,7 @@
 #include "base/Interruption.h"
 #include "base/JsonLimits.h"
 #include "viewer/GuardedServer.h"
+#include "viewer/WireBytes.h"
 
 #include <httplib.h>
 
@@ -34,8 +35,6 @@ bool sameSecret(const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
     return differ == 0;
 }
-
-void putU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
 
 void refuse(httplib::Response& res, int status, const std::string& what) {
     res.status = status;

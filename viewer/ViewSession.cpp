@@ -4,6 +4,7 @@
 #include "node/ReadingRules.h"
 #include "scene/ReadableJson.h"
 #include "base/Errors.h"
+#include "viewer/WireBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +51,6 @@ std::string readFile(const std::string& file) {
     text << in.rdbuf();
     return text.str();
 }
-
-void putU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
 
 const char* readerName(ElementReader reader) {
     switch (reader) {
