@@ -137,16 +137,21 @@ base::TextPosition positionAt(const std::string& text, std::size_t offset) {
     return position;
 }
 
-// Reads the text again, for an error's place only: where each key and list element starts,
-// up to the end or to a duplicate key, which it throws as InputError at its place.
-void findPositions(const std::string& text, Positions& positions) {
+// Where the key of a given place among all the text's keys starts, thrown by findPositions.
+struct KeyFound {
+    std::size_t offset = 0;
+};
+
+// Reads the text again, for an error's place only: where each key and list element starts, up
+// to the end or, given `stopAtKey`, to that key, which it throws as KeyFound.
+void findPositions(const std::string& text, Positions& positions, std::optional<std::size_t> stopAtKey = std::nullopt) {
     struct Open {
         std::string where;
         bool list = false;
         std::size_t next = 0; // a list's next element
         std::string key;      // an object's last key
-        std::set<std::string> keys;
     };
+    std::size_t keysRead = 0;
     std::vector<Open> open;
     const char* reach = text.data();
     const auto offset = [&] { return static_cast<std::size_t>(reach - text.data()); };
@@ -172,7 +177,7 @@ void findPositions(const std::string& text, Positions& positions) {
             const bool inList = !open.empty() && open.back().list;
             const std::string where = child();
             if (inList) positions.emplace(where, offset() - 1);
-            open.push_back(Open{where, event == Json::parse_event_t::array_start, 0, "", {}});
+            open.push_back(Open{where, event == Json::parse_event_t::array_start, 0, ""});
             break;
         }
         case Json::parse_event_t::object_end:
@@ -183,10 +188,8 @@ void findPositions(const std::string& text, Positions& positions) {
             Open& object = open.back();
             object.key = key;
             const std::size_t start = tokenStart(text, offset(), true);
+            if (stopAtKey && keysRead++ == *stopAtKey) throw KeyFound{start};
             positions.emplace(child(), start);
-            if (!object.keys.insert(key).second) {
-                throw base::InputError("", "duplicate key " + base::quoteInput(key), positionAt(text, start));
-            }
             return false;
         }
         case Json::parse_event_t::value:
@@ -313,14 +316,14 @@ private:
         } catch (const TooDeepJson& e) {
             // Its place is in the message; a second reading would go as deep.
             throw base::InputError(m_file, std::string("not valid scene JSON: ") + e.what());
-        } catch (const base::BadValue& e) {
+        } catch (const DuplicateKey& e) {
             // The duplicate's place, from a second reading that stops there.
             std::optional<base::TextPosition> at;
             try {
                 Positions ignored;
-                findPositions(text, ignored);
-            } catch (const base::InputError& again) {
-                at = again.position();
+                findPositions(text, ignored, e.keyIndex());
+            } catch (const KeyFound& found) {
+                at = positionAt(text, found.offset);
             } catch (const std::exception&) {
             }
             throw base::InputError(m_file, std::string("not valid scene JSON: ") + e.what(), at);

@@ -97,7 +97,8 @@ public:
         Level& level = m_levels[m_depth - 1];
         level.members.emplace_back(std::move(key), Json());
         if (!level.keys.insert(level.members, level.members.size() - 1))
-            throw base::BadValue("duplicate key " + base::quoteInput(level.members.back().first));
+            throw DuplicateKey("duplicate key " + base::quoteInput(level.members.back().first), m_keysRead);
+        ++m_keysRead;
         return true;
     }
     bool end_object() override {
@@ -161,6 +162,7 @@ private:
     Json& m_root;
     std::vector<Level> m_levels;
     std::size_t m_depth = 0;
+    std::size_t m_keysRead = 0; // in the whole text
 };
 
 } // namespace

@@ -15,7 +15,18 @@ public:
     using base::BadValue::BadValue;
 };
 
-// Throws BadValue for a key given twice in one object (the file order of setAttr is
+// A key given twice in one object. It names the key by its place among all the keys of the
+// text, first 0, for a reader that knows where keys start to place the message.
+class DuplicateKey : public base::BadValue {
+public:
+    DuplicateKey(const std::string& what, std::size_t keyIndex) : base::BadValue(what), m_keyIndex(keyIndex) {}
+    std::size_t keyIndex() const { return m_keyIndex; }
+
+private:
+    std::size_t m_keyIndex;
+};
+
+// Throws DuplicateKey for a key given twice in one object (the file order of setAttr is
 // meaningful, and a second value for a plug would silently replace the first), TooDeepJson for
 // text nested deeper than the bound, and the JSON library's parse_error for text that is not
 // JSON.

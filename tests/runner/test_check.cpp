@@ -376,6 +376,10 @@ TEST(CheckCommand, PrintsBadInputAsJson) {
         {rig("", "", "[{},\n {\"remove\": [\"blend[0]\", \"x[0]\"]}]"), 2, 26,
          "frames[1].remove \"x[0]\": unknown attribute 'x' (did you mean 'blend'?)"},
         {"{\"format\": \"lidmorph-scene/1\", \"format\": 1}", 1, 32, "not valid scene JSON: duplicate key \"format\""},
+        // The same key in an earlier object is no duplicate: the place is the second one's in its own object.
+        {"{\"format\": \"lidmorph-scene/1\",\n \"geometry\": [{\"mesh\": \"a.obj\"},\n  {\"mesh\": \"b.obj\", "
+         "\"mesh\": \"c.obj\"}]}",
+         3, 21, "not valid scene JSON: duplicate key \"mesh\""},
         // Found by the check, after the reader: still at its place.
         {rig("", "",
              "[{}],\n \"checks\": {\"ignore\": [{\"plug\": \"blend[0]\",\n   \"code\": \"blend-out-of-rang\"}]}"),
