@@ -8,12 +8,21 @@
 #include <maya/MPxDeformerNode.h>
 
 #include <algorithm>
+#include <shared_mutex>
 
 namespace lidhost::driver {
 
 namespace {
 // The group id the application gives a deformer's set on a geometry.
 constexpr unsigned int kMemberGroupId = 1;
+
+// A caller's mesh that nobody else holds takes on the set and the matrix of its first pass
+// itself, instead of being copied for the deformer's input; the same mesh may be given to two
+// passes at once, so its set and matrix are read under this lock and taken on under it alone.
+std::shared_mutex& givenMeshes() {
+    static std::shared_mutex lock;
+    return lock;
+}
 } // namespace
 
 namespace {
@@ -69,12 +78,27 @@ ComponentGroup storeInput(lidhost::Node* node, const Mesh& input, const MMatrix&
     if (!sameInput) {
         // A mesh that already carries the matrix and the set is held as it is, as a mesh plug
         // holds what it is given; only one that needs another is copied.
-        const MeshData& given = *input.data();
-        const bool fits = given.matrix == worldMatrix && given.groups.size() == 1 &&
-                          given.groups.begin()->first == kMemberGroupId &&
-                          holdsMembers(given.groups.begin()->second, input, hasMembers, ids);
-        Ref<MeshData> data(fits ? input.data() : new MeshData(given));
-        if (!fits) {
+        MeshData& given = *input.data();
+        const auto fits = [&] {
+            return given.matrix == worldMatrix && given.groups.size() == 1 &&
+                   given.groups.begin()->first == kMemberGroupId &&
+                   holdsMembers(given.groups.begin()->second, input, hasMembers, ids);
+        };
+        Ref<MeshData> data;
+        {
+            std::unique_lock<std::shared_mutex> adopting(givenMeshes());
+            if (fits()) {
+                data = Ref<MeshData>(&given);
+            } else if (given.heldOnce()) {
+                given.groups.clear();
+                given.groups.emplace(kMemberGroupId, memberGroup(input, hasMembers, ids));
+                given.matrix = worldMatrix;
+                data = Ref<MeshData>(&given);
+            }
+        }
+        if (!data) {
+            std::shared_lock<std::shared_mutex> reading(givenMeshes());
+            data = Ref<MeshData>(new MeshData(given));
             data->groups.clear();
             data->groups.emplace(kMemberGroupId, memberGroup(input, hasMembers, ids));
             data->matrix = worldMatrix;
@@ -140,10 +164,13 @@ DeformResult detail::deformOnCpu(Node& handle, const Mesh& input, const MMatrix&
 
     // The output is a copy of the input; the iterator walks the copy. The previous output's
     // storage takes it when nothing else holds that, so that a pass each frame makes no new mesh.
-    if (output && output->heldOnce()) {
-        *output = *input.data();
-    } else {
-        output = Ref<MeshData>(new MeshData(*input.data()));
+    {
+        std::shared_lock<std::shared_mutex> reading(givenMeshes());
+        if (output && output->heldOnce()) {
+            *output = *input.data();
+        } else {
+            output = Ref<MeshData>(new MeshData(*input.data()));
+        }
     }
     // The output carries the input's groups, as the base class copies the input geometry.
     output->groups.clear();
