@@ -86,7 +86,8 @@ PYBIND11_MODULE(lidmorph, module) {
         "when it will not load.");
     module.def("default_plugin", &defaultPluginPath, "The path load() takes when given none.");
     module.def("info", &info,
-               "The loaded module's path, API version, thread count, vector path (`simd`), node types and "
+               "The loaded module's path, API version, host generation (`hostGeneration`), thread count, the "
+               "vector path the module chose (`simd`), the host's OpenCL device (`opencl`), node types and "
                "attribute tables, as `lidmorph info --json`.");
     module.def("messages", &messages, "Returns and clears the lines the nodes showed (MGlobal::displayInfo ...).");
     module.def("read_obj", &readObjFile, py::arg("path"), "Reads a Wavefront OBJ file as a Mesh.");
