@@ -425,4 +425,33 @@ TEST(Threads, TwoNodesDeformedAtOnceEachGiveWhatTheyGiveAlone) {
     }
 }
 
+// A mesh no pass has held yet, given to two nodes at once, one with a partial set under a
+// world matrix and one whole: whichever takes the mesh on as its input, the other copies it, and
+// each gives what it gives alone (the thread sanitizer runs the tests named for threads).
+TEST(Threads, OneNewMeshGivenToTwoNodesAtOnceEachGiveWhatTheyGiveAlone) {
+    std::vector<driver::DeformResult> alone;
+    {
+        const BigRig reference;
+        ScopedNode partial("lidMorph1"), whole("lidMorph2");
+        reference.setUp(*partial);
+        reference.setUp(*whole);
+        alone.push_back(reference.pass(*partial, 0));
+        alone.push_back(reference.pass(*whole, 1));
+    }
+    for (int round = 0; round < 4; ++round) {
+        const BigRig rig;
+        ScopedNode partial("lidMorph1"), whole("lidMorph2");
+        rig.setUp(*partial);
+        rig.setUp(*whole);
+        driver::DeformResult a, b;
+        std::thread one([&] { a = rig.pass(*partial, 0); });
+        std::thread two([&] { b = rig.pass(*whole, 1); });
+        one.join();
+        two.join();
+        EXPECT_EQ(a.points, alone[0].points) << round;
+        EXPECT_EQ(b.points, alone[1].points) << round;
+    }
+    driver::takeMessages();
+}
+
 } // namespace
