@@ -48,8 +48,12 @@ namespace {
 // How long a worker that found nothing to do, and a joining thread whose batch others still
 // run, look again before they sleep: long enough to span the serial work between two regions
 // of a pass on a large mesh, short enough that an idle host is idle a moment after its last
-// region. Each sleeper is woken by one system call that wakes them all.
-const std::chrono::microseconds kWorkerSpin(300);
+// region. Each sleeper is woken by one system call that wakes them all. A worker looks for a
+// millisecond: between two passes on 100,000 vertices the host works about 0.3 ms on one
+// thread (positions out and in, its own evaluation), and a worker that fell asleep there
+// costs the next region tens of microseconds to wake on a virtual machine, where waking a
+// sleeping core is dear. The joining thread waits only for its batch's last tasks.
+const std::chrono::microseconds kWorkerSpin(1000);
 const std::chrono::microseconds kJoinSpin(300);
 
 // About 20 microseconds of pauses.
