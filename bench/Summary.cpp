@@ -80,7 +80,7 @@ bool Results::save(const std::string& path) const {
     out.precision(17);
     for (const auto& [name, result] : m_results) {
         out << "result\t" << name << '\t' << result.nanoseconds << '\t' << result.allocations << '\t' << result.median
-            << '\n';
+            << '\t' << result.pairedNanoseconds << '\n';
     }
     for (const std::string& note : notes) out << "note\t" << note << '\n';
     return static_cast<bool>(out.flush());
@@ -102,7 +102,7 @@ bool Results::load(const std::string& path) {
             std::string name;
             Result result;
             std::getline(fields, name, '\t');
-            fields >> result.nanoseconds >> result.allocations >> result.median;
+            fields >> result.nanoseconds >> result.allocations >> result.median >> result.pairedNanoseconds;
             if (fields) m_results[name] = result;
         }
     }
@@ -119,6 +119,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
         result.nanoseconds = toNanoseconds(run.GetAdjustedRealTime(), run.time_unit);
         auto counter = run.counters.find("allocs/pass");
         if (counter != run.counters.end()) result.allocations = counter->second.value;
+        auto paired = run.counters.find(kPairedCounter);
+        if (paired != run.counters.end()) result.pairedNanoseconds = paired->second.value;
         m_results.add(run.run_name.str(), result, isMedian);
     }
 }
@@ -219,6 +221,15 @@ void printSummary(const std::vector<PathResults>& paths, int vertices, unsigned 
         row(
             "  its first pass / face, " + on,
             [&](const Results& r) { return ratio(facePaintedFirst(r, threads), face(r, threads)); }, "%.2fx");
+        row(
+            "  face painted / face, passes taken by turns, " + on,
+            [&](const Results& r) -> std::optional<double> {
+                const Result* paired = r.find("BM_FacePaintedByTurns/threads:" + std::to_string(threads) + "/n:0/manual_time");
+                const auto driver = time(r, driverName(vertices));
+                if (!paired || paired->pairedNanoseconds < 0.0 || !driver) return std::nullopt;
+                return ratio(paired->nanoseconds - *driver, paired->pairedNanoseconds - *driver);
+            },
+            "%.2fx", "<= 1.05x");
     }
     row(
         "  face 8 threads / serial floor", [&](const Results& r) { return ratio(face(r, 8), serialFloor(r)); }, "%.2fx",

@@ -11,9 +11,14 @@
 
 namespace bench {
 
+// The counter a benchmark that times two passes by turns gives the other pass's time in (ns).
+constexpr const char* kPairedCounter = "paired ns";
+
 struct Result {
     double nanoseconds = 0.0; // per iteration
     double allocations = -1.0;
+    // A paired benchmark's other pass, timed beside this one iteration by iteration (ns).
+    double pairedNanoseconds = -1.0;
     bool median = false;
 };
 

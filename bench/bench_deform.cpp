@@ -10,6 +10,7 @@
 #include "Summary.h"
 #include "Workloads.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace bench;
 
@@ -190,6 +192,39 @@ void BM_FacePaintedFirst(benchmark::State& state) {
     driver::setThreadCount(0);
 }
 
+// The painted face and the face by turns (which goes first alternates): a pass of one that is
+// not timed, for its meshes to be in the caches again as they are for a rig played frame after
+// frame, then kPassesPerTurn timed passes, then the same of the other. The time is the painted
+// passes', the paired counter the face's. Taken a few milliseconds apart, a shared machine's
+// drift from one benchmark to the next does not enter their ratio.
+void BM_FacePaintedByTurns(benchmark::State& state) {
+    constexpr int kPassesPerTurn = 4;
+    const int threads = static_cast<int>(state.range(0));
+    Rig& face = rig(Workload::Face, kVertices);
+    Rig& painted = rig(Workload::FacePainted, kVertices);
+    driver::setThreadCount(static_cast<unsigned int>(threads));
+    using Clock = std::chrono::steady_clock;
+    double faceSeconds = 0.0;
+    bool paintedFirst = false;
+    for (auto _ : state) {
+        double seconds[2] = {0.0, 0.0};
+        Rig* order[2] = {&face, &painted};
+        if (paintedFirst) std::swap(order[0], order[1]);
+        for (Rig* r : order) {
+            benchmark::DoNotOptimize(r->pass());
+            const Clock::time_point start = Clock::now();
+            for (int k = 0; k < kPassesPerTurn; ++k) benchmark::DoNotOptimize(r->pass());
+            seconds[r == &painted ? 1 : 0] = std::chrono::duration<double>(Clock::now() - start).count() / kPassesPerTurn;
+        }
+        paintedFirst = !paintedFirst;
+        state.SetIterationTime(seconds[1]);
+        faceSeconds += seconds[0];
+    }
+    state.counters[kPairedCounter] = benchmark::Counter(faceSeconds * 1e9 / static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kVertices);
+    driver::setThreadCount(0);
+}
+
 void BM_Dense(benchmark::State& state) { runPasses(state, Workload::Dense); }
 void BM_Still(benchmark::State& state) { runPasses(state, Workload::Still); }
 void BM_Face(benchmark::State& state) { runPasses(state, Workload::Face); }
@@ -260,6 +295,12 @@ BENCHMARK(BM_FacePainted)
     ->ArgNames({"threads", "n"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FacePaintedByTurns)
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->ArgNames({"threads", "n"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FacePaintedFirst)
     ->Apply(threadCounts)
     ->ArgNames({"threads", "n"})
@@ -289,7 +330,7 @@ constexpr const char* kSummaryFilter = "^(BM_VectorFloor|BM_TrigFloor/threads:1/
                                        "BM_SerialFloor|BM_PositionsIn|BM_IdsWalked|BM_IdsInOneCall|"
                                        "BM_PositionsOut|BM_EmptyRegion|BM_FaceGathering|"
                                        "BM_Dense/threads:1/|BM_Still/threads:1/|"
-                                       "BM_Face/threads:(1|8)/|BM_FacePainted(First)?/threads:(1|8)/|BM_FaceScaling)";
+                                       "BM_Face/threads:(1|8)/|BM_FacePainted(First|ByTurns)?/threads:(1|8)/|BM_FaceScaling)";
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
