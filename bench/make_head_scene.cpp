@@ -70,8 +70,15 @@ void writeObj(const fs::path& path, const std::vector<Point>& points, int side) 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: make_head_scene DIR [--side N] [--frames F]\n";
+    const char* usage = "usage: make_head_scene DIR [--side N] [--frames F]\n";
+    // An option where the folder goes is never taken for one (a folder named so: ./-name).
+    const std::string first = argc < 2 ? "" : argv[1];
+    if (first == "--help" || first == "-h") {
+        std::cout << usage;
+        return 0;
+    }
+    if (first.empty() || first[0] == '-') {
+        std::cerr << usage;
         return 2;
     }
     const fs::path folder = argv[1];
