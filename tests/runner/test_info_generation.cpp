@@ -1,5 +1,6 @@
 // `lidmorph info` names the generation of the kits the host and the module were built for, and
-// the vector path as the module answers, the same in its text and its JSON.
+// the vector path as the module answers, the same in its text and its JSON. The host of the
+// current kits has the GPU deformer evaluator: without it the GPU tests would only skip.
 #include "Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ TEST(Info, NamesTheHostGenerationAndTheModulesVectorPath) {
     EXPECT_EQ(info.at("apiVersion"), LIDMORPH_HOST_GENERATION >= 2018 ? "20220000" : "201350");
     const std::string simd = info.at("simd").get<std::string>();
     EXPECT_TRUE(simd == "avx512" || simd == "avx" || simd == "sse2" || simd == "scalar") << simd;
+    EXPECT_EQ(info.at("opencl").at("deformerEvaluator").get<bool>(), LIDMORPH_HOST_GENERATION >= 2022);
 
     const ProcessResult text = lidmorph({"info"});
     ASSERT_EQ(text.status, 0) << text.err;

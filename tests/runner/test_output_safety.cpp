@@ -38,6 +38,11 @@ ProcessResult runInto(const fs::path& scene, const fs::path& out, std::vector<st
     return lidmorph(args);
 }
 
+// The two commands that write an output folder: run plays the scene, demo writes its own.
+ProcessResult play(const std::string& command, const fs::path& scene, const fs::path& out) {
+    return command == "run" ? runInto(scene, out) : lidmorph({"demo", "--out", out.string()});
+}
+
 std::string errorLine(const fs::path& source, const std::string& what) {
     return "lidmorph: error: " + source.string() + ": " + what + "\n";
 }
@@ -294,8 +299,7 @@ TEST(OutputSafety, AnOutputPathThatIsNoFolderIsRefusedAndLeftAsItWas) {
             if (kind == "a link to nothing") fs::create_symlink(folder / "nowhere", out);
             if (kind == "a link to a file") fs::create_symlink(folder.write("file.txt", "the user's\n"), out);
             const auto before = tree(folder.path());
-            const ProcessResult result =
-                std::string(command) == "run" ? runInto(scene, out) : lidmorph({"demo", "--out", out.string()});
+            const ProcessResult result = play(command, scene, out);
             EXPECT_EQ(result.status, 2);
             EXPECT_EQ(result.err, errorLine(out, c.what));
             EXPECT_EQ(tree(folder.path()), before);
@@ -339,7 +343,7 @@ TEST(OutputSafety, ARunKilledAtAnyMomentLeavesOneRunWhole) {
             }
         }
         ASSERT_NE(equal, -1) << "the folder holds a mixture (the run ended with " << killed.status << ")";
-        EXPECT_FALSE(fs::exists(fs::symlink_status(out / kJournal))) << "diff finished the commit";
+        EXPECT_FALSE(hasJournal(out)) << "diff finished the commit";
         std::set<std::string> runs;
         for (const std::string& name : entries(out))
             if (name[0] != '.') runs.insert(name);
@@ -412,8 +416,7 @@ TEST(OutputSafety, AFolderThatCannotBeWrittenIsRefusedAndLeftAsItWas) {
     }
     for (const char* command : {"run", "demo"}) {
         SCOPED_TRACE(command);
-        const ProcessResult result =
-            std::string(command) == "run" ? runInto(scene, out) : lidmorph({"demo", "--out", out.string()});
+        const ProcessResult result = play(command, scene, out);
         EXPECT_EQ(result.status, 2) << "as for a folder that cannot be made";
         EXPECT_EQ(result.err, errorLine(out, "cannot write in the output folder: " + reason));
         EXPECT_EQ(tree(out), before);
@@ -531,7 +534,7 @@ TEST(OutputSafety, ADemoAndARunKilledInTurnLeaveOneOfThemWhole) {
                 << "the folder cannot be read after a " << command.name << " was killed: " << diff.err;
             if (diff.status == 0) equal = c;
         }
-        ASSERT_FALSE(fs::exists(fs::symlink_status(out / kJournal))) << "diff finished the commit";
+        ASSERT_FALSE(hasJournal(out)) << "diff finished the commit";
         if (equal < 0 || runTree(out) != runTree(commands[equal].copy)) {
             ++mixtures;
             ADD_FAILURE() << "the folder holds a mixture after a " << command.name << " was killed";
@@ -565,12 +568,10 @@ TEST(OutputSafety, AnOutputLinkToAFolderIsReadOnceAndTheRunGoesWhereItLeads) {
             folder.write("target/notes.txt", "the user's\n");
             fs::create_symlink(target, link);
             const std::string out = link.string() + ending;
-            const auto play = [&](const std::string& into) {
-                return std::string(command) == "run" ? runInto(scene, into) : lidmorph({"demo", "--out", into});
-            };
-            ASSERT_EQ(play(copy.string()).status, 0);
+            const auto playInto = [&](const std::string& into) { return play(command, scene, into); };
+            ASSERT_EQ(playInto(copy.string()).status, 0);
             for (int again = 0; again < 2; ++again) {
-                const ProcessResult result = play(out);
+                const ProcessResult result = playInto(out);
                 EXPECT_EQ(result.status, 0) << result.err;
                 EXPECT_EQ(result.err, "");
             }
@@ -613,8 +614,7 @@ TEST(OutputSafety, ADiskOutOfInodesAtAnyStepIsOneStatusAndLeavesNothing) {
                     fs::remove(filled.back());
                     filled.pop_back();
                 }
-                const ProcessResult result =
-                    std::string(command) == "run" ? runInto(large, out) : lidmorph({"demo", "--out", out.string()});
+                const ProcessResult result = play(command, large, out);
                 for (const fs::path& file : filled) fs::remove(file);
                 EXPECT_EQ(result.status, 1) << result.err;
                 const std::string reason = std::string(": ") + std::strerror(ENOSPC) + "\n";
