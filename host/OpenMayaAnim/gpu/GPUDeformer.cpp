@@ -7,6 +7,7 @@
 #include <maya/MPxGPUDeformer.h>
 
 #include <mutex>
+#include <list>
 #include <vector>
 
 // ---- MGPUDeformerBuffer
@@ -122,7 +123,9 @@ namespace {
 
 struct Registrations {
     std::mutex mutex;
-    std::vector<GpuRegistration> all;
+    // A list: the evaluator keeps a registration's address from pass to pass, which another
+    // module's registration or deregistration must not move.
+    std::list<GpuRegistration> all;
     std::function<void(const GpuRegistration&)> beforeDeregistration;
 };
 
