@@ -200,7 +200,7 @@ short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBloc
             maxHandle = maxDisplacementArray.inputValue();
         } else {
             MPlug plug(thisMObject(), maxDisplacement);
-            plug.elementByLogicalIndex(index).setValue(-1.0);
+            plug.elementByLogicalIndex(index).setValue(kMeasureAgain);
             reachable = maxDisplacementArray.jumpToElement(index);
             if (reachable) {
                 maxHandle = maxDisplacementArray.inputValue();
