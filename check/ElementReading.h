@@ -8,10 +8,10 @@
 
 namespace check {
 
-// `pairHasMesh`: either inputTarget element of the index's pair holds a mesh; `targetExists`:
-// inputTarget[index] exists. None for an element the pass reads, or an array it does not read
-// per target.
+// `pairHasMesh`: either inputTarget element of the index's pair holds a mesh; `targetHasMesh`:
+// inputTarget[index] holds one; `targetExists`: inputTarget[index] exists. None for an element
+// the pass reads, or an array it does not read per target.
 std::optional<std::string> unreadElementCode(const std::string& array, unsigned int index, bool pairHasMesh,
-                                             bool targetExists);
+                                             bool targetHasMesh, bool targetExists);
 
 } // namespace check

@@ -339,8 +339,9 @@ Json ViewSession::panelValues() {
             const unsigned int i = static_cast<unsigned int>(std::stoul(plug.substr(a.name.size() + 1)));
             const auto target = [&](unsigned int n) { return "inputTarget[" + std::to_string(n) + "]"; };
             const auto mesh = [&](unsigned int n) { return driver::hasMesh(node, target(n) + ".inputMesh"); };
-            const std::optional<std::string> unread = check::unreadElementCode(
-                a.name, i, mesh(pairEvenIndex(i)) || mesh(pairOddIndex(i)), driver::exists(node, target(i)));
+            const std::optional<std::string> unread =
+                check::unreadElementCode(a.name, i, mesh(pairEvenIndex(i)) || mesh(pairOddIndex(i)), mesh(i),
+                                         driver::exists(node, target(i)));
             if (unread) values[plug]["notRead"] = *unread;
         }
     }

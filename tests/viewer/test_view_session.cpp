@@ -4,6 +4,7 @@
 // the session as it was.
 
 #include "base/Errors.h"
+#include "check/ElementReading.h"
 #include "scene/Evaluation.h"
 #include "meshio/ObjReader.h"
 #include "meshio/ObjWriter.h"
@@ -104,6 +105,34 @@ TEST_F(ViewSessionTest, EveryFrameIsWhatTheOfferedScenePlays) {
     const viewer::ViewResult unpinned = session.evaluate(17, Json::object());
     ASSERT_TRUE(unpinned.ok) << unpinned.error;
     EXPECT_EQ(unpinned.points, plain[16]);
+}
+
+// The panel's mark agrees with the check's code for each kind of element the pass never reads.
+TEST(UnreadElementCode, IsTheChecksCodeForEachWayAnElementGoesUnread) {
+    struct Case {
+        const char* array;
+        unsigned int index;
+        bool pairHasMesh, targetHasMesh, targetExists;
+        const char* code; // "" when the pass reads it
+    };
+    const Case cases[] = {
+        {"maxDisplacement", 5, true, false, true, "no-target-mesh"}, // its pair's even target alone has one
+        {"maxDisplacement", 4, true, true, true, ""},
+        {"blink", 0, false, false, false, "no-target-mesh"}, // read by nothing before its even index is
+        {"blink", 0, true, true, true, "pair-value-at-even-index"},
+        {"blink", 1, true, false, true, ""},
+        {"blend", 0, false, false, true, "no-target-mesh"},
+        {"blend", 0, true, false, true, ""},
+        {"bulgeRadius", 0, true, true, true, "bulge-at-even-index"},
+        {"bulgeRadius", 1, true, true, false, "bulge-without-element"},
+        {"bulgeRadius", 1, true, true, true, ""},
+        {"envelope", 0, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> code =
+            check::unreadElementCode(c.array, c.index, c.pairHasMesh, c.targetHasMesh, c.targetExists);
+        EXPECT_EQ(code.value_or(""), c.code) << c.array << "[" << c.index << "]";
+    }
 }
 
 TEST_F(ViewSessionTest, RefusedValuesLeaveTheSessionAsItWas) {
