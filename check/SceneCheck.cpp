@@ -44,7 +44,6 @@ public:
           m_families(std::size(kTrapFamilies)) {}
 
     Findings& findings() { return m_findings; }
-    const CheckFacts& facts() const { return m_facts; }
 
     void set(int, const scene::PlugAction& action) override {
         m_changed = true;

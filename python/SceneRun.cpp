@@ -13,9 +13,6 @@
 #include <pybind11/eval.h>
 #include <pybind11/stl.h>
 
-#include <set>
-#include <sstream>
-
 namespace lidmorph_python {
 
 namespace driver = lidhost::driver;
