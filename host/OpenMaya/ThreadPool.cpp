@@ -216,9 +216,7 @@ private:
                 lock.unlock();
                 drain(root, batch, count);
                 lock.lock();
-                // Meanwhile the batch may have ended and its root been posted again with a new
-                // one, which is not this worker's to take off.
-                if (static_cast<std::uint32_t>(root.claims.load() >> 32) == batch) close(root);
+                close(root);
                 continue;
             }
             // Read under the lock: a batch posted after it changes the word.
