@@ -200,7 +200,7 @@ short lidMorph::gatherMembers(DeformScratch& work, OffsetKnots& knots, MDataBloc
             maxHandle = maxDisplacementArray.inputValue();
         } else {
             MPlug plug(thisMObject(), maxDisplacement);
-            plug.elementByLogicalIndex(index).setValue(kMeasureAgain);
+            plug.elementByLogicalIndex(index).setValue(-1.0);
             reachable = maxDisplacementArray.jumpToElement(index);
             if (reachable) {
                 maxHandle = maxDisplacementArray.inputValue();

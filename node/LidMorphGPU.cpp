@@ -3,6 +3,7 @@
 #include "node/LidMorphGPU.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataHandle.h>
@@ -18,7 +19,6 @@
 #include "node/LidMorph.h"
 #include "node/LidMorphGPUKernel.h"
 #include "node/PaintedWeights.h"
-#include "node/ReadingRules.h"
 #include "shaping/LaneKernels.h"
 
 namespace {
@@ -26,6 +26,10 @@ namespace {
 const char* const kNodeType = "lidMorph";
 const char* const kRegistrant = "lidMorph";
 const char* const kKernelName = "lidMorphDeform";
+
+// computeDisplacements' "Stored"; the gathering's mark that it asked for a measurement.
+const short kModeStored = 1;
+const short kModeRequested = -1;
 
 // The kernel's layout of one member and one bulge (LidMorphGPU.cl).
 const std::size_t kMemberStride = 70;
@@ -134,13 +138,13 @@ const char* lidMorphGPU::cpuOnlyReason(MDataBlock& block) {
         if (targets.inputValue().child(lidMorph::inputMesh).type() != MFnData::kMesh) {
             continue;
         }
-        const bool exists = stored.jumpToElement(targets.elementIndex());
-        if (!readsStoredDisplacement(mode, exists)) {
-            return mode != kModeStored
-                       ? "computeDisplacements is \"Run\": the pass measures maxDisplacement and stores it on the node"
-                       : "an inputTarget element has no maxDisplacement: the pass measures it and stores it on the node";
+        if (mode != kModeStored) {
+            return "computeDisplacements is \"Run\": the pass measures maxDisplacement and stores it on the node";
         }
-        if (measuresDisplacement(stored.inputValue().asDouble())) {
+        if (!stored.jumpToElement(targets.elementIndex())) {
+            return "an inputTarget element has no maxDisplacement: the pass measures it and stores it on the node";
+        }
+        if (stored.inputValue().asDouble() < 0.0) {
             return "a maxDisplacement is negative (a target that moves no vertex): every pass measures it again";
         }
     }

@@ -32,6 +32,9 @@ const char* const kGeometryFlagLong = "-geometry";
 const char* const kVectorPathFlag = "-vp";
 const char* const kVectorPathFlagLong = "-vectorPath";
 
+// maxDisplacement's "measure again", which every pass measures before it uses the value.
+const double kMeasureAgain = -1.0;
+
 // The element of an array plug at a logical index, when it exists: looked up without making it.
 // Outside compute the array is evaluated first, or only elements evaluated before would count.
 bool existingElement(MPlug& array, unsigned int logicalIndex, MPlug& element) {

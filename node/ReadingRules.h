@@ -65,8 +65,6 @@ bool readsStoredDisplacement(short mode, bool elementExists);
 short modeAfterElement(short mode, bool elementExists);
 // A value below 0 (-1, or the default a null leaves) is measured, and the measurement stored.
 bool measuresDisplacement(double value);
-// What an element is set to for the next pass to measure it again.
-const double kMeasureAgain = -1.0;
 // What the node holds once the pass ends.
 short modeAfterPass(short mode);
 
