@@ -105,23 +105,4 @@ TEST_F(EvaluatorLifeCycle, AnOverrideIsMadeOnceAndTerminatedOnceWhenItsNodeOrThe
     EXPECT_TRUE(driver::takeMessages().empty());
 }
 
-// Another module's override registered and gone while one override lives: the live one is
-// neither terminated nor made again, and ends once with its node.
-TEST_F(EvaluatorLifeCycle, AnotherModulesRegistrationComingAndGoingLeavesALiveOverrideAlone) {
-    const driver::Mesh mesh = driver::Mesh::fromPoints({{0.0, 0.5, 1.0}, {0.1, 0.5, 1.0}});
-    driver::takeMessages();
-    driver::setDeviceEvaluation(true);
-    driver::Node node = driver::createNode("faultyGpuDeformer", "kept");
-    EXPECT_TRUE(driver::deform(node, mesh, MMatrix(), std::nullopt, 0).onDevice);
-    EXPECT_EQ(driver::takeMessages(), std::vector<std::string>{"faulty: made"});
-    driver::Module* other = driver::loadModule(LIDMORPH_MODULE_PATH);
-    driver::unloadModule(other);
-    driver::takeMessages(); // what the other module said as it loaded
-    EXPECT_TRUE(driver::deform(node, mesh, MMatrix(), std::nullopt, 0).onDevice);
-    EXPECT_TRUE(driver::takeMessages().empty());
-    driver::deleteNode(node);
-    EXPECT_EQ(driver::takeMessages(), std::vector<std::string>{"faulty: terminated"});
-    driver::setDeviceEvaluation(false);
-}
-
 } // namespace

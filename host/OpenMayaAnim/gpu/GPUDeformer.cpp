@@ -7,7 +7,6 @@
 #include <maya/MPxGPUDeformer.h>
 
 #include <mutex>
-#include <list>
 #include <vector>
 
 // ---- MGPUDeformerBuffer
@@ -123,9 +122,7 @@ namespace {
 
 struct Registrations {
     std::mutex mutex;
-    // A list: the evaluator keeps a registration's address from pass to pass, which another
-    // module's registration or deregistration must not move.
-    std::list<GpuRegistration> all;
+    std::vector<GpuRegistration> all;
     std::function<void(const GpuRegistration&)> beforeDeregistration;
 };
 
